@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+
+namespace fs = std::filesystem;
+
+namespace z70 {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/z70-inifile-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+  fs::path path(const std::string& name = "test.ini") const { return dir_ / name; }
+  void put(const std::string& text, const std::string& name = "test.ini") const {
+    std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  std::string get(const std::string& name = "test.ini") const {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(IniFileTest, MissingFileReadsAsEmpty) {
+  IniFile ini(path());
+  EXPECT_EQ(ini.readString("Project", "Group ID", "0"), "0");
+  EXPECT_EQ(ini.readInteger("Project", "Group ID", 7), 7);
+  EXPECT_FALSE(ini.sectionExists("Project"));
+  EXPECT_TRUE(ini.readSections().empty());
+  EXPECT_TRUE(ini.readSectionKeys("Project").empty());
+  EXPECT_FALSE(fs::exists(path()));
+  EXPECT_EQ(ini.fileName(), path());
+}
+
+TEST_F(IniFileTest, NamesMatchRegardlessOfLetterCase) {
+  put("[Radio 5]\r\nRadio Name=Alpha\r\n");
+  IniFile ini(path());
+  struct Case {
+    const char* section;
+    const char* key;
+  } cases[] = {{"Radio 5", "Radio Name"},
+               {"RADIO 5", "radio name"},
+               {"radio 5", "RADIO NAME"},
+               {"rAdIo 5", "rAdIo NaMe"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(ini.readString(c.section, c.key, "..."), "Alpha");
+    EXPECT_TRUE(ini.sectionExists(c.section));
+  }
+  ASSERT_TRUE(ini.writeString("RADIO 5", "RADIO NAME", "Beta"));
+  EXPECT_EQ(get(), "[Radio 5]\r\nRadio Name=Beta\r\n");
+}
+
+TEST_F(IniFileTest, BlanksAreTrimmedOnRead) {
+  put("[ Project ]\n  Group ID  =   12   \nSecurity ID=\t7\t\nEmpty=\n");
+  IniFile ini(path());
+  EXPECT_EQ(ini.readString("Project", "Group ID", "x"), "12");
+  EXPECT_EQ(ini.readString(" Project ", " Group ID ", "x"), "12");
+  EXPECT_EQ(ini.readString("Project", "Security ID", "x"), "7");
+  EXPECT_EQ(ini.readString("Project", "Empty", "x"), "");
+  EXPECT_EQ(ini.readSections(), std::vector<std::string>{"Project"});
+  EXPECT_EQ(ini.readSectionKeys("Project"),
+            (std::vector<std::string>{"Group ID", "Security ID", "Empty"}));
+}
+
+TEST_F(IniFileTest, CrLfAndLfLineEndsBothRead) {
+  for (const char* text : {"[A]\r\nk=v\r\nn=1\r\n", "[A]\nk=v\nn=1\n", "[A]\nk=v\r\nn=1"}) {
+    SCOPED_TRACE(text);
+    put(text);
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString("A", "k", ""), "v");
+    EXPECT_EQ(ini.readInteger("A", "n", 0), 1);
+  }
+}
+
+TEST_F(IniFileTest, IntegersReadWithDefaultWhenNotANumber) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {
+      {"12", 12},    {" -5 ", -5}, {"+3", 3},   {"0042", 42},        {"abc", 99},
+      {"12abc", 99}, {"", 99},     {"1 2", 99}, {"99999999999", 99}, {"-2147483648", -2147483648},
+      {"4.5", 99}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    put(std::string("[S]\r\nn=") + c.text + "\r\n");
+    IniFile ini(path());
+    EXPECT_EQ(ini.readInteger("S", "n", 99), c.expected);
+  }
+}
+
+// Each write starts from a file and must leave exactly the expected bytes.
+struct WriteCase {
+  const char* name;
+  const char* before;
+  std::function<bool(IniFile&)> op;
+  const char* after;
+};
+
+TEST_F(IniFileTest, WritesKeepTheFileAndChangeOnlyWhatTheyName) {
+  const WriteCase cases[] = {
+      {"update in place keeps order, comments and other lines",
+       "; project\r\n[Project]\r\nGroup ID=1\r\n; note\r\nRF Band=2\r\n\r\n[Radio 1]\r\nRadio "
+       "ID=1\r\n",
+       [](IniFile& f) { return f.writeString("project", "group id", "12"); },
+       "; project\r\n[Project]\r\nGroup ID=12\r\n; note\r\nRF Band=2\r\n\r\n[Radio 1]\r\nRadio "
+       "ID=1\r\n"},
+      {"new key goes to the end of its section",
+       "[Project]\r\nGroup ID=1\r\n\r\n[Radio 1]\r\nRadio ID=1\r\n",
+       [](IniFile& f) { return f.writeString("Project", "RF Band", "3"); },
+       "[Project]\r\nGroup ID=1\r\nRF Band=3\r\n\r\n[Radio 1]\r\nRadio ID=1\r\n"},
+      {"new section goes to the end of the file", "[Program]\r\nProduct=X\r\n",
+       [](IniFile& f) { return f.writeString("Radio 7", "Radio Name", "Radio 007"); },
+       "[Program]\r\nProduct=X\r\n[Radio 7]\r\nRadio Name=Radio 007\r\n"},
+      {"missing file is created", "",
+       [](IniFile& f) { return f.writeInteger("Program", "Count", -3); },
+       "[Program]\r\nCount=-3\r\n"},
+      {"leading blanks of a value are dropped, inner and trailing kept", "[S]\r\nk=1\r\n",
+       [](IniFile& f) { return f.writeString("S", "k", "  a b "); }, "[S]\r\nk=a b \r\n"},
+      {"write into a header without keys uses that header", "[Empty]\r\n[Full]\r\na=1\r\n",
+       [](IniFile& f) { return f.writeString("EMPTY", "b", "2"); },
+       "[Empty]\r\nb=2\r\n[Full]\r\na=1\r\n"},
+      {"LF file is rewritten with CR LF", "[S]\nk=1\n",
+       [](IniFile& f) { return f.writeString("S", "k", "2"); }, "[S]\r\nk=2\r\n"},
+      {"erase removes header, keys and comments of the section",
+       "[A]\r\na=1\r\n[B]\r\n; b's\r\nb=2\r\n[C]\r\nc=3\r\n",
+       [](IniFile& f) { return f.eraseSection("b"); }, "[A]\r\na=1\r\n[C]\r\nc=3\r\n"},
+      {"erase of a missing section changes nothing", "[A]\r\na=1\r\n",
+       [](IniFile& f) { return f.eraseSection("Z"); }, "[A]\r\na=1\r\n"},
+      {"delete removes the key's line only", "[A]\r\na=1\r\nb=2\r\nc=3\r\n",
+       [](IniFile& f) { return f.deleteKey("a", "B"); }, "[A]\r\na=1\r\nc=3\r\n"},
+      {"delete of a missing key changes nothing", "[A]\r\na=1\r\n",
+       [](IniFile& f) { return f.deleteKey("A", "z"); }, "[A]\r\na=1\r\n"},
+      {"value with a line break is refused", "[A]\r\na=1\r\n",
+       [](IniFile& f) { return !f.writeString("A", "a", "x\r\n[B]"); }, "[A]\r\na=1\r\n"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path());
+    if (*c.before) put(c.before);
+    IniFile ini(path());
+    EXPECT_TRUE(c.op(ini));
+    EXPECT_EQ(get(), c.after);
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(entries().size(), fs::exists(path()) ? 1u : 0u);
+  }
+}
+
+TEST_F(IniFileTest, SectionExistsOnlyWhileItHoldsAKey) {
+  put("[Empty]\r\n; only a comment\r\n[Full]\r\na=1\r\n[Radio 3]\r\nRadio ID=3\r\n");
+  IniFile ini(path());
+  EXPECT_FALSE(ini.sectionExists("Empty"));
+  EXPECT_TRUE(ini.sectionExists("Full"));
+  EXPECT_EQ(ini.readSections(), (std::vector<std::string>{"Full", "Radio 3"}));
+
+  ASSERT_TRUE(ini.deleteKey("Radio 3", "Radio ID"));
+  EXPECT_FALSE(ini.sectionExists("Radio 3"));
+  EXPECT_EQ(ini.readSections(), std::vector<std::string>{"Full"});
+
+  ASSERT_TRUE(ini.writeString("Radio 3", "Radio ID", "3"));
+  EXPECT_TRUE(ini.sectionExists("Radio 3"));
+  ASSERT_TRUE(ini.eraseSection("Radio 3"));
+  EXPECT_FALSE(ini.sectionExists("Radio 3"));
+  EXPECT_EQ(ini.readString("Radio 3", "Radio ID", "gone"), "gone");
+}
+
+TEST_F(IniFileTest, FirstSectionAndKeyOfANameCount) {
+  put("[A]\r\nk=1\r\nk=2\r\n[a]\r\nk=3\r\nx=4\r\n");
+  IniFile ini(path());
+  EXPECT_EQ(ini.readString("A", "k", ""), "1");
+  EXPECT_EQ(ini.readString("A", "x", "none"), "none");
+  EXPECT_EQ(ini.readSections(), std::vector<std::string>{"A"});
+  EXPECT_EQ(ini.readSectionKeys("A"), std::vector<std::string>{"k"});
+}
+
+TEST_F(IniFileTest, Latin1BytesSurviveBothWays) {
+  std::string high;
+  for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
+  std::string name =
+      "Stra\xDF"
+      "e \xC4\xD6\xDC \xE9t\xE9";
+  {
+    IniFile ini(path());
+    ASSERT_TRUE(ini.writeString("Radio 1", "Radio Name", name));
+    ASSERT_TRUE(ini.writeString("Radio 1", "All", high));
+  }
+  EXPECT_EQ(get(), "[Radio 1]\r\nRadio Name=" + name + "\r\nAll=" + high + "\r\n");
+  IniFile again(path());
+  EXPECT_EQ(again.readString("radio 1", "radio name", ""), name);
+  EXPECT_EQ(again.readString("Radio 1", "All", ""), high);
+}
+
+TEST_F(IniFileTest, ExternalChangeIsSeenThroughTheCache) {
+  put("[A]\r\nk=old\r\n");
+  IniFile ini(path());
+  ASSERT_EQ(ini.readString("A", "k", ""), "old");
+
+  // A different size.
+  put("[A]\r\nk=newer\r\n");
+  EXPECT_EQ(ini.readString("A", "k", ""), "newer");
+
+  // Same size, same file, later modification time.
+  auto stamp = fs::last_write_time(path());
+  put("[A]\r\nk=NEWER\r\n");
+  fs::last_write_time(path(), stamp + std::chrono::seconds(1));
+  EXPECT_EQ(ini.readString("A", "k", ""), "NEWER");
+
+  // Replaced by another file (another inode), same size and time.
+  stamp = fs::last_write_time(path());
+  put("[A]\r\nk=third\r\n", "other.ini");
+  fs::last_write_time(path("other.ini"), stamp);
+  fs::rename(path("other.ini"), path());
+  EXPECT_EQ(ini.readString("A", "k", ""), "third");
+
+  // Removed.
+  fs::remove(path());
+  EXPECT_EQ(ini.readString("A", "k", "def"), "def");
+  EXPECT_FALSE(ini.sectionExists("A"));
+
+  // A write builds on what the file holds now, not on an old copy.
+  put("[A]\r\nk=1\r\n[B]\r\nb=2\r\n");
+  ASSERT_TRUE(ini.writeString("A", "k", "9"));
+  EXPECT_EQ(get(), "[A]\r\nk=9\r\n[B]\r\nb=2\r\n");
+}
+
+TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites) {
+  IniFile a(path());
+  IniFile b(path());
+  ASSERT_TRUE(a.writeString("S", "x", "1"));
+  EXPECT_EQ(b.readString("S", "x", ""), "1");
+  ASSERT_TRUE(b.writeString("S", "y", "2"));
+  EXPECT_EQ(a.readSectionKeys("S"), (std::vector<std::string>{"x", "y"}));
+}
+
+// Failures that happen even for root, who ignores permissions.
+TEST_F(IniFileTest, FailedWriteReturnsFalseAndLeavesNoPartialFile) {
+  // The parent of the target is a regular file: the temp file cannot be created.
+  put("x", "plain");
+  IniFile underFile(path("plain") / "test.ini");
+  EXPECT_FALSE(underFile.writeString("A", "k", "v"));
+  EXPECT_EQ(get("plain"), "x");
+
+  // The target is a folder: the rename fails, the folder stays as it was.
+  fs::create_directory(path("folder.ini"));
+  IniFile onFolder(path("folder.ini"));
+  EXPECT_FALSE(onFolder.writeString("A", "k", "v"));
+  EXPECT_TRUE(fs::is_directory(path("folder.ini")));
+  EXPECT_TRUE(fs::is_empty(path("folder.ini")));
+  EXPECT_EQ(entries().size(), 2u);  // "plain" and "folder.ini", no temp file
+}
+
+TEST_F(IniFileTest, WriteThatRunsOutOfSpaceKeepsTheOldFile) {
+  const std::string before = "[Project]\r\nGroup ID=1\r\n";
+  put(before);
+  IniFile ini(path());
+  ASSERT_EQ(ini.readString("Project", "Group ID", ""), "1");
+
+  // A file size limit makes the write fail half way, as a full disk would.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool ok = ini.writeString("Project", "Big", std::string(4096, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(get(), before);
+  EXPECT_EQ(entries(), std::vector<std::string>{"test.ini"});
+  EXPECT_EQ(ini.readString("Project", "Big", "absent"), "absent");
+  EXPECT_EQ(ini.readString("Project", "Group ID", ""), "1");
+  // The next write works again.
+  EXPECT_TRUE(ini.writeString("Project", "Group ID", "2"));
+  EXPECT_EQ(get(), "[Project]\r\nGroup ID=2\r\n");
+}
+
+TEST_F(IniFileTest, WriteKeepsTheFilesPermissions) {
+  put("[A]\r\nk=1\r\n");
+  fs::permissions(path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  IniFile ini(path());
+  ASSERT_TRUE(ini.writeString("A", "k", "2"));
+  EXPECT_EQ(fs::status(path()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(IniFileTest, ManyRadiosReadBackFromOneLoad) {
+  std::string text = "[Program]\r\nProduct=Z\r\n";
+  for (int id = 0; id < 255; ++id) {
+    text += "[Radio " + std::to_string(id) + "]\r\n";
+    for (int k = 0; k < 60; ++k) {
+      text += "Key " + std::to_string(k) + "=" + std::to_string(id * 100 + k) + "\r\n";
+    }
+  }
+  put(text);
+  IniFile ini(path());
+  EXPECT_EQ(ini.readSections().size(), 256u);
+  for (int id = 0; id < 255; id += 17) {
+    for (int k = 0; k < 60; k += 7) {
+      EXPECT_EQ(ini.readInteger("radio " + std::to_string(id), "KEY " + std::to_string(k), -1),
+                id * 100 + k);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace z70
