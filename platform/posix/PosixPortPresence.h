@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "platform/SerialDevice.h"
+#include "platform/posix/ComPortResolver.h"
+
+namespace z70 {
+
+// Answers whether "COMn" stands for an existing device, without opening it.
+class PosixPortPresence : public PortPresence {
+ public:
+  PosixPortPresence() = default;
+  explicit PosixPortPresence(ComPortResolver resolver) : resolver_(std::move(resolver)) {}
+  bool exists(const std::string& comName) const override;
+
+ private:
+  ComPortResolver resolver_;
+};
+
+}  // namespace z70

@@ -1,0 +1,504 @@
+#include "platform/posix/PosixSerialDevice.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/Trace.h"
+#include "platform/posix/ParmrkDecoder.h"
+
+namespace z70 {
+
+namespace {
+
+constexpr const char* kTraceClass = "TserialDevice";
+
+// Owns a file descriptor until it is handed on.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+speed_t speedFor(int baud) {
+  switch (baud) {
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    default:
+      return 0;
+  }
+}
+
+// 0 when the settings can be put on a terminal, otherwise EINVAL.
+int checkSettings(const PosixSerialDevice::Settings& s) {
+  if (speedFor(s.baud) == 0) return EINVAL;
+  if (s.dataBits != 7 && s.dataBits != 8) return EINVAL;
+  if (s.stopBits != 1 && s.stopBits != 2) return EINVAL;
+#ifndef CMSPAR
+  if (s.parity == Parity::Mark || s.parity == Parity::Space) return EINVAL;
+#endif
+  return 0;
+}
+
+// Raw mode with parity checking and marking, no flow control of any kind. The bits not named
+// here (HUPCL and the like) stay as the system has them. A pseudo-terminal keeps 8 data bits
+// and no parity whatever it is asked, so the result is not read back.
+int applySettings(int fd, const PosixSerialDevice::Settings& s) {
+  if (int err = checkSettings(s)) return err;
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return errno;
+  t.c_iflag = INPCK | PARMRK;
+  t.c_oflag = 0;
+  t.c_lflag = 0;
+  tcflag_t cleared = CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS;
+#ifdef CMSPAR
+  cleared |= CMSPAR;
+#endif
+  t.c_cflag &= ~cleared;
+  t.c_cflag |= CLOCAL | CREAD | (s.dataBits == 7 ? CS7 : CS8);
+  if (s.stopBits == 2) t.c_cflag |= CSTOPB;
+  switch (s.parity) {
+    case Parity::None:
+      break;
+    case Parity::Even:
+      t.c_cflag |= PARENB;
+      break;
+    case Parity::Odd:
+      t.c_cflag |= PARENB | PARODD;
+      break;
+#ifdef CMSPAR
+    case Parity::Mark:
+      t.c_cflag |= PARENB | CMSPAR | PARODD;
+      break;
+    case Parity::Space:
+      t.c_cflag |= PARENB | CMSPAR;
+      break;
+#else
+    default:
+      return EINVAL;
+#endif
+  }
+  t.c_cc[VMIN] = 1;  // with VMIN 0 a non-blocking read returns 0, which means hang-up here
+  t.c_cc[VTIME] = 0;
+  speed_t speed = speedFor(s.baud);
+  if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return errno;
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) return errno;
+  return 0;
+}
+
+unsigned markedErrorFor(Parity p) {
+  // Without parity only a framing error can mark a byte.
+  return p == Parity::None ? unsigned{leFraming} : unsigned{leParity | leFraming};
+}
+
+// The driver's error counters, where it keeps them (real UARTs and most USB adapters).
+class ErrorCounters {
+ public:
+  explicit ErrorCounters(int fd) : fd_(fd) { supported_ = query(last_); }
+
+  // Line errors counted since the last call; 0 without counters.
+  unsigned poll() {
+    if (!supported_) return 0;
+    Counts now{};
+    if (!query(now)) return 0;
+    unsigned errors = 0;
+    if (now.parity != last_.parity) errors |= leParity;
+    if (now.frame != last_.frame) errors |= leFraming;
+    if (now.brk != last_.brk) errors |= leBreak;
+    if (now.overrun != last_.overrun) errors |= leOverrun;
+    if (now.bufOverrun != last_.bufOverrun) errors |= leRxOverflow;
+    last_ = now;
+    return errors;
+  }
+
+ private:
+  struct Counts {
+    int parity = 0, frame = 0, brk = 0, overrun = 0, bufOverrun = 0;
+  };
+  bool query(Counts& c) const {
+#if defined(__linux__) && defined(TIOCGICOUNT)
+    serial_icounter_struct ic{};
+    // Ptys and some drivers have no counters (EINVAL, ENOTTY); that is no error.
+    if (::ioctl(fd_, TIOCGICOUNT, &ic) != 0) return false;
+    c = {ic.parity, ic.frame, ic.brk, ic.overrun, ic.buf_overrun};
+    return true;
+#else
+    (void)c;
+    return false;
+#endif
+  }
+  int fd_;
+  bool supported_ = false;
+  Counts last_;
+};
+
+}  // namespace
+
+// What the UI thread and the reader share while the port is open. Posted notifications keep
+// it alive, so one that runs after close() finds `closed` set and does nothing.
+struct PosixSerialDevice::Session {
+  Fd fd;
+  Fd wake;  // eventfd that stops the reader
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> closed{false};
+  std::atomic<bool> readerRunning{false};
+  std::thread reader;
+
+  std::mutex mutex;  // guards the members below
+  std::vector<std::uint8_t> rx;
+  std::size_t rxPos = 0;
+  unsigned pendingErrors = 0;
+  ParmrkDecoder decoder;
+  std::condition_variable handled;
+  std::uint64_t handedOff = 0;
+  std::uint64_t handledUpTo = 0;
+
+  std::size_t unread() const { return rx.size() - rxPos; }
+};
+
+PosixSerialDevice::PosixSerialDevice(UiDispatcher& ui, ComPortResolver resolver,
+                                     std::string lockDir)
+    : ui_(ui), resolver_(std::move(resolver)), lockDir_(std::move(lockDir)) {}
+
+PosixSerialDevice::~PosixSerialDevice() {
+  close();
+}
+
+bool PosixSerialDevice::fail(int errorNumber) {
+  lastError_ = errorNumber;
+  if (onError) onError(errorNumber);
+  return false;
+}
+
+void PosixSerialDevice::changeSettings(const Settings& wanted) {
+  Settings old = settings_;
+  settings_ = wanted;
+  if (!session_) return;
+  if (int err = applySettings(session_->fd.get(), settings_)) {
+    settings_ = old;
+    fail(err);
+    return;
+  }
+  std::lock_guard<std::mutex> g(session_->mutex);
+  session_->decoder.setMarkedError(markedErrorFor(settings_.parity));
+}
+
+void PosixSerialDevice::setBaudRate(int baud) {
+  Settings s = settings_;
+  s.baud = baud;
+  changeSettings(s);
+}
+
+void PosixSerialDevice::setParity(Parity p) {
+  Settings s = settings_;
+  s.parity = p;
+  changeSettings(s);
+}
+
+void PosixSerialDevice::setDataBits(int bits) {
+  Settings s = settings_;
+  s.dataBits = bits;
+  changeSettings(s);
+}
+
+void PosixSerialDevice::setStopBits(int bits) {
+  Settings s = settings_;
+  s.stopBits = bits;
+  changeSettings(s);
+}
+
+bool PosixSerialDevice::open() {
+  if (session_) return true;
+  std::optional<std::string> path = resolver_.resolve(name_);
+  if (!path) return fail(ENOENT);
+  if (int err = checkSettings(settings_)) return fail(err);
+
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(path->c_str(), nullptr), &std::free);
+  if (!real) return fail(errno);
+  const std::string device = real.get();
+
+  if (int err = lock_.acquire(lockDir_, device)) return fail(err);
+  auto session = std::make_shared<Session>();
+  int err = 0;
+  session->fd.reset(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (session->fd.get() < 0) {
+    err = errno;
+  } else if (::ioctl(session->fd.get(), TIOCEXCL) != 0 && errno != ENOTTY) {
+    err = errno;
+  } else if ((err = applySettings(session->fd.get(), settings_)) == 0) {
+    session->wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (session->wake.get() < 0) err = errno;
+  }
+  if (err != 0) {
+    lock_.release();
+    Trace::write(kTraceClass, "open",
+                 name_ + " " + device + " failed, errno " + std::to_string(err));
+    return fail(err);
+  }
+  session->decoder.setMarkedError(markedErrorFor(settings_.parity));
+  session->readerRunning = true;
+  session->reader = std::thread(&PosixSerialDevice::readerMain, session, std::ref(ui_), this);
+  ::pthread_setname_np(session->reader.native_handle(), "SerialReader");
+  session_ = std::move(session);
+  devicePath_ = device;
+  Trace::write(kTraceClass, "open", name_ + " -> " + device);
+  return true;
+}
+
+void PosixSerialDevice::close() {
+  if (!session_) return;
+  std::shared_ptr<Session> s = std::move(session_);
+  s->closed = true;
+  s->stopping = true;
+  {
+    // Taken so that a reader about to wait for a hand-off cannot miss the wake-up.
+    std::lock_guard<std::mutex> g(s->mutex);
+  }
+  s->handled.notify_all();
+  std::uint64_t one = 1;
+  while (::write(s->wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
+  }
+  if (s->reader.joinable()) {
+    if (s->reader.get_id() == std::this_thread::get_id()) {
+      s->reader.detach();
+    } else {
+      s->reader.join();
+    }
+  }
+  s->fd.reset();
+  s->wake.reset();
+  lock_.release();
+  Trace::write(kTraceClass, "close", name_ + " " + devicePath_);
+  devicePath_.clear();
+}
+
+bool PosixSerialDevice::readerRunning() const {
+  return session_ && session_->readerRunning.load();
+}
+
+unsigned PosixSerialDevice::collectLineErrors() {
+  if (!session_) return 0;
+  std::lock_guard<std::mutex> g(session_->mutex);
+  return std::exchange(session_->pendingErrors, 0u);
+}
+
+int PosixSerialDevice::waitingCount() {
+  if (!session_) return 0;
+  std::size_t count = 0;
+  unsigned errors = 0;
+  {
+    std::lock_guard<std::mutex> g(session_->mutex);
+    count = session_->unread();
+    errors = std::exchange(session_->pendingErrors, 0u);
+  }
+  if (errors != 0 && onLineError) onLineError(errors);
+  return static_cast<int>(count);
+}
+
+std::uint8_t PosixSerialDevice::readByte() {
+  if (!session_) return 0;
+  std::lock_guard<std::mutex> g(session_->mutex);
+  Session& s = *session_;
+  if (s.unread() == 0) return 0;
+  std::uint8_t b = s.rx[s.rxPos++];
+  if (s.rxPos == s.rx.size()) {
+    s.rx.clear();
+    s.rxPos = 0;
+  }
+  return b;
+}
+
+void PosixSerialDevice::purgeReceive() {
+  if (!session_) return;
+  // Under the lock the reader reads with, so no byte read before the purge turns up after it.
+  std::lock_guard<std::mutex> g(session_->mutex);
+  ::tcflush(session_->fd.get(), TCIFLUSH);
+  session_->rx.clear();
+  session_->rxPos = 0;
+  session_->decoder.reset();
+}
+
+bool PosixSerialDevice::write(const std::string& bytes) {
+  if (!session_) return fail(0);
+  const int fd = session_->fd.get();
+  // The kernel's output buffer drains at the baud rate; waiting longer than it takes to send
+  // it means the device stopped taking data.
+  const int stallMs = 4096 * 10 * 1000 / settings_.baud + 2000;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      int r = ::poll(&p, 1, stallMs);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return fail(errno);
+      if (r == 0) return fail(ETIMEDOUT);
+      if ((p.revents & POLLOUT) == 0) return fail(EIO);
+      continue;
+    }
+    return fail(n < 0 ? errno : EIO);
+  }
+  return true;
+}
+
+void PosixSerialDevice::readerMain(std::shared_ptr<Session> sp, UiDispatcher& ui,
+                                   PosixSerialDevice* dev) {
+  Session& s = *sp;
+  ErrorCounters counters(s.fd.get());
+
+  // Runs fn on the UI thread and waits until it ran there; false when the port was closed
+  // meanwhile. fn runs only while the port is still open, so it may use dev.
+  auto handOff = [&](std::function<void()> fn) -> bool {
+    std::uint64_t ticket = 0;
+    {
+      std::lock_guard<std::mutex> g(s.mutex);
+      ticket = ++s.handedOff;
+    }
+    ui.post([sp, ticket, fn = std::move(fn)] {
+      if (!sp->closed.load()) fn();
+      {
+        std::lock_guard<std::mutex> g(sp->mutex);
+        sp->handledUpTo = ticket;
+      }
+      sp->handled.notify_all();
+    });
+    std::unique_lock<std::mutex> g(s.mutex);
+    s.handled.wait(g, [&] { return s.handledUpTo >= ticket || s.stopping.load(); });
+    return !s.stopping.load();
+  };
+
+  for (;;) {
+    pollfd fds[2] = {{s.fd.get(), POLLIN, 0}, {s.wake.get(), POLLIN, 0}};
+    int r = ::poll(fds, 2, -1);
+    if (s.stopping.load()) break;
+    int vanished = 0;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      vanished = errno;
+    } else if (fds[1].revents != 0) {
+      break;
+    } else if ((fds[0].revents & POLLNVAL) != 0) {
+      vanished = EBADF;
+    }
+    const short events = fds[0].revents;
+    bool gotBytes = false;
+    if (vanished == 0 && events != 0) {
+      bool drained = false;  // read until the device had nothing more
+      unsigned markErrors = 0;
+      {
+        std::lock_guard<std::mutex> g(s.mutex);
+        if (s.rxPos > 4096 && s.rxPos * 2 > s.rx.size()) {
+          s.rx.erase(s.rx.begin(), s.rx.begin() + static_cast<std::ptrdiff_t>(s.rxPos));
+          s.rxPos = 0;
+        }
+        std::uint8_t buf[4096];
+        for (int chunk = 0; chunk < 16;) {
+          ssize_t n = ::read(s.fd.get(), buf, sizeof buf);
+          if (n > 0) {
+            markErrors |= s.decoder.decode(buf, static_cast<std::size_t>(n), s.rx);
+            gotBytes = true;
+            ++chunk;
+            continue;
+          }
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            drained = true;
+          } else {
+            // A terminal reads 0 only once it is hung up.
+            vanished = n < 0 ? errno : EIO;
+          }
+          break;
+        }
+        if (s.unread() > kMaxBuffered) {
+          s.rx.resize(s.rxPos + kMaxBuffered);
+          markErrors |= leRxOverflow;
+        }
+        unsigned counted = counters.poll();
+        // The counters tell the kind of error that the marking cannot.
+        constexpr unsigned kKinds = leParity | leFraming | leBreak;
+        if ((counted & kKinds) != 0) markErrors &= ~kKinds;
+        s.pendingErrors |= markErrors | counted;
+      }
+      // Hung up or failed while nothing is left to read: without this, poll() would report the
+      // same state again at once, for ever.
+      if (vanished == 0 && drained && (events & (POLLHUP | POLLERR)) != 0) vanished = EIO;
+    }
+
+    if (gotBytes && !handOff([dev] {
+          if (dev->onRxChar) dev->onRxChar();
+        })) {
+      break;
+    }
+    bool errorsLeft = false;
+    {
+      std::lock_guard<std::mutex> g(s.mutex);
+      errorsLeft = s.pendingErrors != 0;
+    }
+    // The received-characters handler usually collects them through waitingCount(); when it
+    // did not, they are reported here so that none is lost.
+    if (errorsLeft && !handOff([dev] {
+          unsigned errors = dev->collectLineErrors();
+          if (errors != 0 && dev->onLineError) dev->onLineError(errors);
+        })) {
+      break;
+    }
+    if (vanished != 0) {
+      Trace::write(kTraceClass, "reader", "device gone, errno " + std::to_string(vanished));
+      handOff([dev, vanished] {
+        dev->lastError_ = vanished;
+        if (dev->onError) dev->onError(vanished);
+      });
+      break;
+    }
+  }
+  s.readerRunning = false;
+}
+
+}  // namespace z70
