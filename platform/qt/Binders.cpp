@@ -1,0 +1,642 @@
+#include "platform/qt/Binders.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <map>
+
+namespace z70::qt {
+
+namespace {
+
+std::map<const z70::Control*, QPointer<QWidget>>& registry() {
+  static std::map<const z70::Control*, QPointer<QWidget>> r;
+  return r;
+}
+
+// Keeps a widget from echoing model-made changes back into the model.
+struct Guard {
+  explicit Guard(bool& f) : flag(f) { flag = true; }
+  ~Guard() { flag = false; }
+  bool& flag;
+};
+
+class FocusFilter : public QObject {
+ public:
+  FocusFilter(z70::Control& c, QObject* parent) : QObject(parent), c_(c) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn && c_.form() && c_.form()->activeControl() != &c_)
+      c_.form()->userFocused(&c_);
+    return false;
+  }
+
+ private:
+  z70::Control& c_;
+};
+
+// Asks the model's key filter before the toolkit edits the text.
+class KeyFilter : public QObject {
+ public:
+  KeyFilter(std::function<char(char)> filter, QWidget* target, QObject* parent)
+      : QObject(parent), filter_(std::move(filter)), target_(target) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    char key = 0;
+    switch (ke->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        key = 13;
+        break;
+      case Qt::Key_Escape:
+        key = 27;
+        break;
+      case Qt::Key_Backspace:
+        key = 8;
+        break;
+      default: {
+        QString t = ke->text();
+        if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() > 0xFF) return false;
+        key = static_cast<char>(t[0].unicode());
+      }
+    }
+    char out = filter_(key);
+    if (out == 0) return true;  // swallowed
+    if (out == key) return false;
+    if (static_cast<unsigned char>(out) >= 0x20) {
+      // Replaced key: let the toolkit insert the replacement instead.
+      QKeyEvent repl(QEvent::KeyPress, 0, ke->modifiers(), QString(QChar(uchar(out))));
+      QApplication::sendEvent(target_, &repl);
+    }
+    return true;
+  }
+
+ private:
+  std::function<char(char)> filter_;
+  QWidget* target_;
+};
+
+void applyCommon(z70::Control& c, QWidget* w) {
+  w->setEnabled(c.enabled());
+  w->setVisible(c.visible());
+  w->setToolTip(toQ(c.hint()));
+  const auto& b = c.bounds();
+  if (b.width > 0 && b.height > 0 && w->geometry() != QRect(b.left, b.top, b.width, b.height))
+    w->setGeometry(b.left, b.top, b.width, b.height);
+}
+
+// Chains the view's refresh behind the model's observer.
+void observe(z70::Control& c, QWidget* w, std::function<void()> refresh) {
+  QPointer<QWidget> guard(w);
+  c.setObserver([&c, guard, refresh] {
+    if (!guard) return;
+    applyCommon(c, guard);
+    refresh();
+  });
+  applyCommon(c, w);
+  refresh();
+}
+
+QIcon imageIcon(const z70::ImageList* list, int index) {
+  if (!list || index < 0 || index >= static_cast<int>(list->resources.size())) return {};
+  return QIcon(toQ(list->resources[static_cast<size_t>(index)]));
+}
+
+QIcon rowIcon(const z70::ImageList* images, const z70::ImageList* states, int image, int state) {
+  QIcon img = imageIcon(images, image);
+  QIcon st = imageIcon(states, state);
+  if (st.isNull()) return img;
+  if (img.isNull()) return st;
+  // State image left of the node image, as a classic tree draws them.
+  QPixmap pm(34, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.drawPixmap(0, 0, st.pixmap(16, 16));
+  p.drawPixmap(18, 0, img.pixmap(16, 16));
+  p.end();
+  return QIcon(pm);
+}
+
+}  // namespace
+
+QString toQ(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+std::string fromQ(const QString& s) {
+  QByteArray b = s.toLatin1();
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+QString caption(const std::string& s) { return toQ(s); }
+
+QWidget* widgetFor(const z70::Control& c) {
+  auto it = registry().find(&c);
+  return it == registry().end() ? nullptr : it->second.data();
+}
+
+void bindControl(z70::Control& c, QWidget* w) {
+  registry()[&c] = w;
+  w->setObjectName(toQ(c.name()));
+  w->installEventFilter(new FocusFilter(c, w));
+  applyCommon(c, w);
+}
+
+void bindLabel(z70::Label& m, QLabel* w) {
+  bindControl(m, w);
+  observe(m, w, [&m, w] {
+    w->setText(toQ(m.caption()));
+    if (m.focusControl)
+      if (QWidget* buddy = widgetFor(*m.focusControl)) w->setBuddy(buddy);
+  });
+}
+
+void bindGroupBox(z70::GroupBox& m, QGroupBox* w) {
+  bindControl(m, w);
+  observe(m, w, [&m, w] {
+    w->setTitle(toQ(m.caption()));
+    w->setAccessibleName(QString(toQ(m.caption())).remove('&'));
+  });
+}
+
+void bindEdit(z70::Edit& m, QLineEdit* w) {
+  bindControl(m, w);
+  auto echo = std::make_shared<bool>(false);
+  w->installEventFilter(new KeyFilter([&m](char k) { return m.keyPress(k); }, w, w));
+  QObject::connect(w, &QLineEdit::textEdited, w, [&m, w, echo](const QString& t) {
+    if (*echo) return;
+    int start = w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
+    int len = w->hasSelectedText() ? static_cast<int>(w->selectedText().size()) : 0;
+    Guard g(*echo);
+    m.userEdited(fromQ(t), start, len);
+  });
+  QObject::connect(w, &QLineEdit::cursorPositionChanged, w, [&m, w, echo](int, int pos) {
+    if (*echo) return;
+    Guard g(*echo);
+    if (w->hasSelectedText())
+      m.setSelection(w->selectionStart(), static_cast<int>(w->selectedText().size()));
+    else
+      m.setSelection(pos, 0);
+  });
+  observe(m, w, [&m, w, echo] {
+    if (*echo) return;
+    Guard g(*echo);
+    if (w->text() != toQ(m.text())) w->setText(toQ(m.text()));
+    w->setReadOnly(m.readOnly());
+    if (m.maxLength > 0) w->setMaxLength(m.maxLength);
+    if (!m.editMask.empty() && w->inputMask() != toQ(m.editMask)) w->setInputMask(toQ(m.editMask));
+    if (m.selLength() > 0)
+      w->setSelection(m.selStart(), m.selLength());
+    else if (w->cursorPosition() != m.selStart())
+      w->setCursorPosition(m.selStart());
+  });
+}
+
+void bindComboBox(z70::ComboBox& m, QComboBox* w) {
+  bindControl(m, w);
+  auto echo = std::make_shared<bool>(false);
+  w->setEditable(m.style == z70::ComboBox::Style::DropDown);
+  if (w->lineEdit())
+    w->lineEdit()->installEventFilter(
+        new KeyFilter([&m](char k) { return m.keyPress(k); }, w->lineEdit(), w));
+  QObject::connect(w, QOverload<int>::of(&QComboBox::activated), w, [&m, echo](int i) {
+    if (*echo) return;
+    Guard g(*echo);
+    m.userSelect(i);
+  });
+  if (w->lineEdit())
+    QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [&m, echo](const QString& t) {
+      if (*echo) return;
+      Guard g(*echo);
+      m.userEdited(fromQ(t));
+    });
+  observe(m, w, [&m, w, echo] {
+    if (*echo) return;
+    Guard g(*echo);
+    QStringList items;
+    for (auto& s : m.items()) items << toQ(s);
+    QStringList current;
+    for (int i = 0; i < w->count(); ++i) current << w->itemText(i);
+    if (current != items) {
+      w->clear();
+      w->addItems(items);
+    }
+    w->setCurrentIndex(m.itemIndex());
+    if (w->isEditable() && w->currentText() != toQ(m.text())) w->setEditText(toQ(m.text()));
+  });
+}
+
+void bindRadioGroup(z70::RadioGroup& m, QGroupBox* w) {
+  bindControl(m, w);
+  auto echo = std::make_shared<bool>(false);
+  auto buttons = std::make_shared<std::vector<QPointer<QRadioButton>>>();
+  auto* grid = new QGridLayout(w);
+  grid->setContentsMargins(6, 2, 6, 2);
+  grid->setSpacing(0);
+  observe(m, w, [&m, w, echo, buttons, grid] {
+    Guard g(*echo);
+    w->setTitle(toQ(m.caption()));
+    w->setAccessibleName(QString(toQ(m.caption())).remove('&'));
+    if (buttons->size() != m.items().size()) {
+      for (auto& b : *buttons) delete b.data();
+      buttons->clear();
+      int cols = std::max(1, m.columns);
+      int rows = (static_cast<int>(m.items().size()) + cols - 1) / cols;
+      for (size_t i = 0; i < m.items().size(); ++i) {
+        auto* rb = new QRadioButton(w);
+        int idx = static_cast<int>(i);
+        grid->addWidget(rb, idx % std::max(1, rows), idx / std::max(1, rows));
+        QObject::connect(rb, &QRadioButton::toggled, rb, [&m, echo, idx](bool on) {
+          if (*echo || !on) return;
+          Guard g(*echo);
+          m.setItemIndex(idx);
+        });
+        buttons->push_back(rb);
+      }
+    }
+    for (size_t i = 0; i < buttons->size(); ++i) {
+      (*buttons)[i]->setText(toQ(m.items()[i]));
+      (*buttons)[i]->setAccessibleName(QString(toQ(m.items()[i])).remove('&'));
+      (*buttons)[i]->setAutoExclusive(false);
+      (*buttons)[i]->setChecked(static_cast<int>(i) == m.itemIndex());
+      (*buttons)[i]->setAutoExclusive(true);
+    }
+  });
+}
+
+void bindCheckBox(z70::CheckBox& m, QCheckBox* w) {
+  bindControl(m, w);
+  auto echo = std::make_shared<bool>(false);
+  QObject::connect(w, &QCheckBox::clicked, w, [&m, echo](bool on) {
+    if (*echo) return;
+    Guard g(*echo);
+    m.setChecked(on);
+  });
+  observe(m, w, [&m, w, echo] {
+    Guard g(*echo);
+    w->setText(toQ(m.caption()));
+    w->setAccessibleName(QString(toQ(m.caption())).remove('&'));
+    w->setChecked(m.checked());
+  });
+}
+
+void bindButton(z70::Button& m, QAbstractButton* w) {
+  bindControl(m, w);
+  QObject::connect(w, &QAbstractButton::clicked, w, [&m] { m.click(); });
+  observe(m, w, [&m, w] {
+    w->setText(toQ(m.caption()));
+    w->setAccessibleName(QString(toQ(m.caption())).remove('&'));
+    if (!m.glyph.empty()) w->setIcon(QIcon(toQ(m.glyph)));
+  });
+}
+
+void bindMemo(z70::Memo& m, QPlainTextEdit* w) {
+  bindControl(m, w);
+  w->setReadOnly(true);
+  QPointer<QPlainTextEdit> guard(w);
+  m.onLineAdded = [guard](const std::string& line) {
+    if (guard) guard->appendPlainText(toQ(line));
+  };
+  observe(m, w, [&m, w] {
+    QString all = toQ(m.text());
+    if (w->toPlainText() != all) w->setPlainText(all);
+  });
+}
+
+namespace {
+void fillListRows(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images,
+                  const z70::ImageList* states) {
+  w->clear();
+  for (const auto& it : m.items()) {
+    auto* row = new QTreeWidgetItem(w);
+    row->setText(0, toQ(it.caption));
+    row->setIcon(0, rowIcon(images, states, it.imageIndex, it.stateIndex));
+    for (size_t c = 0; c < it.subItems.size(); ++c)
+      row->setText(static_cast<int>(c + 1), toQ(it.subItems[c]));
+  }
+  if (m.selectedIndex() >= 0 && m.selectedIndex() < w->topLevelItemCount())
+    w->setCurrentItem(w->topLevelItem(m.selectedIndex()));
+}
+}  // namespace
+
+void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images,
+                  const z70::ImageList* states) {
+  bindControl(m, w);
+  auto echo = std::make_shared<bool>(false);
+  w->setRootIsDecorated(false);
+  w->setSelectionMode(QAbstractItemView::SingleSelection);
+  w->setColumnCount(static_cast<int>(std::max<size_t>(1, m.columns.size())));
+  QStringList headers;
+  for (auto& c : m.columns) headers << toQ(c.caption);
+  w->setHeaderLabels(headers);
+  for (size_t i = 0; i < m.columns.size(); ++i)
+    w->setColumnWidth(static_cast<int>(i), m.columns[i].width);
+  QObject::connect(w, &QTreeWidget::currentItemChanged, w, [&m, w, echo](QTreeWidgetItem* cur) {
+    if (*echo) return;
+    Guard g(*echo);
+    m.setSelectedIndex(cur ? w->indexOfTopLevelItem(cur) : -1);
+  });
+  QObject::connect(w, &QTreeWidget::itemClicked, w, [&m] {
+    if (m.onClick) m.onClick();
+  });
+  QObject::connect(w, &QTreeWidget::itemDoubleClicked, w, [&m] {
+    if (m.onDblClick) m.onDblClick();
+  });
+  if (m.popupMenu) {
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* menu = new QMenu(w);
+    bindMenu(*m.popupMenu, menu);
+    QObject::connect(w, &QWidget::customContextMenuRequested, w,
+                     [w, menu](const QPoint& p) { menu->popup(w->viewport()->mapToGlobal(p)); });
+  }
+  QPointer<QTreeWidget> guard(w);
+  m.setRowsObserver([&m, guard, echo, images, states] {
+    if (!guard) return;
+    Guard g(*echo);
+    fillListRows(m, guard, images, states);
+  });
+  observe(m, w, [&m, w, echo, images, states] {
+    Guard g(*echo);
+    if (w->topLevelItemCount() != static_cast<int>(m.items().size()))
+      fillListRows(m, w, images, states);
+    int sel = m.selectedIndex();
+    w->setCurrentItem(sel >= 0 && sel < w->topLevelItemCount() ? w->topLevelItem(sel) : nullptr);
+  });
+}
+
+namespace {
+void fillTree(z70::TreeView& m, QTreeWidget* w, const z70::ImageList* images,
+              const z70::ImageList* states,
+              std::shared_ptr<std::map<QTreeWidgetItem*, z70::TreeView::Node*>> map) {
+  w->clear();
+  map->clear();
+  std::function<void(QTreeWidgetItem*, const z70::TreeView::Node&)> add =
+      [&](QTreeWidgetItem* parent, const z70::TreeView::Node& n) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(w);
+        item->setText(0, toQ(n.text));
+        item->setIcon(0, rowIcon(images, states, n.imageIndex, n.stateIndex));
+        (*map)[item] = const_cast<z70::TreeView::Node*>(&n);
+        for (auto& c : n.children) add(item, *c);
+        item->setExpanded(true);
+        if (&n == m.selected()) w->setCurrentItem(item);
+      };
+  for (auto& r : m.roots()) add(nullptr, *r);
+}
+}  // namespace
+
+void bindTreeView(z70::TreeView& m, QTreeWidget* w, const z70::ImageList* images,
+                  const z70::ImageList* states) {
+  bindControl(m, w);
+  auto echo = std::make_shared<bool>(false);
+  auto map = std::make_shared<std::map<QTreeWidgetItem*, z70::TreeView::Node*>>();
+  w->setHeaderHidden(true);
+  QObject::connect(w, &QTreeWidget::currentItemChanged, w, [&m, echo, map](QTreeWidgetItem* cur) {
+    if (*echo) return;
+    Guard g(*echo);
+    auto it = map->find(cur);
+    m.setSelected(it == map->end() ? nullptr : it->second);
+  });
+  QPointer<QTreeWidget> guard(w);
+  m.setStructureObserver([&m, guard, echo, images, states, map] {
+    if (!guard) return;
+    Guard g(*echo);
+    fillTree(m, guard, images, states, map);
+  });
+  observe(m, w, [&m, w, echo, images, states, map] {
+    Guard g(*echo);
+    fillTree(m, w, images, states, map);
+  });
+}
+
+void bindStatusBar(z70::StatusBar& m, QStatusBar* w) {
+  bindControl(m, w);
+  auto labels = std::make_shared<std::vector<QPointer<QLabel>>>();
+  w->setSizeGripEnabled(false);
+  observe(m, w, [&m, w, labels] {
+    while (labels->size() < m.panels.size()) {
+      auto* l = new QLabel(w);
+      l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      l->setAutoFillBackground(true);
+      bool last = labels->size() + 1 == m.panels.size();
+      w->addPermanentWidget(l, last ? 1 : 0);
+      labels->push_back(l);
+    }
+    for (size_t i = 0; i < m.panels.size(); ++i) {
+      QLabel* l = (*labels)[i];
+      if (!l) continue;
+      l->setText(toQ(m.panels[i].text));
+      if (i + 1 < m.panels.size()) l->setFixedWidth(m.panels[i].width);
+      QString style;
+      if (m.panels[i].ownerDraw && m.panelColour) {
+        std::string bg = m.panelColour(i);
+        if (!bg.empty()) style += "background-color:" + toQ(bg) + ";";
+      }
+      if (m.panels[i].ownerDraw && m.panelFontColour) {
+        std::string fg = m.panelFontColour(i);
+        if (!fg.empty()) style += "color:" + toQ(fg) + ";";
+      }
+      l->setStyleSheet(style);
+    }
+  });
+}
+
+QTimer* bindTimer(z70::Timer& m, QObject* parent) {
+  auto* t = new QTimer(parent);
+  QObject::connect(t, &QTimer::timeout, t, [&m] { m.fire(); });
+  QPointer<QTimer> guard(t);
+  auto sync = [&m, guard] {
+    if (!guard) return;
+    guard->setInterval(m.interval());
+    if (m.enabled() && !guard->isActive()) guard->start();
+    if (!m.enabled() && guard->isActive()) guard->stop();
+  };
+  m.setObserver(sync);
+  sync();
+  return t;
+}
+
+namespace {
+void fillMenu(z70::MenuItem& m, QWidget* w);
+
+QAction* makeAction(z70::MenuItem& item, QWidget* owner) {
+  if (item.caption() == "-") {
+    auto* sep = new QAction(owner);
+    sep->setSeparator(true);
+    sep->setVisible(item.visible());
+    return sep;
+  }
+  QAction* a;
+  if (!item.items().empty()) {
+    auto* sub = new QMenu(toQ(item.caption()), owner);
+    fillMenu(item, sub);
+    a = sub->menuAction();
+  } else {
+    a = new QAction(toQ(item.caption()), owner);
+    QObject::connect(a, &QAction::triggered, a, [&item] { item.click(); });
+  }
+  a->setObjectName(toQ(item.name()));
+  QPointer<QAction> guard(a);
+  auto sync = [&item, guard] {
+    if (!guard) return;
+    guard->setText(toQ(item.caption()));
+    guard->setEnabled(item.enabled());
+    guard->setVisible(item.visible());
+    guard->setToolTip(toQ(item.hint()));
+    guard->setStatusTip(toQ(item.hint()));
+    bool checkable = item.checked() || item.autoCheck || item.radioItem;
+    guard->setCheckable(checkable);
+    guard->setChecked(item.checked());
+    if (!item.shortcut.empty()) guard->setShortcut(QKeySequence(toQ(item.shortcut)));
+  };
+  item.setObserver(sync);
+  sync();
+  return a;
+}
+
+void fillMenu(z70::MenuItem& m, QWidget* w) {
+  for (QAction* a : w->actions()) {
+    w->removeAction(a);
+    if (a->parent() == w) a->deleteLater();
+  }
+  for (auto& child : m.items()) w->addAction(makeAction(*child, w));
+}
+}  // namespace
+
+void bindMenuBar(z70::MenuItem& m, QMenuBar* w) {
+  QPointer<QMenuBar> guard(w);
+  m.setStructureObserver([&m, guard] {
+    if (guard) fillMenu(m, guard);
+  });
+  fillMenu(m, w);
+}
+
+void bindMenu(z70::MenuItem& m, QMenu* w) {
+  QPointer<QMenu> guard(w);
+  m.setStructureObserver([&m, guard] {
+    if (guard) fillMenu(m, guard);
+  });
+  fillMenu(m, w);
+}
+
+namespace {
+class FormFilter : public QObject {
+ public:
+  FormFilter(z70::Form& f, QWidget* w) : QObject(w), f_(f), w_(w) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != w_) return false;
+    switch (e->type()) {
+      case QEvent::Resize: {
+        QSize s = w_->size();
+        QWidget* client = w_;
+        f_.setClientSize(client->width(), client->height());
+        if (f_.width() != s.width() || f_.height() != s.height()) {
+          syncing = true;
+          f_.setBounds(w_->x(), w_->y(), s.width(), s.height());
+          syncing = false;
+        }
+        f_.resized();
+        break;
+      }
+      case QEvent::WindowActivate:
+        f_.activated();
+        break;
+      case QEvent::Close:
+        if (!closing) {
+          // The user closed the window: the form decides.
+          static_cast<QCloseEvent*>(e)->ignore();
+          closing = true;
+          f_.close();
+          closing = false;
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  bool syncing = false;
+  bool closing = false;
+
+ private:
+  z70::Form& f_;
+  QWidget* w_;
+};
+}  // namespace
+
+void bindForm(z70::Form& f, QWidget* window) {
+  auto* filter = new FormFilter(f, window);
+  window->installEventFilter(filter);
+  QPointer<QWidget> guard(window);
+  auto loop = std::make_shared<QPointer<QEventLoop>>();
+  f.setModalRunner([&f, guard, loop]() -> int {
+    if (!guard) return z70::mrCancel;
+    guard->setWindowModality(Qt::ApplicationModal);
+    f.show();
+    QEventLoop l;
+    *loop = &l;
+    l.exec();
+    *loop = nullptr;
+    guard->setWindowModality(Qt::NonModal);
+    f.hide();
+    return f.modalResult();
+  });
+  f.setModalEnder([loop](int) {
+    if (*loop) (*loop)->quit();
+  });
+  f.setCloseRequester([loop] {
+    if (*loop) (*loop)->quit();
+  });
+  auto sync = [&f, guard, filter] {
+    if (!guard) return;
+    guard->setWindowTitle(toQ(f.caption()));
+    if (f.minWidth() || f.minHeight()) guard->setMinimumSize(f.minWidth(), f.minHeight());
+    if (f.maxWidth() || f.maxHeight())
+      guard->setMaximumSize(f.maxWidth() ? f.maxWidth() : QWIDGETSIZE_MAX,
+                            f.maxHeight() ? f.maxHeight() : QWIDGETSIZE_MAX);
+    const auto& b = f.bounds();
+    if (!filter->syncing && b.width > 0 && b.height > 0 &&
+        f.windowState() == z70::WindowState::Normal &&
+        (guard->width() != b.width || guard->height() != b.height))
+      guard->resize(b.width, b.height);
+    Qt::WindowStates st = guard->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
+    if (f.windowState() == z70::WindowState::Maximized) st |= Qt::WindowMaximized;
+    if (f.windowState() == z70::WindowState::Minimized) st |= Qt::WindowMinimized;
+    if (guard->windowState() != st) guard->setWindowState(st);
+    if (f.visible() && !guard->isVisible()) guard->show();
+    if (!f.visible() && guard->isVisible()) guard->hide();
+    if (f.busyCursor())
+      guard->setCursor(Qt::WaitCursor);
+    else
+      guard->unsetCursor();
+    if (z70::Control* c = f.activeControl())
+      if (QWidget* w = widgetFor(*c))
+        if (!w->hasFocus() && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+  };
+  f.setObserver(sync);
+  sync();
+}
+
+}  // namespace z70::qt

@@ -1,0 +1,70 @@
+#pragma once
+
+// Thin glue between the toolkit-free control models and Qt widgets. A view creates its widgets
+// at the model's geometry and binds each one; the binder keeps the widget in step with the
+// model (text, enabled, visible, hint, geometry, checks, items) and passes the user's input
+// back into the model (key filter first, then the edit, then the change handler). Model changes
+// made by code only redraw the widget; they never echo back into the model.
+
+#include <QWidget>
+
+#include "platform/Controls.h"
+#include "platform/Form.h"
+
+class QLabel;
+class QGroupBox;
+class QLineEdit;
+class QComboBox;
+class QCheckBox;
+class QAbstractButton;
+class QMenu;
+class QMenuBar;
+class QAction;
+class QPlainTextEdit;
+class QTreeWidget;
+class QStatusBar;
+class QTimer;
+class QImage;
+
+namespace z70::qt {
+
+// Converts between the models' 8-bit texts (Latin-1) and QString.
+QString toQ(const std::string& s);
+std::string fromQ(const QString& s);
+// "&Get" stays "&Get" (Qt uses the same accelerator marker); "&&" stays literal.
+QString caption(const std::string& s);
+
+// Common properties: enabled, visible, tooltip, geometry (absolute, from the model), focus
+// events routed to the control's form. Every bind* below calls it.
+void bindControl(z70::Control& c, QWidget* w);
+
+void bindLabel(z70::Label& m, QLabel* w);
+void bindGroupBox(z70::GroupBox& m, QGroupBox* w);
+void bindEdit(z70::Edit& m, QLineEdit* w);
+void bindComboBox(z70::ComboBox& m, QComboBox* w);
+// Creates one QRadioButton per item inside the group box, laid out in m.columns columns.
+void bindRadioGroup(z70::RadioGroup& m, QGroupBox* w);
+void bindCheckBox(z70::CheckBox& m, QCheckBox* w);
+void bindButton(z70::Button& m, QAbstractButton* w);
+void bindMemo(z70::Memo& m, QPlainTextEdit* w);
+// Report list: columns, rows, images (from the image list), selection, popup menu.
+void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images = nullptr,
+                  const z70::ImageList* stateImages = nullptr);
+void bindTreeView(z70::TreeView& m, QTreeWidget* w, const z70::ImageList* images = nullptr,
+                  const z70::ImageList* stateImages = nullptr);
+// Panels are QLabels added to the status bar with the model's widths.
+void bindStatusBar(z70::StatusBar& m, QStatusBar* w);
+// A QTimer owned by parent, following the model's interval and enabled state.
+QTimer* bindTimer(z70::Timer& m, QObject* parent);
+// Menus: actions (and sub-menus) for every child item of m, rebuilt when items change.
+void bindMenuBar(z70::MenuItem& m, QMenuBar* w);
+void bindMenu(z70::MenuItem& m, QMenu* w);
+
+// A form's window: caption, geometry, state, visibility, busy cursor, focus requests, resize
+// and close events, and the modal runner. The window widget must outlive the form binding.
+void bindForm(z70::Form& f, QWidget* window);
+
+// Finds the widget bound to a control (for tests and robots); nullptr when none.
+QWidget* widgetFor(const z70::Control& c);
+
+}  // namespace z70::qt

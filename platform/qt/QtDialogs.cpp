@@ -1,0 +1,78 @@
+#include "platform/qt/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "platform/qt/Binders.h"
+
+namespace z70::qt {
+
+namespace {
+QWidget* owner() { return QApplication::activeWindow(); }
+
+QMessageBox::StandardButton box(QMessageBox::Icon icon, const QString& title,
+                                const std::string& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton def) {
+  QMessageBox mb(icon, title, toQ(text), buttons, owner());
+  mb.setDefaultButton(def);
+  return static_cast<QMessageBox::StandardButton>(mb.exec());
+}
+}  // namespace
+
+void QtDialogs::info(const std::string& text) {
+  box(QMessageBox::Information, title_.isEmpty() ? "Information" : title_, text, QMessageBox::Ok,
+      QMessageBox::Ok);
+}
+
+void QtDialogs::error(const std::string& text) {
+  box(QMessageBox::Critical, "Error", text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+Dialogs::Answer QtDialogs::warningYesNo(const std::string& text) {
+  auto r = box(QMessageBox::Warning, "Warning", text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::Yes);
+  return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+Dialogs::Answer QtDialogs::warningOkCancel(const std::string& text) {
+  auto r = box(QMessageBox::Warning, "Warning", text, QMessageBox::Ok | QMessageBox::Cancel,
+               QMessageBox::Ok);
+  return r == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+Dialogs::Answer QtDialogs::errorYesCancel(const std::string& text) {
+  auto r = box(QMessageBox::Critical, "Error", text, QMessageBox::Yes | QMessageBox::Cancel,
+               QMessageBox::Yes);
+  return r == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
+}
+
+QString QtDialogs::qtFilter(const std::string& filter) {
+  QStringList parts = toQ(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString desc = parts[i];
+    QString pat = parts[i + 1];
+    pat.replace(';', ' ');
+    out << (desc.contains('(') ? desc : desc + " (" + pat + ")");
+  }
+  if (out.isEmpty() && !filter.empty()) out << toQ(filter);
+  return out.join(";;");
+}
+
+std::string QtDialogs::openFile(const std::string& title, const std::string& filter,
+                                const std::string& initialDir) {
+  return fromQ(QFileDialog::getOpenFileName(owner(), toQ(title), toQ(initialDir),
+                                            qtFilter(filter)));
+}
+
+std::string QtDialogs::saveFile(const std::string& title, const std::string& filter,
+                                const std::string& initialDir, const std::string& defaultExt) {
+  QFileDialog dlg(owner(), toQ(title), toQ(initialDir), qtFilter(filter));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setDefaultSuffix(toQ(defaultExt));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return fromQ(dlg.selectedFiles().first());
+}
+
+}  // namespace z70::qt
