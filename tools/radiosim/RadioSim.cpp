@@ -1,0 +1,268 @@
+#include "tools/radiosim/RadioSim.h"
+
+#include <charconv>
+
+namespace z70::radiosim {
+
+namespace {
+
+constexpr std::size_t kMaxCommand = 256;  // a radio's command buffer; longer input is dropped
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::optional<int> decimal(std::string_view t) {
+  if (t.empty() || t.size() > 3) return std::nullopt;
+  int v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+// "ATD", "ATH" and the escape are the local radio's own even while a remote radio is dialled.
+bool isLocalCommand(const std::string& cmd) {
+  return cmd == "+++" || cmd == "ATH" || cmd.rfind("ATD", 0) == 0;
+}
+
+}  // namespace
+
+RadioSim::RadioSim(Network network) : RadioSim(std::move(network), Options{}) {}
+
+RadioSim::RadioSim(Network network, Options options)
+    : network_(std::move(network)), options_(options), rng_(options.seed) {}
+
+void RadioSim::setLog(LogSink sink) {
+  std::lock_guard lock(mutex_);
+  log_ = std::move(sink);
+}
+
+void RadioSim::log(const std::string& line) {
+  if (log_) log_(line);
+}
+
+std::vector<Reply> RadioSim::receive(std::string_view bytes, const SerialSettings& port) {
+  std::lock_guard lock(mutex_);
+  std::vector<Reply> replies;
+  for (char c : bytes) {
+    if (c == '\n') continue;
+    if (c != '\r') {
+      if (pending_.size() < kMaxCommand) pending_.push_back(c);
+      continue;
+    }
+    std::string line;
+    line.swap(pending_);
+    Reply r = handle(line, port);
+    if (!r.empty()) replies.push_back(std::move(r));
+  }
+  return replies;
+}
+
+Reply RadioSim::command(std::string_view line, const SerialSettings& port) {
+  std::lock_guard lock(mutex_);
+  return handle(line, port);
+}
+
+bool RadioSim::inDataMode() const {
+  std::lock_guard lock(mutex_);
+  return dataMode_;
+}
+
+std::optional<int> RadioSim::remoteId() const {
+  std::lock_guard lock(mutex_);
+  return remote_;
+}
+
+void RadioSim::withNetwork(const std::function<void(Network&)>& fn) {
+  std::lock_guard lock(mutex_);
+  fn(network_);
+}
+
+std::optional<std::string> RadioSim::registerValue(int slot, int reg) const {
+  std::lock_guard lock(mutex_);
+  const SimRadio* r = network_.bySlot(slot);
+  return r ? r->value(reg) : std::nullopt;
+}
+
+std::string RadioSim::dumpText() const {
+  std::lock_guard lock(mutex_);
+  return network_.dumpText();
+}
+
+bool RadioSim::writeDump(const std::filesystem::path& file) const {
+  std::lock_guard lock(mutex_);
+  return network_.writeDump(file);
+}
+
+Reply RadioSim::handle(std::string_view line, const SerialSettings& port) {
+  log("< " + std::string(line));
+  SimRadio* local = network_.local();
+  if (!local) return {};
+  const SerialSettings own = local->serial();
+  if (port.baud != own.baud || port.stopBits != own.stopBits) {
+    // Wrong settings: the radio's UART sees only noise and makes nothing of it.
+    log("! serial settings mismatch: port " + std::to_string(port.baud) + "/" +
+        std::to_string(port.stopBits) + ", radio " + std::to_string(own.baud) + "/" +
+        std::to_string(own.stopBits));
+    return local->mismatch == Mismatch::Garbage ? garbage() : Reply{};
+  }
+
+  if (dataMode_) {
+    if (line != "+++") return {};  // data for the air, nothing to answer
+    if (local->fault == Fault::Silent || local->fault == Fault::Garbage ||
+        local->fault == Fault::Error) {
+      return faulty(*local);
+    }
+    dataMode_ = false;
+    remote_.reset();
+    log("= local");
+    return answer({"OK"}, {local});
+  }
+
+  std::string cmd = upper(line);
+  if (remote_ && !isLocalCommand(cmd)) {
+    SimRadio* remote = network_.remoteById(*remote_);
+    if (!remote || !remote->reachable) {
+      log("! remote " + std::to_string(*remote_) + " does not answer");
+      return {};
+    }
+    if (remote->fault == Fault::Silent || remote->fault == Fault::Garbage ||
+        remote->fault == Fault::Error) {
+      return faulty(*remote);
+    }
+    std::vector<std::string> lines = execute(*remote, line, false);
+    if (lines.empty()) return {};
+    return answer(std::move(lines), {local, remote});
+  }
+  if (local->fault == Fault::Silent || local->fault == Fault::Garbage ||
+      local->fault == Fault::Error) {
+    return faulty(*local);
+  }
+  std::vector<std::string> lines = execute(*local, line, true);
+  if (lines.empty()) return {};
+  return answer(std::move(lines), {local});
+}
+
+// Runs one command-mode command on a radio and gives its reply lines (none: no reply); the
+// caller adds timing and faults. local: the radio on the port (ATD, ATH and the escape are its
+// own).
+std::vector<std::string> RadioSim::execute(SimRadio& radio, std::string_view line, bool local) {
+  std::string cmd = upper(line);
+  std::vector<std::string> r;
+  auto lines = [&r](std::vector<std::string> l) { r = std::move(l); };
+
+  if (cmd == "ATI") {
+    lines({radio.ident(), "OK"});
+  } else if (cmd.size() > 4 && cmd.rfind("ATS", 0) == 0) {
+    std::size_t op = cmd.find_first_of("?=", 3);
+    auto reg = op == std::string::npos ? std::nullopt : decimal(cmd.substr(3, op - 3));
+    if (!reg) {
+      lines({"ERROR"});
+    } else if (cmd[op] == '?' && op + 1 == cmd.size()) {
+      auto v = radio.read(*reg, rng_);
+      lines(v ? std::vector<std::string>{*v, "OK"} : std::vector<std::string>{"ERROR"});
+    } else if (cmd[op] == '=') {
+      // The value as sent, not upper-cased.
+      lines({radio.write(*reg, line.substr(op + 1)) ? "OK" : "ERROR"});
+    } else {
+      lines({"ERROR"});
+    }
+  } else if (cmd == "AT&W") {
+    radio.save();
+    lines({"OK"});
+  } else if (cmd == "AT&R") {
+    radio.reset();
+    if (local) {
+      dataMode_ = true;
+      remote_.reset();
+      log("= data mode");
+    } else {
+      // The remote radio restarts and the link to it drops; the local radio stays in command
+      // mode.
+      remote_.reset();
+      log("= local");
+    }
+  } else if (local && cmd == "+++") {
+    if (remote_) {
+      remote_.reset();
+      log("= local");
+      lines({"OK"});
+    } else {
+      lines({"ERROR"});  // already in command mode
+    }
+  } else if (local && cmd.rfind("ATD", 0) == 0) {
+    if (!radio.isMaster()) {
+      lines({"ERROR"});  // only a master reaches other radios
+    } else if (cmd == "ATD") {
+      remote_.reset();
+      log("= local");
+      lines({"OK"});
+    } else if (auto id = decimal(cmd.substr(3)); id && *id <= 255) {
+      remote_ = *id;
+      log("= remote " + std::to_string(*id));
+      lines({"OK"});
+    } else {
+      lines({"ERROR"});
+    }
+  } else if (local && cmd == "ATH") {
+    dataMode_ = true;
+    remote_.reset();
+    log("= data mode");
+  } else {
+    lines({"ERROR"});
+  }
+  return r;
+}
+
+Reply RadioSim::answer(std::vector<std::string> lines, std::initializer_list<const SimRadio*> via) {
+  Reply r;
+  r.delayMs = options_.replyDelayMs;
+  bool terminate = true;
+  for (const SimRadio* radio : via) {
+    r.delayMs += radio->delayMs;
+    if (radio->fault == Fault::Slow) r.delayMs += options_.slowDelayMs;
+    if (radio->fault == Fault::NoTerm) terminate = false;
+  }
+  for (const std::string& l : lines) {
+    log("> " + l);
+    r.wire += l;
+    if (terminate) r.wire += "\r\n";
+  }
+  if (!terminate) log("! reply sent without line ends");
+  r.lines = std::move(lines);
+  return r;
+}
+
+Reply RadioSim::faulty(const SimRadio& radio) {
+  switch (radio.fault) {
+    case Fault::Silent:
+      log("! radio " + std::to_string(radio.slot()) + " is silent");
+      return {};
+    case Fault::Garbage:
+      return garbage();
+    case Fault::Error:
+      return answer({"ERROR"}, {});
+    default:
+      return {};
+  }
+}
+
+Reply RadioSim::garbage() {
+  // Bytes that never make a line: no CR, no LF.
+  std::uniform_int_distribution<int> length(6, 24);
+  std::uniform_int_distribution<int> byte(0x80, 0xFE);
+  Reply r;
+  int n = length(rng_);
+  for (int i = 0; i < n; ++i) r.wire.push_back(static_cast<char>(byte(rng_)));
+  r.delayMs = options_.replyDelayMs;
+  log("! garbage " + std::to_string(n) + " bytes");
+  return r;
+}
+
+}  // namespace z70::radiosim

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/radiosim/Network.h"
+
+namespace z70::radiosim {
+
+// What the radio sends for one command: the bytes for the wire (reply lines with CR LF, or the
+// bytes of a fault), the reply lines themselves, and how long it thinks before it answers.
+struct Reply {
+  std::string wire;
+  std::vector<std::string> lines;
+  int delayMs = 0;
+  bool empty() const { return wire.empty(); }
+};
+
+// The command interpreter of the local radio and of the remote radios it reaches. It sees the
+// port's text and settings and knows nothing of pseudo-terminals, so tests drive it with
+// strings. Thread-safe: the port loop and a test may use it at the same time.
+class RadioSim {
+ public:
+  struct Options {
+    int replyDelayMs = 0;    // added before every reply
+    unsigned seed = 1;       // status register variation and garbage bytes
+    int slowDelayMs = 3000;  // fault "slow": longer than the program's 2500 ms time-out
+  };
+  using LogSink = std::function<void(const std::string&)>;
+
+  explicit RadioSim(Network network);
+  RadioSim(Network network, Options options);
+
+  // One log line per event: "< " command, "> " reply line, "= " change of context, and "! " for
+  // what the radio did not act on (serial settings mismatch, garbage, a silent remote).
+  void setLog(LogSink sink);
+
+  // Bytes from the port. Commands end with CR; LF is ignored. Returns the replies of the
+  // commands these bytes completed, in order (a command that gets no answer gives none).
+  std::vector<Reply> receive(std::string_view bytes, const SerialSettings& port);
+  // One command, without its CR.
+  Reply command(std::string_view line, const SerialSettings& port);
+
+  bool inDataMode() const;
+  // The radio ID dialled with ATD that commands go to; nullopt while talking to the local radio.
+  std::optional<int> remoteId() const;
+
+  // Access to the radios, under the simulator's lock.
+  void withNetwork(const std::function<void(Network&)>& fn);
+  std::optional<std::string> registerValue(int slot, int reg) const;
+  std::string dumpText() const;
+  bool writeDump(const std::filesystem::path& file) const;
+
+ private:
+  Reply handle(std::string_view line, const SerialSettings& port);
+  std::vector<std::string> execute(SimRadio& radio, std::string_view line, bool local);
+  Reply answer(std::vector<std::string> lines, std::initializer_list<const SimRadio*> via);
+  Reply faulty(const SimRadio& radio);
+  Reply garbage();
+  void log(const std::string& line);
+
+  mutable std::mutex mutex_;
+  Network network_;
+  Options options_;
+  LogSink log_;
+  std::mt19937 rng_;
+  std::string pending_;  // bytes of the command not yet ended by CR
+  bool dataMode_ = true;
+  std::optional<int> remote_;  // radio ID dialled with ATD
+};
+
+}  // namespace z70::radiosim

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace z70::radiosim {
+
+// The settings of the serial port that the program must match for the local radio to listen.
+// Data bits and parity cannot be seen through a pseudo-terminal, so only these two count.
+struct SerialSettings {
+  int baud = 9600;
+  int stopBits = 1;
+  bool operator==(const SerialSettings&) const = default;
+};
+
+enum class Fault { None, Silent, Garbage, Error, NoTerm, Slow };
+enum class Mismatch { Silent, Garbage };
+
+std::optional<Fault> parseFault(std::string_view text);
+std::optional<Mismatch> parseMismatch(std::string_view text);
+const char* faultName(Fault f);
+
+// One simulated radio: its register file (values in effect and values stored by AT&W) and the
+// behaviour the network file gives it.
+class SimRadio {
+ public:
+  // slot: the radio's entry in the network ("Radio 5"); it also becomes its radio ID (S1).
+  SimRadio(int slot, int type);
+
+  int slot() const { return slot_; }
+  int type() const { return type_; }
+  // The radio ID it answers to over the air: the value of register 1 in effect.
+  int id() const;
+  bool isMaster() const;
+
+  const std::string& ident() const { return ident_; }
+  void setIdent(std::string ident) { ident_ = std::move(ident); }
+  bool reachable = true;
+  Mismatch mismatch = Mismatch::Silent;
+  Fault fault = Fault::None;
+  int delayMs = 0;
+
+  // The serial settings the radio's port runs with: those of registers 20 and 22 at power-up
+  // and after each AT&R, so a new baud rate takes effect only after it is stored and reset.
+  SerialSettings serial() const { return serial_; }
+
+  bool has(int reg) const;
+  // The value as "ATS" n "?" reports it; status registers vary a little on each read.
+  std::optional<std::string> read(int reg, std::mt19937& rng) const;
+  // The value in effect, without variation (status registers give their base value).
+  std::optional<std::string> value(int reg) const;
+  // "ATS" n "=" v: false for an unknown or read-only register or an invalid value.
+  bool write(int reg, std::string_view text);
+  // Network file: like write, but status registers and register 12 take any text.
+  bool preset(int reg, std::string_view text);
+  // The values in effect become the stored ones (AT&W).
+  void save();
+  // Back to the stored values, serial settings taken from them (AT&R, power-up).
+  void reset();
+  const std::map<int, std::string>& values() const { return current_; }
+
+ private:
+  int slot_;
+  int type_;
+  std::string ident_;
+  std::map<int, std::string> current_;
+  std::map<int, std::string> stored_;
+  SerialSettings serial_;
+};
+
+}  // namespace z70::radiosim

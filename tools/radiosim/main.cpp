@@ -1,0 +1,133 @@
+// radiosim: stands in for the radios on a COM port. See README.md beside this file.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "tools/radiosim/PtyServer.h"
+#include "tools/radiosim/RadioSim.h"
+
+using namespace z70::radiosim;
+
+namespace {
+
+const char* kUsage =
+    "usage: radiosim [--com-dir DIR] [--com NAME] [--network FILE] [--log FILE] [--dump FILE]\n"
+    "                [--reply-delay-ms N] [--wire-speed] [--seed N]\n";
+
+std::optional<long> number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < 0) return std::nullopt;
+  return v;
+}
+
+int usage(const std::string& why) {
+  std::cerr << "radiosim: " << why << "\n" << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PtyServer::Options portOptions;
+  RadioSim::Options simOptions;
+  std::string networkFile, logFile, dumpFile;
+  if (const char* dir = std::getenv("Z70_COM_DIR")) portOptions.comDir = dir;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (arg == "--wire-speed") {
+      portOptions.wireSpeed = true;
+    } else if (arg == "--com-dir" || arg == "--com" || arg == "--network" || arg == "--log" ||
+               arg == "--dump" || arg == "--reply-delay-ms" || arg == "--seed") {
+      auto v = value();
+      if (!v) return usage(arg + " needs a value");
+      if (arg == "--com-dir") portOptions.comDir = *v;
+      if (arg == "--com") portOptions.comName = *v;
+      if (arg == "--network") networkFile = *v;
+      if (arg == "--log") logFile = *v;
+      if (arg == "--dump") dumpFile = *v;
+      if (arg == "--reply-delay-ms" || arg == "--seed") {
+        auto n = number(*v);
+        if (!n) return usage(arg + " needs a number");
+        if (arg == "--seed") {
+          simOptions.seed = static_cast<unsigned>(*n);
+        } else {
+          simOptions.replyDelayMs = static_cast<int>(*n);
+        }
+      }
+    } else {
+      return usage("unknown argument " + arg);
+    }
+  }
+
+  Network network;
+  if (networkFile.empty()) {
+    network = Network::demo();
+  } else {
+    std::string error;
+    auto loaded = Network::load(networkFile, &error);
+    if (!loaded) {
+      std::cerr << "radiosim: " << error << "\n";
+      return 2;
+    }
+    network = std::move(*loaded);
+  }
+  if (portOptions.comDir.empty()) {
+    std::cerr << "radiosim: no --com-dir and no Z70_COM_DIR: the port is not published\n";
+  }
+
+  RadioSim sim(std::move(network), simOptions);
+  std::ofstream log;
+  if (!logFile.empty()) {
+    log.open(logFile, std::ios::out | std::ios::trunc);
+    if (!log) {
+      std::cerr << "radiosim: cannot write " << logFile << "\n";
+      return 2;
+    }
+    sim.setLog([&log](const std::string& line) { log << line << '\n' << std::flush; });
+  }
+
+  // Signals are taken by sigwait below; the server thread must not receive them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  PtyServer server(sim, portOptions);
+  std::string error;
+  if (!server.start(&error)) {
+    std::cerr << "radiosim: " << error << "\n";
+    return 2;
+  }
+  std::cout << server.slavePath() << std::endl;
+
+  int sig = 0;
+  while (sigwait(&signals, &sig) != 0) {
+  }
+  if (sig == SIGUSR1) {
+    server.vanish();
+  } else {
+    server.stop();
+  }
+  if (!dumpFile.empty() && !sim.writeDump(dumpFile)) {
+    std::cerr << "radiosim: cannot write " << dumpFile << "\n";
+  }
+  return 0;
+}
