@@ -71,6 +71,23 @@ speed_t speedFor(int baud) {
   }
 }
 
+// tcsetattr() with TCSANOW reads the settings back and fails with EINVAL when the character
+// size or parity did not take, which is always so on a pseudo-terminal. The device took the
+// rest by then; that is success for us unless the rest did not take either.
+int setTermios(int fd, const termios& wanted) {
+  if (::tcsetattr(fd, TCSANOW, &wanted) == 0) return 0;
+  int err = errno;
+  termios now{};
+  if (err != EINVAL || ::tcgetattr(fd, &now) != 0) return err;
+  const tcflag_t ours = CSTOPB | CLOCAL | CREAD;
+  bool tookTheRest = now.c_iflag == wanted.c_iflag && now.c_oflag == wanted.c_oflag &&
+                     now.c_lflag == wanted.c_lflag &&
+                     (now.c_cflag & ours) == (wanted.c_cflag & ours) &&
+                     ::cfgetospeed(&now) == ::cfgetospeed(&wanted) &&
+                     ::cfgetispeed(&now) == ::cfgetispeed(&wanted);
+  return tookTheRest ? 0 : err;
+}
+
 // 0 when the settings can be put on a terminal, otherwise EINVAL.
 int checkSettings(const PosixSerialDevice::Settings& s) {
   if (speedFor(s.baud) == 0) return EINVAL;
@@ -124,8 +141,7 @@ int applySettings(int fd, const PosixSerialDevice::Settings& s) {
   t.c_cc[VTIME] = 0;
   speed_t speed = speedFor(s.baud);
   if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return errno;
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) return errno;
-  return 0;
+  return setTermios(fd, t);
 }
 
 unsigned markedErrorFor(Parity p) {

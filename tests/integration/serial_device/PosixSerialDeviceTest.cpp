@@ -1,0 +1,421 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PosixTestSupport.h"
+#include "platform/QueueUiDispatcher.h"
+#include "platform/posix/PosixSerialDevice.h"
+
+namespace z70 {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kWait = 5000ms;
+
+termios masterTermios(const test::PtyPair& pty) {
+  termios t{};
+  // Terminal settings asked of the master are those of the slave.
+  EXPECT_EQ(::tcgetattr(pty.master(), &t), 0);
+  return t;
+}
+
+std::string allByteValues() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s;
+}
+
+double processCpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+class PosixSerialDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_symlink(pty.slavePath(), com / "COM1");
+    fs::create_directories(locks.path());
+    dev = makeDevice();
+  }
+
+  std::unique_ptr<PosixSerialDevice> makeDevice() {
+    auto d = std::make_unique<PosixSerialDevice>(
+        ui, ComPortResolver(ComPortResolver::Options{.comDir = com.path()}), locks.path());
+    d->setDeviceName("COM1");
+    PosixSerialDevice* p = d.get();
+    d->onRxChar = [this, p] {
+      onUiThread = onUiThread && ui.isUiThread();
+      ++rxNotifications;
+      while (p->waitingCount() > 0) received += static_cast<char>(p->readByte());
+      events.push_back("rx");
+    };
+    d->onError = [this](int e) {
+      onUiThread = onUiThread && ui.isUiThread();
+      errors.push_back(e);
+      events.push_back("error " + std::to_string(e));
+    };
+    d->onLineError = [this](unsigned e) { lineErrors.push_back(e); };
+    return d;
+  }
+
+  bool receive(std::size_t count) {
+    return ui.pumpUntil([&] { return received.size() >= count; }, kWait);
+  }
+
+  QueueUiDispatcher ui;
+  test::TempDir com;
+  test::TempDir locks;
+  test::PtyPair pty;
+  std::unique_ptr<PosixSerialDevice> dev;
+  std::string received;
+  std::vector<int> errors;
+  std::vector<unsigned> lineErrors;
+  std::vector<std::string> events;
+  int rxNotifications = 0;
+  bool onUiThread = true;
+};
+
+TEST_F(PosixSerialDeviceTest, ReceivesEveryByteValueExactly) {
+  ASSERT_TRUE(dev->open()) << dev->lastError();
+  EXPECT_TRUE(dev->isOpen());
+  EXPECT_EQ(dev->devicePath(), pty.slavePath());
+  // Every value, and the sequences a marking terminal uses, must arrive as sent: control
+  // characters are not interpreted and a received 0xFF is not taken for a marker.
+  std::string payload = allByteValues() + "\xFF\x00\x41" + std::string("\xFF\xFF", 2) +
+                        std::string("\xFF\x00\x00", 3) + "\r\n\x11\x13\x03\x04\x1A" +
+                        allByteValues();
+  pty.writeAll(payload);
+  ASSERT_TRUE(receive(payload.size()));
+  ui.pumpFor(50ms);
+  EXPECT_EQ(received, payload);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(lineErrors.empty());
+  EXPECT_TRUE(onUiThread);
+  EXPECT_GE(rxNotifications, 1);
+}
+
+TEST_F(PosixSerialDeviceTest, ReceivesALongStreamInOrder) {
+  ASSERT_TRUE(dev->open());
+  std::string payload;
+  for (int i = 0; i < 200000; ++i) payload += static_cast<char>((i * 7 + i / 256) & 0xFF);
+  // The pseudo-terminal holds only a few kilobytes: the radio side writes while we pump.
+  std::thread radio([&] { pty.writeAll(payload); });
+  bool all = receive(payload.size());
+  radio.join();
+  ASSERT_TRUE(all) << received.size();
+  EXPECT_EQ(received, payload);
+  EXPECT_TRUE(onUiThread);
+}
+
+TEST_F(PosixSerialDeviceTest, WritesReachTheOtherSideUnchanged) {
+  ASSERT_TRUE(dev->open());
+  EXPECT_TRUE(dev->write("ATI\r"));
+  EXPECT_EQ(pty.read(4, kWait), "ATI\r");
+  std::string all = allByteValues();
+  EXPECT_TRUE(dev->write(all));
+  EXPECT_EQ(pty.read(all.size(), kWait), all);
+  EXPECT_TRUE(dev->write(""));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PosixSerialDeviceTest, WritesMoreThanTheTerminalBuffers) {
+  ASSERT_TRUE(dev->open());
+  std::string big(100000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('A' + i % 26);
+  std::string got;
+  std::thread radio([&] { got = pty.read(big.size(), 20000ms); });
+  EXPECT_TRUE(dev->write(big));
+  radio.join();
+  EXPECT_EQ(got, big);
+}
+
+TEST_F(PosixSerialDeviceTest, PutsItsSettingsOnTheTerminal) {
+  struct {
+    int baud;
+    speed_t speed;
+  } rates[] = {{300, B300},   {600, B600},   {1200, B1200},   {2400, B2400},
+               {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400}};
+  dev->setBaudRate(19200);
+  dev->setStopBits(2);
+  ASSERT_TRUE(dev->open());
+  termios t = masterTermios(pty);
+  EXPECT_EQ(::cfgetospeed(&t), B19200);
+  EXPECT_EQ(::cfgetispeed(&t), B19200);
+  EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+  EXPECT_NE(t.c_cflag & CLOCAL, 0u);
+  EXPECT_NE(t.c_cflag & CREAD, 0u);
+  EXPECT_EQ(t.c_iflag & (INPCK | PARMRK), tcflag_t{INPCK | PARMRK});
+  EXPECT_EQ(t.c_iflag & (IGNPAR | ISTRIP | IGNBRK | BRKINT | IXON | IXOFF | ICRNL), 0u);
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  // Changes while open take effect at once.
+  for (const auto& r : rates) {
+    dev->setBaudRate(r.baud);
+    EXPECT_EQ(dev->baudRate(), r.baud);
+    t = masterTermios(pty);
+    EXPECT_EQ(::cfgetospeed(&t), r.speed) << r.baud;
+  }
+  dev->setStopBits(1);
+  EXPECT_EQ(masterTermios(pty).c_cflag & CSTOPB, 0u);
+  // A pseudo-terminal keeps 8 data bits and no parity; asking for others is no error.
+  for (Parity p : {Parity::Even, Parity::Odd, Parity::Mark, Parity::Space, Parity::None}) {
+    dev->setParity(p);
+    EXPECT_EQ(dev->parity(), p);
+  }
+  dev->setDataBits(7);
+  EXPECT_EQ(dev->dataBits(), 7);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(dev->isOpen());
+}
+
+TEST_F(PosixSerialDeviceTest, OpensWithSevenDataBitsAndParity) {
+  dev->setDataBits(7);
+  dev->setParity(Parity::Even);
+  ASSERT_TRUE(dev->open()) << dev->lastError();
+  pty.writeAll("OK\r\n");
+  ASSERT_TRUE(receive(4));
+  EXPECT_EQ(received, "OK\r\n");
+}
+
+TEST_F(PosixSerialDeviceTest, RejectsSettingsATerminalCannotTake) {
+  struct {
+    const char* what;
+    void (*set)(PosixSerialDevice&);
+  } bad[] = {{"baud 5000", [](PosixSerialDevice& d) { d.setBaudRate(5000); }},
+             {"baud 115200", [](PosixSerialDevice& d) { d.setBaudRate(115200); }},
+             {"6 data bits", [](PosixSerialDevice& d) { d.setDataBits(6); }},
+             {"3 stop bits", [](PosixSerialDevice& d) { d.setStopBits(3); }}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.what);
+    errors.clear();
+    // Closed: kept for the next open, which fails.
+    auto d = makeDevice();
+    b.set(*d);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(d->open());
+    EXPECT_FALSE(d->isOpen());
+    EXPECT_EQ(d->lastError(), EINVAL);
+    EXPECT_EQ(errors, std::vector<int>{EINVAL});
+    // Open: refused at once, the settings in force stay.
+    errors.clear();
+    auto e = makeDevice();
+    e->setBaudRate(2400);
+    ASSERT_TRUE(e->open());
+    b.set(*e);
+    EXPECT_EQ(errors, std::vector<int>{EINVAL});
+    EXPECT_EQ(e->baudRate(), 2400);
+    EXPECT_EQ(e->dataBits(), 8);
+    EXPECT_EQ(e->stopBits(), 1);
+    EXPECT_EQ(::cfgetospeed(&(const termios&)masterTermios(pty)), B2400);
+    EXPECT_TRUE(e->isOpen());
+  }
+}
+
+TEST_F(PosixSerialDeviceTest, WriteWhileClosedFailsWithZero) {
+  EXPECT_FALSE(dev->write("ATI\r"));
+  EXPECT_EQ(errors, std::vector<int>{0});
+  EXPECT_EQ(dev->lastError(), 0);
+  ASSERT_TRUE(dev->open());
+  dev->close();
+  EXPECT_FALSE(dev->isOpen());
+  EXPECT_FALSE(dev->write("ATI\r"));
+  EXPECT_EQ(errors, (std::vector<int>{0, 0}));
+  // Nothing reached the other side.
+  EXPECT_EQ(pty.read(1, 100ms), "");
+}
+
+TEST_F(PosixSerialDeviceTest, OpeningAPortThatIsNotThereFailsWithEnoent) {
+  fs::create_symlink(com / "nowhere", com / "COM3");
+  for (const char* name : {"COM2", "COM3", "COM10", "", "../COM1", "com1"}) {
+    SCOPED_TRACE(name);
+    errors.clear();
+    dev->setDeviceName(name);
+    EXPECT_FALSE(dev->open());
+    EXPECT_FALSE(dev->isOpen());
+    EXPECT_EQ(dev->lastError(), ENOENT);
+    EXPECT_EQ(errors, std::vector<int>{ENOENT});
+  }
+  // The name takes effect at the next open.
+  dev->setDeviceName("COM1");
+  EXPECT_TRUE(dev->open());
+}
+
+TEST_F(PosixSerialDeviceTest, OpeningSomethingThatIsNoTerminalFails) {
+  std::ofstream(com / "COM4") << "x";
+  dev->setDeviceName("COM4");
+  EXPECT_FALSE(dev->open());
+  EXPECT_EQ(dev->lastError(), ENOTTY);
+  EXPECT_EQ(errors, std::vector<int>{ENOTTY});
+  // A failed open leaves no lock behind.
+  EXPECT_TRUE(fs::is_empty(locks.path()));
+}
+
+TEST_F(PosixSerialDeviceTest, AVanishedDeviceIsReportedOnceAndTheReaderStops) {
+  ASSERT_TRUE(dev->open());
+  pty.writeAll("OK\r\n");
+  ASSERT_TRUE(receive(4));
+  EXPECT_TRUE(dev->readerRunning());
+
+  pty.closeMaster();
+  ASSERT_TRUE(ui.pumpUntil([&] { return !errors.empty(); }, kWait));
+  EXPECT_EQ(errors, std::vector<int>{EIO});
+  EXPECT_EQ(dev->lastError(), EIO);
+  ASSERT_TRUE(ui.pumpUntil([&] { return !dev->readerRunning(); }, kWait));
+
+  // Nothing runs any more: no busy loop after the device went away. A loop would use about
+  // the whole interval; idle threads use next to nothing.
+  double before = processCpuSeconds();
+  std::this_thread::sleep_for(300ms);
+  double used = processCpuSeconds() - before;
+  EXPECT_LT(used, 0.05) << "CPU seconds used while idle";
+  ui.pumpFor(50ms);
+  EXPECT_EQ(errors, std::vector<int>{EIO});
+  EXPECT_EQ(received, "OK\r\n");
+  EXPECT_EQ(events, (std::vector<std::string>{"rx", "error 5"}));
+  EXPECT_TRUE(onUiThread);
+
+  // The port stays open until it is closed; writing to it fails with the device's error.
+  EXPECT_TRUE(dev->isOpen());
+  EXPECT_FALSE(dev->write("ATI\r"));
+  EXPECT_EQ(errors, (std::vector<int>{EIO, EIO}));
+  dev->close();
+  EXPECT_FALSE(dev->isOpen());
+  EXPECT_TRUE(fs::is_empty(locks.path()));
+}
+
+TEST_F(PosixSerialDeviceTest, PurgeDiscardsWhatWasNotRead) {
+  ASSERT_TRUE(dev->open());
+  pty.writeAll("stale");
+  // Not pumping: the bytes wait in the device.
+  auto end = std::chrono::steady_clock::now() + kWait;
+  while (dev->waitingCount() < 5 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(dev->waitingCount(), 5);
+  dev->purgeReceive();
+  EXPECT_EQ(dev->waitingCount(), 0);
+  ui.pumpFor(20ms);
+  EXPECT_EQ(received, "");
+  pty.writeAll("new");
+  ASSERT_TRUE(receive(3));
+  EXPECT_EQ(received, "new");
+}
+
+TEST_F(PosixSerialDeviceTest, ClosedPortHasNothingWaiting) {
+  EXPECT_EQ(dev->waitingCount(), 0);
+  dev->purgeReceive();  // no effect while closed
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PosixSerialDeviceTest, ReopensAndOpeningTwiceIsHarmless) {
+  ASSERT_TRUE(dev->open());
+  EXPECT_TRUE(dev->open());
+  dev->close();
+  dev->close();
+  ASSERT_TRUE(dev->open());
+  pty.writeAll("again\r\n");
+  ASSERT_TRUE(receive(7));
+  EXPECT_EQ(received, "again\r\n");
+}
+
+TEST_F(PosixSerialDeviceTest, CloseFromInsideANotificationDoesNotHang) {
+  dev->onRxChar = [this] {
+    ++rxNotifications;
+    dev->close();
+  };
+  ASSERT_TRUE(dev->open());
+  pty.writeAll("x");
+  ASSERT_TRUE(ui.pumpUntil([&] { return rxNotifications == 1; }, kWait));
+  EXPECT_FALSE(dev->isOpen());
+  pty.writeAll("y");
+  ui.pumpFor(50ms);
+  EXPECT_EQ(rxNotifications, 1);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PosixSerialDeviceTest, DestroyingWithANotificationPendingIsSafe) {
+  ASSERT_TRUE(dev->open());
+  pty.writeAll("pending");
+  auto end = std::chrono::steady_clock::now() + kWait;
+  while (dev->waitingCount() == 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_GT(dev->waitingCount(), 0);
+  // The reader now waits for the UI thread, which destroys the device instead.
+  dev.reset();
+  ui.pumpFor(20ms);  // the notification left in the queue does nothing
+  EXPECT_EQ(received, "");
+}
+
+TEST_F(PosixSerialDeviceTest, ASecondOpenOfALockedDeviceIsBusy) {
+  ASSERT_TRUE(dev->open());
+  std::string lockFile = locks / UucpLock::fileName(pty.slavePath());
+  ASSERT_TRUE(fs::exists(lockFile));
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(::getpid()));
+  std::ifstream in(lockFile);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, pid);
+
+  auto second = makeDevice();
+  errors.clear();
+  EXPECT_FALSE(second->open());
+  EXPECT_EQ(second->lastError(), EBUSY);
+  EXPECT_EQ(errors, std::vector<int>{EBUSY});
+  EXPECT_TRUE(dev->isOpen());
+
+  dev->close();
+  EXPECT_FALSE(fs::exists(lockFile));
+  EXPECT_TRUE(second->open());
+  EXPECT_TRUE(fs::exists(lockFile));
+}
+
+TEST_F(PosixSerialDeviceTest, TakesOverAStaleLock) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::string lockFile = locks / UucpLock::fileName(pty.slavePath());
+  char stale[16];
+  std::snprintf(stale, sizeof stale, "%10d\n", static_cast<int>(child));
+  std::ofstream(lockFile) << stale;
+  ASSERT_TRUE(dev->open()) << dev->lastError();
+  std::ifstream in(lockFile);
+  long owner = 0;
+  in >> owner;
+  EXPECT_EQ(owner, static_cast<long>(::getpid()));
+}
+
+TEST_F(PosixSerialDeviceTest, ALockOfARunningProgramKeepsThePortClosed) {
+  std::string lockFile = locks / UucpLock::fileName(pty.slavePath());
+  char live[16];
+  std::snprintf(live, sizeof live, "%10d\n", static_cast<int>(::getppid()));
+  std::ofstream(lockFile) << live;
+  EXPECT_FALSE(dev->open());
+  EXPECT_EQ(dev->lastError(), EBUSY);
+  EXPECT_TRUE(fs::exists(lockFile));
+}
+
+TEST_F(PosixSerialDeviceTest, OpensWithoutLockFilesWhenTheFolderIsMissing) {
+  auto d = std::make_unique<PosixSerialDevice>(
+      ui, ComPortResolver(ComPortResolver::Options{.comDir = com.path()}), locks / "absent");
+  d->setDeviceName("COM1");
+  EXPECT_TRUE(d->open()) << d->lastError();
+}
+
+}  // namespace
+}  // namespace z70
