@@ -1,0 +1,590 @@
+#include "serial/PortWindow.h"
+
+#include <array>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/Trace.h"
+
+namespace z70 {
+
+namespace {
+
+constexpr const char* kClass = "TPort";
+
+// The texts of this window, as the user sees them.
+constexpr const char* kCaption = "Com Port";
+constexpr const char* kPortBoxCaption = "Comm Port";
+constexpr const char* kBaudLabel = "Baud Rate";
+constexpr const char* kParityCaption = "Parity";
+constexpr const char* kDataBitsCaption = "Data Bits";
+constexpr const char* kStopBitsCaption = "Stop Bits";
+constexpr const char* kAutoConfigureCaption = "&Auto Configure";
+constexpr const char* kDefaultsCaption = "Defaults";
+constexpr const char* kOkCaption = "OK";
+constexpr const char* kNeedsValue = " needs a value.";
+constexpr const char* kIdle = "Idle";
+constexpr const char* kError = "Error";
+constexpr const char* kMonitoring = "Monitoring";
+constexpr const char* kLocalOnly = "Local Only";
+constexpr const char* kSending = "Sending: ";
+constexpr const char* kNotOpenText = "The communication port is not open.";
+constexpr const char* kWriteFailedText = "Unable to write to the communication port. Error: ";
+
+// The baud list with its leading blanks, and the rates it stands for.
+const std::vector<std::string> kBaudItems = {"    300", "    600", "  1200", "  2400",
+                                             "  4800",  "  9600",  "19200",  "38400"};
+constexpr std::array<int, 8> kBaudRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
+// Search order of the auto-configure index: baud position -> list position.
+constexpr std::array<int, 8> kSearchBaudItem = {5, 6, 7, 4, 3, 2, 1, 0};
+constexpr int kBaud19200Item = 6;
+
+const std::vector<std::string> kParityItems = {"None", "Even", "Odd"};
+const std::vector<std::string> kDataBitsItems = {"7", "8"};
+const std::vector<std::string> kStopBitsItems = {"1", "2"};
+
+constexpr std::size_t kSummaryLimit = 255;
+
+// Keys of the stored settings.
+constexpr const char* kKeyComPort = "ComPort";
+constexpr const char* kKeyBaudRate = "Baud rate";
+constexpr const char* kKeyDataBits = "Data Bits";
+constexpr const char* kKeyStopBits = "Stop Bits";
+constexpr const char* kKeyParity = "Parity";
+constexpr const char* kKeyAutoConfig = "autoConfig";
+
+bool isKnownRate(int rate) {
+  for (int r : kBaudRates)
+    if (r == rate) return true;
+  return false;
+}
+
+// A decimal integer with optional leading blanks and nothing after it.
+bool parseDecimal(const std::string& text, int& value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > 0x7fffffffLL) return false;
+  }
+  value = static_cast<int>(negative ? -v : v);
+  return true;
+}
+
+std::string hexByte(std::uint8_t b) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%.2x", b);
+  return buf;
+}
+
+}  // namespace
+
+TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settings,
+             std::string settingsKey, UiDispatcher& ui, Dialogs& dialogs)
+    : Form("Port"),
+      serial_(serial),
+      presence_(presence),
+      settings_(settings),
+      settingsKey_(std::move(settingsKey)),
+      ui_(ui),
+      dialogs_(dialogs) {
+  setCaption(kCaption);
+  for (Control* c : std::initializer_list<Control*>{&pcPort, &comPortNumber, &lBitRate, &baudRate,
+                                                    &parity, &dataBits, &stopBits, &autoConfigure,
+                                                    &defaults, &Ok, &RxTimer})
+    add(*c);
+
+  // Geometry inside the group box; the window fits the box.
+  pcPort.setCaption(kPortBoxCaption);
+  pcPort.setBounds(8, 8, 185, 364);
+  comPortNumber.setBounds(16, 24, 153, 24);
+  lBitRate.setCaption(kBaudLabel);
+  lBitRate.setBounds(16, 56, 153, 16);
+  lBitRate.focusControl = &baudRate;
+  baudRate.setBounds(16, 74, 153, 24);
+  baudRate.setItems(kBaudItems);
+  parity.setItems(kParityItems);
+  parity.setBounds(16, 106, 153, 88);
+  dataBits.setItems(kDataBitsItems);
+  dataBits.columns = 2;
+  dataBits.setBounds(16, 200, 153, 44);
+  stopBits.setItems(kStopBitsItems);
+  stopBits.columns = 2;
+  stopBits.setBounds(16, 250, 153, 44);
+  autoConfigure.setBounds(16, 302, 153, 25);
+  defaults.setBounds(16, 332, 72, 25);
+  Ok.setBounds(97, 332, 72, 25);
+  Ok.isDefault = true;
+  setBounds(0, 0, 201, 380);
+  RxTimer.setEnabled(false);
+  RxTimer.setInterval(100);
+
+  comPortNumber.onChange = [this] {
+    if (!quietChange_) comPortNumberChange();
+  };
+  comPortNumber.onExit = [this] { comPortNumberExit(); };
+  baudRate.onChange = [this] {
+    if (!quietChange_) baudRateChange();
+  };
+  parity.onClick = [this] {
+    if (!quietChange_) parityClick();
+  };
+  dataBits.onClick = [this] {
+    if (!quietChange_) dataBitsClick();
+  };
+  stopBits.onClick = [this] {
+    if (!quietChange_) stopBitsClick();
+  };
+  autoConfigure.onClick = [this] { autoConfigureClick(); };
+  defaults.onClick = [this] { defaultsClick(); };
+  Ok.onClick = [this] { OkClick(); };
+  RxTimer.onTimer = [this] { RxTmrEngine(); };
+
+  onCreate = [this] { FormCreate(); };
+  onShow = [this] { formShow(); };
+  onHide = [this] { FormHide(); };
+  onClose = [this] { FormStop(); };
+  onDestroy = [this] { FormDestroy(); };
+
+  serial_.onRxChar = [this] { Serial1RxData(); };
+  serial_.onLineError = [this](unsigned errors) { Serial1LineError(errors); };
+  serial_.onError = [this](int errorNumber) { Serial1Error(errorNumber); };
+}
+
+TPort::~TPort() {
+  serial_.onRxChar = nullptr;
+  serial_.onLineError = nullptr;
+  serial_.onError = nullptr;
+}
+
+// ---- Start-up and window events
+
+void TPort::FormCreate() {
+  Trace::write(kClass, "FormCreate", "entry");
+  rxBuffer_.clear();
+  rxDiscarding_ = false;
+  {
+    std::lock_guard<Lock> g(rxLock_);
+    rxQueue_.clearStrings();
+  }
+  serialRx_.reset();
+  rxLineCount_ = 0;
+
+  setBaudText(kBaudItems[kBaud19200Item]);
+  selectItem(parity, 0, &TPort::parityClick);
+  selectItem(dataBits, 1, &TPort::dataBitsClick);
+  selectItem(stopBits, 0, &TPort::stopBitsClick);
+
+  dataBits.setCaption(kDataBitsCaption);
+  parity.setCaption(kParityCaption);
+  stopBits.setCaption(kStopBitsCaption);
+  autoConfigure.setCaption(kAutoConfigureCaption);
+  defaults.setCaption(kDefaultsCaption);
+  Ok.setCaption(kOkCaption);
+  int w = pcPort.left() * 2 + pcPort.width();
+  setConstraints(w, 0, w, pcPort.top() + pcPort.height() + 2 * Ok.height());
+
+  lastAutoConfig_ = -1;
+  currentPort_.clear();
+  checkAvailableComPorts();
+  loadPortSettings();
+  currentPort_ = comPortNumber.text();
+  comPortNumberChange();
+
+  statusText_ = kIdle;
+  commErrFlag_ = false;
+  RxTimer.setEnabled(true);
+  showStatus();
+}
+
+void TPort::formShow() {
+  if (mainFormProcsEnable) mainFormProcsEnable(false);
+  comPortNumber.setFocus();
+  checkAvailableComPorts();
+}
+
+void TPort::FormHide() {
+  autoConfigure.setCaption(kAutoConfigureCaption);
+  if (mainFormProcsEnable) mainFormProcsEnable(true);
+}
+
+void TPort::FormStop() {
+  // Closing the window while a search runs cancels it, as the button would.
+  if (autoConfigure.caption().find("Cancel") != std::string::npos) autoConfigureClick();
+}
+
+void TPort::FormDestroy() {
+  savePortSettings();
+  serial_.close();
+}
+
+void TPort::OkClick() {
+  showStatus();
+  hide();
+}
+
+void TPort::autoConfigureClick() {
+  if (autoConfigureHandler) autoConfigureHandler();
+}
+
+void TPort::RxTmrEngine() {
+  if (rxTimerHandler) rxTimerHandler();
+}
+
+// ---- Port choice
+
+bool TPort::checkAvailableComPorts() {
+  comPortNumber.clearItems();
+  for (int n = 1; n <= 9; ++n) {
+    std::string name = "COM" + std::to_string(n);
+    if (presence_.exists(name)) comPortNumber.addItem(name);
+  }
+  if (!currentPort_.empty() && comPortNumber.indexOf(currentPort_) >= 0) {
+    setPortText(currentPort_);
+    return true;
+  }
+  if (comPortNumber.items().empty()) return false;
+  selectPortItem(0);
+  return true;
+}
+
+void TPort::setControlsEnabled(bool on) {
+  for (Control* c : std::initializer_list<Control*>{&baudRate, &dataBits, &parity, &stopBits,
+                                                    &autoConfigure, &Ok})
+    c->setEnabled(on);
+}
+
+void TPort::comPortNumberChange() {
+  setControlsEnabled(false);
+  const std::string name = comPortNumber.text();
+  if (!name.empty() && comPortNumber.indexOf(name) >= 0) {
+    setBusyCursor(true);
+    // A failing open raises the error notification and leaves the port closed.
+    serial_.close();
+    serial_.setDeviceName(name);
+    currentPort_ = name;
+    serial_.open();
+    setControlsEnabled(true);
+    setBusyCursor(false);
+  }
+  showStatus();
+}
+
+void TPort::comPortNumberExit() {
+  if (comPortNumber.text().empty()) dialogs_.error(pcPort.caption() + kNeedsValue);
+}
+
+void TPort::setPortText(const std::string& text) {
+  quietChange_ = true;
+  comPortNumber.setText(text);
+  quietChange_ = false;
+  comPortNumberChange();
+}
+
+void TPort::selectPortItem(int index) {
+  quietChange_ = true;
+  comPortNumber.setItemIndex(index);
+  quietChange_ = false;
+  comPortNumberChange();
+}
+
+// ---- Serial settings
+
+void TPort::setBaudText(const std::string& text) {
+  quietChange_ = true;
+  baudRate.setText(text);
+  quietChange_ = false;
+  baudRateChange();
+}
+
+void TPort::selectItem(RadioGroup& group, int index, void (TPort::*handler)()) {
+  quietChange_ = true;
+  group.setItemIndex(index);
+  quietChange_ = false;
+  (this->*handler)();
+}
+
+void TPort::baudRateChange() {
+  int rate = 0;
+  if (parseDecimal(baudRate.text(), rate) && isKnownRate(rate)) serial_.setBaudRate(rate);
+  showStatus();
+}
+
+void TPort::parityClick() {
+  switch (parity.itemIndex()) {
+    case 1:
+      serial_.setParity(Parity::Even);
+      break;
+    case 2:
+      serial_.setParity(Parity::Odd);
+      break;
+    default:
+      serial_.setParity(Parity::None);
+      break;
+  }
+  showStatus();
+}
+
+void TPort::dataBitsClick() {
+  serial_.setDataBits(dataBits.itemIndex() == 0 ? 7 : 8);
+  showStatus();
+}
+
+void TPort::stopBitsClick() {
+  serial_.setStopBits(stopBits.itemIndex() == 1 ? 2 : 1);
+  showStatus();
+}
+
+void TPort::defaultsClick() {
+  autoConfig_ = 0;
+  comPortSetup(0);
+}
+
+void TPort::comPortSetup(int index) {
+  if (index < 0 || index == lastAutoConfig_) return;
+  Trace::write(kClass, "comPortSetup", "entry -> autoConfig: " + std::to_string(index));
+  setBaudText(kBaudItems[static_cast<size_t>(kSearchBaudItem[static_cast<size_t>(index & 7)])]);
+  selectItem(parity, (index >> 3) & 3, &TPort::parityClick);
+  selectItem(dataBits, (index & 0x20) ? 0 : 1, &TPort::dataBitsClick);
+  selectItem(stopBits, (index & 0x40) ? 1 : 0, &TPort::stopBitsClick);
+  lastAutoConfig_ = index;
+  showStatus();
+  Trace::write(kClass, "comPortSetup", "exit -> lastAutoConfig: " + std::to_string(index));
+}
+
+int TPort::getBaudRate() const {
+  int rate = serial_.baudRate();
+  return isKnownRate(rate) ? rate : 9600;
+}
+
+// ---- Status
+
+void TPort::updateStatus(const std::string& text, int kind) {
+  if (kind == kStatusKindInfo) {
+    statusText_ = text.empty() ? std::string(kIdle) : text;
+    statusFontColour_.clear();
+  } else {
+    statusText_ = kError;
+    statusFontColour_ = "red";
+  }
+  showStatus();
+}
+
+std::string TPort::settingsSummary() const {
+  std::string s = comPortNumber.text();
+  s += ':';
+  s += std::to_string(getBaudRate());
+  s += serial_.dataBits() == 7 ? ",7" : ",8";
+  switch (serial_.parity()) {
+    case Parity::Even:
+      s += ",e";
+      break;
+    case Parity::Odd:
+      s += ",o";
+      break;
+    default:
+      s += ",n";
+      break;
+  }
+  s += serial_.stopBits() == 1 ? ",1" : ",2";
+  if (s.size() > kSummaryLimit) s.resize(kSummaryLimit);
+  return s;
+}
+
+void TPort::showStatus() {
+  if (!comPortStatus_) return;
+  StatusBar& bar = *comPortStatus_;
+  if (bar.panels.size() < 3) bar.panels.resize(3);
+  bar.setPanelText(1, discoverActive && discoverActive() ? kMonitoring : kLocalOnly);
+  bar.panels[2].ownerDraw = false;
+  bar.setPanelText(2, statusText_);
+  bar.setPanelText(0, settingsSummary());
+  int third = bar.width() / 3;
+  bar.panels[0].width = third + 14;
+  bar.panels[1].width = third;
+  bar.notifyChanged();
+}
+
+void TPort::registerMainWindow(StatusBar& statusBar, SetFormValueFn setFormValue,
+                               GetFormValueFn getFormValue) {
+  comPortStatus_ = &statusBar;
+  statusBar.panelFontColour = [this](size_t) { return statusFontColour_; };
+  setFormValue_ = std::move(setFormValue);
+  getFormValue_ = std::move(getFormValue);
+}
+
+// ---- Stored settings
+
+void TPort::loadPortSettings() {
+  auto key = settings_.openUserKey(settingsKey_, false);
+  if (!key) return;
+  comPortNumber.setText(key->readString(kKeyComPort));
+  if (comPortNumber.text().empty()) {
+    key.reset();
+    comPortNumber.setItemIndex(comPortNumber.items().empty() ? -1 : 0);
+    defaultsClick();
+    return;
+  }
+  setBaudText(key->readString(kKeyBaudRate));
+  // A missing or damaged value ends the loading there; what was read before it stays.
+  auto bits = key->readInteger(kKeyDataBits);
+  if (!bits) return;
+  dataBits.setItemIndex(*bits == 8 ? 1 : 0);
+  auto stops = key->readInteger(kKeyStopBits);
+  if (!stops) return;
+  stopBits.setItemIndex(*stops == 1 ? 0 : 1);
+  std::string p = key->readString(kKeyParity);
+  parity.setItemIndex(p == "None" ? 0 : p == "Even" ? 1 : 2);
+  auto index = key->readInteger(kKeyAutoConfig);
+  if (!index) return;
+  autoConfig_ = *index;
+}
+
+void TPort::savePortSettings() {
+  auto key = settings_.openUserKey(settingsKey_, true);
+  if (!key) return;
+  key->writeString(kKeyComPort, comPortNumber.text());
+  key->writeString(kKeyBaudRate, baudRate.text());
+  key->writeInteger(kKeyDataBits, dataBits.itemIndex() == 1 ? 8 : 7);
+  key->writeInteger(kKeyStopBits, stopBits.itemIndex() == 1 ? 2 : 1);
+  int p = parity.itemIndex();
+  key->writeString(kKeyParity, p >= 0 && p < 3 ? kParityItems[static_cast<size_t>(p)] : "");
+  key->writeInteger(kKeyAutoConfig, lastAutoConfig_);
+}
+
+// ---- Receive path
+
+void TPort::Serial1RxData() {
+  while (serial_.waitingCount() > 0) {
+    std::uint8_t b = serial_.readByte();
+    if (rxBuffer_.size() >= kRxBufferLimit) dropOverlongLine();
+    rxBuffer_.push_back(static_cast<char>(b));
+    if (Trace::enabled()) Trace::write(kClass, "Serial1RxData", rxBuffer_ + " - $" + hexByte(b));
+    size_t n = rxBuffer_.size();
+    if (n < 2) continue;
+    char a = rxBuffer_[n - 2];
+    char c = rxBuffer_[n - 1];
+    if ((a == '\r' && c == '\n') || (a == '\n' && c == '\r')) {
+      if (!rxDiscarding_ && n > 2) acceptLine();
+      rxBuffer_.clear();
+      rxDiscarding_ = false;
+    } else if (rxDiscarding_) {
+      // Keep only what a terminator needs to be seen.
+      rxBuffer_.erase(0, n - 1);
+    }
+  }
+}
+
+void TPort::dropOverlongLine() {
+  // The line is lost up to its terminator; the exchange it belongs to must fail.
+  Trace::write(kClass, "Serial1RxData", "line too long, dropped");
+  rxBuffer_.erase(0, rxBuffer_.size() - 1);
+  rxDiscarding_ = true;
+  commErrFlag_ = true;
+}
+
+void TPort::acceptLine() {
+  ++rxLineCount_;
+  while (!rxBuffer_.empty()) {
+    auto last = static_cast<unsigned char>(rxBuffer_.back());
+    if (last >= 0x20 && last <= 0x7e) break;
+    rxBuffer_.pop_back();
+  }
+  Trace::write(kClass, "serial1RxData", "received -> " + rxBuffer_);
+  if (lineSink_) lineSink_->addLine(" > " + rxBuffer_);
+  {
+    std::lock_guard<Lock> g(rxLock_);
+    rxQueue_.pushString(rxBuffer_);
+  }
+  serialRx_.set();
+}
+
+void TPort::Serial1Error(int errorNumber) {
+  Trace::write(kClass, "Serial1Error", "error " + std::to_string(errorNumber));
+  commErrFlag_ = true;
+  if (commErrorRecord_) commErrorRecord_->setCommError(errorNumber);
+}
+
+void TPort::Serial1LineError(unsigned lineErrors) {
+  Trace::write(kClass, "Serial1LineError",
+               "errors $" + hexByte(static_cast<std::uint8_t>(lineErrors)));
+  commErrFlag_ = true;
+}
+
+void TPort::FlushSerialRx() {
+  serial_.purgeReceive();
+  rxBuffer_.clear();
+  rxDiscarding_ = false;
+  {
+    std::lock_guard<Lock> g(rxLock_);
+    rxQueue_.clearStrings();
+  }
+  commErrFlag_ = false;
+}
+
+int TPort::rxQueueCount() {
+  std::lock_guard<Lock> g(rxLock_);
+  return rxQueue_.count();
+}
+
+bool TPort::popRxLine(std::string& line) {
+  std::lock_guard<Lock> g(rxLock_);
+  return rxQueue_.popString(line) >= 0;
+}
+
+bool TPort::takeReplyLine(std::string& line) {
+  auto take = [&] {
+    std::lock_guard<Lock> g(rxLock_);
+    if (rxQueue_.count() == 0) return false;
+    serialRx_.reset();
+    rxQueue_.popString(line);
+    return true;
+  };
+  if (take()) return true;
+  auto result = rxWait_ ? rxWait_(kRxWait) : serialRx_.wait(kRxWait);
+  if (result == ManualResetEvent::WaitResult::Failed) {
+    line.clear();
+    return false;
+  }
+  if (take()) return true;
+  line.clear();
+  return false;
+}
+
+// ---- Send path
+
+bool TPort::portIsOpen() const {
+  return serial_.isOpen();
+}
+
+bool TPort::writePort(const std::string& bytes) {
+  return serial_.write(bytes);
+}
+
+void TPort::closePort() {
+  serial_.close();
+}
+
+void TPort::sendCommand(const std::string& text) {
+  if (logEnabled && logWriter_) logWriter_->logLine(1, "Send(): " + text, rxLineCount_);
+  // "&&&" never reaches the radio: it is not a command a user may send by hand.
+  if (text.find("&&&") != std::string::npos) {
+    showStatus();
+    return;
+  }
+  if (lineSink_) lineSink_->addLine(" < " + text);
+  if (!serial_.write(text + '\r')) {
+    int n = serial_.lastError();
+    dialogs_.error(n == 0 ? std::string(kNotOpenText) : kWriteFailedText + std::to_string(n));
+    return;
+  }
+  updateStatus(kSending + text, kStatusKindInfo);
+}
+
+}  // namespace z70

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
+
+#include "../serial/SerialTestSupport.h"
+#include "diag/Terminal.h"
+
+using namespace z70;
+using namespace z70::test;
+
+namespace {
+
+class FixedClock : public Clock {
+ public:
+  std::chrono::system_clock::time_point t{};
+  std::chrono::system_clock::time_point now() const override { return t; }
+  std::chrono::steady_clock::time_point steadyNow() const override { return {}; }
+  void sleepFor(std::chrono::milliseconds) const override {}
+};
+
+// A local time of day on a fixed date, whatever the time zone of the machine.
+std::chrono::system_clock::time_point localTime(int h, int m, int s, int ms) {
+  std::tm tm{};
+  tm.tm_year = 2004 - 1900;
+  tm.tm_mon = 4;
+  tm.tm_mday = 17;
+  tm.tm_hour = h;
+  tm.tm_min = m;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
+}
+
+class RecordingSender : public CommandSender {
+ public:
+  std::vector<std::string> sent;
+  void sendCommand(const std::string& text) override { sent.push_back(text); }
+};
+
+struct TerminalRig {
+  MemorySettingsStore store;
+  FixedClock clock;
+  RecordingSender sender;
+  Tterminal term{store, kTestKey, clock};
+  TerminalRig() {
+    term.setCommandSender(&sender);
+    term.create();
+  }
+};
+
+TEST(TerminalTimeStamp, HoursMinutesSecondsMilliseconds) {
+  const struct {
+    int h, m, s, ms;
+    const char* text;
+  } cases[] = {
+      {14, 3, 7, 45, "14:03:07.045"},
+      {0, 0, 0, 0, "00:00:00.000"},
+      {23, 59, 59, 999, "23:59:59.999"},
+      {9, 5, 1, 100, "09:05:01.100"},
+  };
+  TerminalRig rig;
+  rig.term.show();
+  for (const auto& c : cases) {
+    rig.clock.t = localTime(c.h, c.m, c.s, c.ms);
+    EXPECT_EQ(Tterminal::timeOfDay(rig.clock.t), c.text);
+    rig.term.addLine(" > OK");
+    EXPECT_EQ(rig.term.termScreen.lines().back(), std::string(c.text) + " > OK");
+  }
+}
+
+TEST(TerminalHidden, LinesAreDroppedAndHidingEmptiesTheWindow) {
+  TerminalRig rig;
+  rig.clock.t = localTime(10, 0, 0, 0);
+  ASSERT_FALSE(rig.term.visible());
+  rig.term.addLine(" < ATI");
+  EXPECT_TRUE(rig.term.termScreen.lines().empty());
+  rig.term.show();
+  rig.term.addLine(" < ATI\r");
+  rig.term.addLine(" > QVE Z70 V2.14");
+  EXPECT_EQ(rig.term.termScreen.lines(),
+            (std::vector<std::string>{"10:00:00.000 < ATI\r", "10:00:00.000 > QVE Z70 V2.14"}));
+  rig.term.input.typeText("AT");
+  rig.term.hide();
+  EXPECT_TRUE(rig.term.termScreen.lines().empty());
+  EXPECT_EQ(rig.term.input.text(), "");
+  rig.term.addLine(" > OK");
+  rig.term.show();
+  EXPECT_TRUE(rig.term.termScreen.lines().empty());
+}
+
+TEST(TerminalInput, EnterSendsTheTypedTextAndEmptiesTheInput) {
+  TerminalRig rig;
+  rig.term.show();
+  rig.term.input.typeText("ATI");
+  EXPECT_TRUE(rig.sender.sent.empty());
+  rig.term.input.typeKey(13);
+  EXPECT_EQ(rig.sender.sent, std::vector<std::string>{"ATI"});
+  EXPECT_EQ(rig.term.input.text(), "");
+  rig.term.input.typeKey(13);
+  EXPECT_EQ(rig.sender.sent, (std::vector<std::string>{"ATI", ""}));
+}
+
+// The terminal and the port window together, on a fake device.
+struct LinkedRig {
+  PortRig port{{"COM1"}};
+  FixedClock clock;
+  Tterminal term{port.store, kTestKey, clock};
+  LinkedRig() {
+    port.start();
+    port.port->setLineSink(&term);
+    term.setCommandSender(port.port.get());
+    term.create();
+    term.show();
+    clock.t = localTime(14, 3, 7, 45);
+  }
+};
+
+TEST(TerminalWithPort, EnterOnAnEmptyInputSendsALoneCr) {
+  LinkedRig rig;
+  rig.term.input.typeKey(13);
+  EXPECT_EQ(rig.port.device.written, "\r");
+  EXPECT_EQ(rig.term.termScreen.lines(), std::vector<std::string>{"14:03:07.045 < "});
+}
+
+TEST(TerminalWithPort, TypedCommandAndItsReplies) {
+  LinkedRig rig;
+  rig.term.input.typeText("ATI");
+  rig.term.input.typeKey(13);
+  EXPECT_EQ(rig.port.device.written, "ATI\r");
+  rig.port.device.feed("QVE Z70 V2.14\r\nOK\r\n");
+  EXPECT_EQ(rig.term.termScreen.lines(),
+            (std::vector<std::string>{"14:03:07.045 < ATI", "14:03:07.045 > QVE Z70 V2.14",
+                                      "14:03:07.045 > OK"}));
+  EXPECT_EQ(rig.port.port->statusText(), "Sending: ATI");
+}
+
+TEST(TerminalWithPort, TripleAmpersandIsNeitherSentNorEchoed) {
+  LinkedRig rig;
+  rig.term.input.typeText("+++&&&");
+  rig.term.input.typeKey(13);
+  EXPECT_EQ(rig.port.device.written, "");
+  EXPECT_TRUE(rig.term.termScreen.lines().empty());
+  EXPECT_EQ(rig.term.input.text(), "");
+}
+
+// ---- Size
+
+struct SizeCase {
+  const char* name;
+  std::optional<int> width, height;
+  int expectW, expectH;
+};
+
+TEST(TerminalSize, RestoredInOneGuardedStep) {
+  const SizeCase cases[] = {
+      {"none", std::nullopt, std::nullopt, 729, 358},
+      {"both", 800, 400, 800, 400},
+      {"widthOnly", 640, std::nullopt, 640, 358},
+      {"heightOnly", std::nullopt, 500, 729, 358},
+  };
+  for (const auto& c : cases) {
+    MemorySettingsStore store;
+    auto& v = store.user(kTestKey);
+    if (c.width) v.integers["termWidth"] = *c.width;
+    if (c.height) v.integers["termHeight"] = *c.height;
+    FixedClock clock;
+    Tterminal term(store, kTestKey, clock);
+    term.create();
+    EXPECT_EQ(term.width(), c.expectW) << c.name;
+    EXPECT_EQ(term.height(), c.expectH) << c.name;
+    EXPECT_EQ(term.caption(), "terminal");
+  }
+}
+
+TEST(TerminalSize, CloseStoresTheSize) {
+  TerminalRig rig;
+  rig.term.show();
+  rig.term.setBounds(10, 20, 700, 300);
+  rig.term.close();
+  EXPECT_FALSE(rig.term.visible());
+  EXPECT_EQ(rig.store.user(kTestKey).integers["termWidth"], 700);
+  EXPECT_EQ(rig.store.user(kTestKey).integers["termHeight"], 300);
+}
+
+TEST(TerminalSize, ResizeLaysOutScreenAndInput) {
+  TerminalRig rig;
+  rig.term.atHeight = 13;
+  rig.term.setClientSize(713, 319);
+  rig.term.resized();
+  EXPECT_EQ(rig.term.termScreen.bounds(), (Bounds{0, 0, 713, 300}));
+  EXPECT_EQ(rig.term.input.bounds(), (Bounds{0, 300, 713, 19}));
+}
+
+}  // namespace
