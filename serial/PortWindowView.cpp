@@ -1,0 +1,69 @@
+#include "serial/PortWindowView.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "platform/qt/Binders.h"
+#include "serial/PortWindow.h"
+
+namespace z70::qt {
+
+namespace {
+
+QComboBox* comboIn(QWidget* parent, z70::ComboBox& model) {
+  auto* w = new QComboBox(parent);
+  // The list holds what the scan found; typing must not add entries.
+  w->setInsertPolicy(QComboBox::NoInsert);
+  w->setMaxVisibleItems(9);
+  bindComboBox(model, w);
+  return w;
+}
+
+QPushButton* buttonIn(QWidget* parent, z70::Button& model) {
+  auto* w = new QPushButton(parent);
+  bindButton(model, w);
+  return w;
+}
+
+QGroupBox* optionsIn(QWidget* parent, z70::RadioGroup& model) {
+  auto* w = new QGroupBox(parent);
+  bindRadioGroup(model, w);
+  return w;
+}
+
+void centre(QWidget* w) {
+  QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  QRect area = s->availableGeometry();
+  w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+}  // namespace
+
+PortWindowView::PortWindowView(z70::TPort& form, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+  setObjectName(toQ(form.name()));
+  auto* box = new QGroupBox(this);
+  bindGroupBox(form.pcPort, box);
+  comboIn(box, form.comPortNumber);
+  auto* label = new QLabel(box);
+  bindLabel(form.lBitRate, label);
+  label->setBuddy(comboIn(box, form.baudRate));
+  optionsIn(box, form.parity);
+  optionsIn(box, form.dataBits);
+  optionsIn(box, form.stopBits);
+  buttonIn(box, form.autoConfigure);
+  buttonIn(box, form.defaults);
+  auto* ok = buttonIn(box, form.Ok);
+  ok->setDefault(form.Ok.isDefault);
+  bindTimer(form.RxTimer, this);
+  resize(form.width(), form.height());
+  centre(this);
+  bindForm(form, this);
+}
+
+}  // namespace z70::qt
