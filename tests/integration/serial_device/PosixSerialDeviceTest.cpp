@@ -117,7 +117,7 @@ TEST_F(PosixSerialDeviceTest, ReceivesALongStreamInOrder) {
   bool all = receive(payload.size());
   radio.join();
   ASSERT_TRUE(all) << received.size();
-  EXPECT_EQ(received, payload);
+  EXPECT_TRUE(received == payload) << "the stream arrived changed";
   EXPECT_TRUE(onUiThread);
 }
 
@@ -140,7 +140,8 @@ TEST_F(PosixSerialDeviceTest, WritesMoreThanTheTerminalBuffers) {
   std::thread radio([&] { got = pty.read(big.size(), 20000ms); });
   EXPECT_TRUE(dev->write(big));
   radio.join();
-  EXPECT_EQ(got, big);
+  EXPECT_EQ(got.size(), big.size());
+  EXPECT_TRUE(got == big) << "the written bytes arrived changed";
 }
 
 TEST_F(PosixSerialDeviceTest, PutsItsSettingsOnTheTerminal) {
@@ -220,7 +221,8 @@ TEST_F(PosixSerialDeviceTest, RejectsSettingsATerminalCannotTake) {
     EXPECT_EQ(e->baudRate(), 2400);
     EXPECT_EQ(e->dataBits(), 8);
     EXPECT_EQ(e->stopBits(), 1);
-    EXPECT_EQ(::cfgetospeed(&(const termios&)masterTermios(pty)), B2400);
+    termios now = masterTermios(pty);
+    EXPECT_EQ(::cfgetospeed(&now), B2400);
     EXPECT_TRUE(e->isOpen());
   }
 }
@@ -313,6 +315,32 @@ TEST_F(PosixSerialDeviceTest, PurgeDiscardsWhatWasNotRead) {
   pty.writeAll("new");
   ASSERT_TRUE(receive(3));
   EXPECT_EQ(received, "new");
+}
+
+TEST_F(PosixSerialDeviceTest, AFullBufferDropsBytesAndReportsAnOverflow) {
+  // A handler that reads nothing lets the buffer fill up; the overflow is still reported, by
+  // the reader itself, since no waitingCount() collects it.
+  dev->onRxChar = [this] { ++rxNotifications; };
+  ASSERT_TRUE(dev->open());
+  std::string payload;
+  for (std::size_t i = 0; i < PosixSerialDevice::kMaxBuffered + 5000; ++i) {
+    payload += static_cast<char>(i % 251);
+  }
+  std::thread radio([&] { pty.writeAll(payload); });
+  bool reported = ui.pumpUntil([&] { return !lineErrors.empty(); }, kWait);
+  radio.join();
+  ASSERT_TRUE(reported);
+  // The radio goes away, so that nothing more can arrive while the buffer is checked.
+  pty.closeMaster();
+  ASSERT_TRUE(ui.pumpUntil([&] { return !errors.empty() && !dev->readerRunning(); }, kWait));
+  EXPECT_EQ(errors, std::vector<int>{EIO});
+  ASSERT_EQ(dev->waitingCount(), static_cast<int>(PosixSerialDevice::kMaxBuffered));
+  for (unsigned e : lineErrors) EXPECT_EQ(e, unsigned{leRxOverflow});
+  std::string kept;
+  while (dev->waitingCount() > 0) kept += static_cast<char>(dev->readByte());
+  EXPECT_EQ(kept.size(), PosixSerialDevice::kMaxBuffered);
+  EXPECT_TRUE(kept == payload.substr(0, PosixSerialDevice::kMaxBuffered))
+      << "the bytes kept are not the first ones received";
 }
 
 TEST_F(PosixSerialDeviceTest, ClosedPortHasNothingWaiting) {
