@@ -1,0 +1,474 @@
+#include "app/TopoConfig.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+#include "platform/Trace.h"
+#include "radio/BlockedFrequencies.h"
+#include "radio/Qvez70sRegs.h"
+#include "radio/RadioTypes.h"
+
+namespace z70 {
+
+namespace {
+
+constexpr const char* kClass = "TTopoConfig";
+constexpr int kHintHidePause = 10000;
+constexpr int kStatusBarHeight = 22;
+constexpr int kRecentProjects = 4;
+
+std::string withoutAccelerators(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&') {
+      // "&&" is a literal ampersand.
+      if (i + 1 < s.size() && s[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// A label beside its field: the label spans the gap up to the field and is as tall as it.
+void placeLabel(Label& label, Control& field, int left, int top, int fieldLeft) {
+  label.setBounds(left, top, fieldLeft - left - 4, 24);
+  label.focusControl = &field;
+}
+
+}  // namespace
+
+TTopoConfig::TTopoConfig(AppContext& ctx) : Form("TopoConfig"), ctx_(ctx) {
+  // The design's 410 by 600 window is measured with the frame and title bar, which a Qt window
+  // size leaves out: the client area below the menu bar keeps its design size.
+  setBounds(0, 0, kDesignClientWidth, kDesignClientHeight + 23);
+  setClientSize(kDesignClientWidth, kDesignClientHeight);
+  buildControls();
+  buildMenus();
+  applyFixedGeometry();
+  onCreate = [this] { FormCreate(); };
+  onActivate = [this] { FormActivate(); };
+  onClose = [this] { FormClose(); };
+}
+
+void TTopoConfig::buildControls() {
+  for (int i = 0; i < 12; ++i)
+    images.resources.push_back(":/z70/list/" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                               ".svg");
+
+  add(logoPanel).setBounds(0, 0, kDesignClientWidth, 37);
+  add(QuenvarSystemsBanner).setBounds(0, 0, 1709, 33);
+  QuenvarSystemsBanner.setResource(":/z70/banner-quenvar.svg");
+  add(OrvaneBanner).setBounds(0, 0, 1598, 35);
+  OrvaneBanner.setResource(":/z70/banner-orvane.svg");
+
+  add(configParms).setBounds(0, 37, 400, 515);
+
+  add(groupParms).setBounds(8, 14, 385, 116);
+  add(lGroupID);
+  add(groupID).setBounds(96, 16, 89, 24);
+  placeLabel(lGroupID, groupID, 8, 16, 96);
+  add(lSecurityID);
+  add(securityID).setBounds(96, 40, 89, 24);
+  placeLabel(lSecurityID, securityID, 8, 40, 96);
+  add(lRFband);
+  add(rfband).setBounds(96, 64, 89, 24);
+  placeLabel(lRFband, rfband, 8, 64, 96);
+  add(lFlushTime);
+  add(flushTime).setBounds(96, 88, 89, 24);
+  placeLabel(lFlushTime, flushTime, 8, 88, 96);
+  add(reTXBroadcasts).setBounds(192, 8, 180, 33);
+  reTXBroadcasts.columns = 2;
+  add(repeaters).setBounds(192, 48, 180, 33);
+  repeaters.columns = 2;
+  add(Blocked).setBounds(264, 88, 105, 25);
+  Blocked.glyph = ":/z70/blocked.svg";
+
+  add(radioParameters).setBounds(8, 128, 385, 338);
+  add(lRadioID);
+  add(radioID).setBounds(96, 16, 89, 24);
+  placeLabel(lRadioID, radioID, 8, 16, 96);
+  add(lRadioName);
+  add(radioName).setBounds(96, 40, 273, 24);
+  placeLabel(lRadioName, radioName, 8, 40, 96);
+  add(lRetries);
+  add(retries).setBounds(96, 64, 89, 24);
+  placeLabel(lRetries, retries, 8, 64, 96);
+  add(lBitRate);
+  add(baudRate).setBounds(288, 64, 81, 24);
+  placeLabel(lBitRate, baudRate, 200, 64, 288);
+  add(radioMode).setBounds(8, 95, 180, 65);
+  add(protocol).setBounds(8, 154, 180, 65);
+  add(roaming).setBounds(8, 220, 180, 50);
+  // After roaming, so that it lies above the option group it sits in.
+  add(masterID).setBounds(112, 243, 73, 24);
+  add(radioType).setBounds(8, 271, 180, 50);
+  radioType.setItems({std::string(radioTypeCaptions[0]), std::string(radioTypeCaptions[1]),
+                      std::string(radioTypeCaptions[2])});
+  add(qvez70Setup).setBounds(136, 283, 43, 23);
+  add(dataBits).setBounds(192, 88, 180, 32);
+  dataBits.columns = 2;
+  add(stopBits).setBounds(192, 121, 180, 32);
+  stopBits.columns = 2;
+  add(parity).setBounds(192, 154, 180, 65);
+  add(handShaking).setBounds(192, 220, 180, 50);
+  add(bufferMode).setBounds(192, 271, 180, 50);
+
+  add(defaults).setBounds(8, 475, 75, 25);
+  add(ok).setBounds(88, 475, 75, 25);
+  add(cancel).setBounds(168, 475, 75, 25);
+  cancel.setCaption("Cancel");
+  add(newRadio).setBounds(248, 475, 75, 25);
+  newRadio.setVisible(false);
+
+  add(comPortStatus).setBounds(2, 493, 396, kStatusBarHeight);
+  // The middle panel is wide enough for its design text; the COM port window sets the panels'
+  // texts and widths from then on.
+  comPortStatus.panels = {{"", 100, false}, {"Local/Monitor", 90, false}, {"Status", 50, true}};
+
+  add(activeGroup).setBounds(400, 37, 267, 515);
+  activeGroup.columns = {{"Name", 100}, {"ID", 30}};
+  activeGroup.popupMenu = &groupRadios;
+  add(groupSplitter).setBounds(667, 37, 3, 515);
+  add(allGroups).setBounds(670, 37, 0, 515);
+  allGroups.sorted = true;
+  // No room for the tree at the design width; the layouts show it when it has some.
+  allGroups.setVisible(false);
+}
+
+void TTopoConfig::buildMenus() {
+  add(MainMenu1);
+  ProjectMenu = &MainMenu1.add("ProjectMenu", "");
+  configCom = &ProjectMenu->add("configCom", "");
+  GetLocal = &ProjectMenu->add("GetLocal", "");
+  ProjectMenu->add("N1", "-");
+  projectClose = &ProjectMenu->add("projectClose", "");
+  projectClose->setEnabled(false);
+  projectLoad = &ProjectMenu->add("projectLoad", "");
+  projectNew = &ProjectMenu->add("projectNew", "");
+  projectExit = &ProjectMenu->add("projectExit", "");
+  ProjectMenu->add("N2", "-");
+  EmulateGroup1 = &ProjectMenu->add("EmulateGroup1", "Emulate Group");
+  ProjectMenu->add("N3", "-");
+
+  autoDiscover = &MainMenu1.add("autoDiscover", "");
+  autoDiscovery = &autoDiscover->add("autoDiscovery", "");
+  SetPollInterval = &autoDiscover->add("SetPollInterval", "");
+  const char* intervals[] = {"1.0 Seconds", "1.5 Seconds", "2.0 seconds", "2.5 Seconds",
+                             "3.0 Seconds", "3.5 Seconds", "4.0 Seconds"};
+  int n = 0;
+  for (const char* caption : intervals) {
+    MenuItem& entry = SetPollInterval->add("pollInterval" + std::to_string(n), caption);
+    entry.radioItem = true;
+    entry.autoCheck = true;
+    entry.groupIndex = 1;
+    entry.tag = 1000 + 500 * n;  // the interval in ms
+    if (n == 0) entry.setChecked(true);
+    ++n;
+  }
+
+  Help1 = &MainMenu1.add("Help1", "");
+  LogFile = &Help1->add("LogFile", "Log File");
+  terminalWindow = &Help1->add("terminalWindow", "");
+  About1 = &Help1->add("About1", "About");
+
+  add(groupRadios);
+  Delete1 = &groupRadios.add("Delete1", "");
+  getRemote = &groupRadios.add("getRemote", "");
+  setRemote = &groupRadios.add("setRemote", "");
+  ResetRadio = &groupRadios.add("ResetRadio", "");
+
+  configCom->onClick = [this] { configComClick(); };
+  projectExit->onClick = [this] { projectExitClick(); };
+  EmulateGroup1->onClick = [this] { EmulateGroup1Click(); };
+  LogFile->onClick = [this] { LogFileClick(); };
+  terminalWindow->onClick = [this] { terminalWindowClick(); };
+  About1->onClick = [this] { About1Click(); };
+}
+
+void TTopoConfig::FormCreate() {
+  Trace::write(kClass, "formCreate", "start");
+  // 1. The design's radio type entries give way to the brand's.
+  radioType.setItems({});
+
+  // 2. The brand follows the executable's path as invoked.
+  brand_ = TbrandProfile::forExecutablePath(ctx_.executablePath);
+
+  // 3. Apply it.
+  applyProfile();
+
+  // 4. Only the first argument can carry the switch.
+  emulate = emulateSwitchGiven(ctx_.arguments);
+  EmulateGroup1->setVisible(emulate);
+
+  // 5. Application and window.
+  ctx_.application.setIconImage(brand_.iconImage);
+  ctx_.application.setHintHidePause(kHintHidePause);
+  ctx_.application.setTitle(brand_.productLabel + " Configurator");
+  logoPanel.setHeight(brand_.bannerHeight);
+  configMode = 0;
+  setCaption(brand_.productLabel);
+
+  // 6. Captions and list entries of the parameter panel.
+  configParms.setCaption("Radio Configuration Parameters");
+  groupParms.setCaption("Group Parameters");
+  lGroupID.setCaption("Group ID");
+  lSecurityID.setCaption("Security ID");
+  lFlushTime.setCaption("Flush Time");
+  lRFband.setCaption("RF Band");
+  reTXBroadcasts.setCaption("ReTX Broadcasts");
+  reTXBroadcasts.setItems({"Yes", "No"});
+  repeaters.setCaption("Repeaters");
+  repeaters.setItems({"Yes", "No"});
+  radioParameters.setCaption("Radio Parameters");
+  lRadioID.setCaption("Radio ID");
+  lRetries.setCaption("Retries");
+  roaming.setCaption("Roaming");
+  roaming.setItems({"Allowed", "Master ID"});
+  lRadioName.setCaption("Radio Name");
+  lBitRate.setCaption("Baud rate");
+  radioMode.setCaption("Radio Mode");
+  radioMode.setItems({"Master", "Slave", "Repeater"});
+  protocol.setCaption("Auto-Routing");
+  protocol.setItems({"Disable", "MODBUS RTU", "Allen Bradley DF1"});
+  bufferMode.setCaption("Buffer Mode");
+  bufferMode.setItems({"Character", "Packet"});
+  dataBits.setCaption("Data Bits");
+  dataBits.setItems({"7", "8"});
+  stopBits.setCaption("Stop Bits");
+  stopBits.setItems({"1", "2"});
+  parity.setCaption("Parity");
+  parity.setItems({"None", "Even", "Odd"});
+  handShaking.setCaption("Handshaking");
+  handShaking.setItems({"None", "Hardware"});
+  radioType.setCaption(brand_.modelKey);
+  rfband.setItems({"1", "2", "3", "4"});
+  baudRate.setItems(
+      {"    300", "    600", "  1200", "  2400", "  4800", "  9600", "19200", "38400"});
+  defaults.setCaption("Defaults");
+  newRadio.setCaption("New &Radio");
+  ok.setCaption("Set Radio");
+  Blocked.setCaption("Blocked MHz");
+  qvez70Setup.setCaption("&Setup");
+
+  // 7. Menu captions.
+  autoDiscover->setCaption("&Online Monitor");
+  autoDiscovery->setCaption("&Monitor");
+  configCom->setCaption("C&onfigure COM Port...");
+  Delete1->setCaption("&Delete");
+  GetLocal->setCaption("&Get Local Radio Parameters");
+  getRemote->setCaption("Get Radio Parameters");
+  Help1->setCaption("&Help");
+  projectClose->setCaption("&Close Project");
+  projectExit->setCaption("&Exit");
+  projectLoad->setCaption("&Load Project...");
+  projectNew->setCaption("&Create New Project...");
+  ProjectMenu->setCaption("&Project");
+  ResetRadio->setCaption("&Reset");
+  SetPollInterval->setCaption("Set Poll Interval...");
+  setRemote->setCaption("Set Parameters");
+  terminalWindow->setCaption("&Terminal...");
+
+  // 8. Project file dialogs.
+  projectFilter = "QV Z70 Projects|*.Z70";
+  projectDefaultExt = "Z70";
+
+  // 9. Hints.
+  groupID.setHint("All radios must have the same group ID to communicate. Range 1 to 63.");
+  securityID.setHint(
+      "Each group of radios must be assigned a unique security ID code. Range 0 to 65534");
+  rfband.setHint("All radios must use the same frequency band. Range 1 to 4");
+  flushTime.setHint(
+      "Period of time (in seconds) the network table is to be kept before flushing. Range 0 to "
+      "6553");
+  repeaters.setHint("Set to Yes if there are any repeaters in the radio group.");
+  reTXBroadcasts.setHint("Set to Yes for Master to retransmit broadcasted packets.");
+  Blocked.setHint("Edit frequencies to avoid in the ISM band");
+  radioID.setHint("Each radio within a group must have a unique ID. Range 0-254");
+  retries.setHint("Number of retries before a frame is discarded. Range 0 to 255");
+  baudRate.setHint("Serial port baud rate.");
+  radioMode.setHint("Operating mode of Radio.");
+  roaming.setHint("Enable to allow Slave radio to acquire any Master/Repeater radio.");
+  protocol.setHint("Serial port protocol to enable auto-routing.");
+  bufferMode.setHint("The radio buffers data as characters or packets");
+  dataBits.setHint("The number of data bits per character");
+  stopBits.setHint("Serial stop bits per character");
+  parity.setHint("Parity of the characters sent and received");
+  handShaking.setHint("Use RTS-CTS handshaking");
+  defaults.setHint("Sets factory defaults in all parameters");
+  ok.setHint("Sends the parameters to the Radio");
+  cancel.setHint("Stops the radio network monitoring process");
+
+  // 10. Per-user settings: the executable's folder, the recent projects, the column width.
+  readSettings();
+
+  // 11. Items no command shows yet.
+  LogFile->setVisible(false);
+  SetPollInterval->setVisible(false);
+
+  // 12.
+  Trace::write(kClass, "formCreate", "Version: " + std::string(versionText));
+
+  // 13. The untitled project.
+  if (seams.createUntitledProject) seams.createUntitledProject();
+
+  // 14. Factory defaults into the panel, as the button does.
+  defaults.click();
+
+  // 15.
+  radioMode.setItemIndex(0);
+
+  // 16. The layout for configMode (0 selects the local layout).
+  if (seams.formMode) seams.formMode(configMode);
+
+  // 17. The monitor thread.
+  if (seams.createMonitor) seams.createMonitor();
+}
+
+void TTopoConfig::applyProfile() {
+  radioType.setItems({brand_.radioTypeNames[0], brand_.radioTypeNames[1]});
+  QuenvarSystemsBanner.setVisible(brand_.bannerName == QuenvarSystemsBanner.name());
+  OrvaneBanner.setVisible(brand_.bannerName == OrvaneBanner.name());
+  splashPending = brand_.showSplash;
+}
+
+void TTopoConfig::readSettings() {
+  // The key is closed when it goes out of scope, whatever happens here.
+  std::unique_ptr<SettingsKey> key = ctx_.settings.openUserKey(brand_.settingsKey, true);
+  if (!key) return;  // not reported: the reads would fail and leave the defaults
+  key->writeString("logs", folderOf(ctx_.executablePath));
+  for (int n = 1; n <= kRecentProjects; ++n) {
+    std::string path = key->readString("file" + std::to_string(n));
+    if (path.empty()) break;
+    addRecentProject(n, path);
+  }
+  if (auto w = key->readInteger("gpName")) gpNameWidth = *w;
+}
+
+void TTopoConfig::addRecentProject(int n, const std::string& path) {
+  MenuItem& item = ProjectMenu->add("file" + std::to_string(n), path);
+  item.shortcut = "Ctrl+" + std::to_string(n);
+  item.setEnabled(true);
+  item.setChecked(false);
+  item.onClick = [this, &item] {
+    if (seams.recentProjectClick) seams.recentProjectClick(item);
+  };
+}
+
+void TTopoConfig::FormActivate() {
+  if (!activatedOnce_) {
+    activatedOnce_ = true;
+    if (splashPending) {
+      splashPending = false;
+      if (peers_.splash) peers_.splash->show();
+    }
+  }
+  bool unsaved = (peers_.ioDialog && peers_.ioDialog->hasUnsavedChanges()) ||
+                 (peers_.blockedFrequencies && peers_.blockedFrequencies->hasUnsavedChanges());
+  if (unsaved) newRadio.setCaption("Save Radio");
+}
+
+void TTopoConfig::FormClose() {
+  // The layout logic must not run while the window goes away.
+  onResize = nullptr;
+  if (seams.destroyOpenProject) seams.destroyOpenProject();
+
+  std::unique_ptr<SettingsKey> key = ctx_.settings.openUserKey(brand_.settingsKey, false);
+  if (!key) return;
+  // A failing write ends the writing silently, as an error caught around them all would.
+  bool ok = key->writeInteger("projectH", height()) && key->writeInteger("projectW", width());
+  if (ok && peers_.terminal)
+    ok = key->writeInteger("termWidth", peers_.terminal->width()) &&
+         key->writeInteger("termHeight", peers_.terminal->height());
+  ok = ok && key->writeInteger("discoveryAG", allGroups.width()) &&
+       key->writeInteger("gpName", gpNameWidth);
+  (void)ok;
+}
+
+void TTopoConfig::About1Click() {
+  ctx_.dialogs.info(brand_.productLabel + ", " + std::string(versionText));
+}
+
+void TTopoConfig::projectExitClick() {
+  // No close handler on this path: nothing is written.
+  if (seams.terminateMonitor) seams.terminateMonitor();
+  ctx_.application.terminate();
+}
+
+void TTopoConfig::configComClick() {
+  if (peers_.comPort) peers_.comPort->show();
+}
+
+void TTopoConfig::terminalWindowClick() {
+  if (peers_.terminal) peers_.terminal->show();
+}
+
+void TTopoConfig::LogFileClick() {
+  LogFile->setChecked(!LogFile->checked());
+  if (LogFile->checked() && seams.startLogging)
+    seams.startLogging(brand_.productLabel, std::string(versionText));
+  if (seams.setPortLogEnabled) seams.setPortLogEnabled(LogFile->checked());
+}
+
+void TTopoConfig::EmulateGroup1Click() {
+  // Choosing the item has no effect.
+}
+
+void TTopoConfig::applyFixedGeometry() {
+  radioParameters.setHeight(radioType.top() + radioType.height() + 5);
+  radioMode.setTop(dataBits.top());
+  radioMode.setLeft(protocol.left());
+  groupParms.setHeight(Blocked.top() + Blocked.height() + 5);
+  radioParameters.setTop(groupParms.top() + groupParms.height() + 5);
+  defaults.setTop(radioParameters.top() + radioParameters.height() + 5);
+  for (Button* b : {&ok, &cancel, &newRadio}) b->setTop(defaults.top());
+}
+
+void TTopoConfig::alignControls() {
+  const int w = clientWidth();
+  const int h = clientHeight();
+  const int below = h - logoPanel.height();
+  logoPanel.setWidth(w);
+  configParms.setBounds(0, logoPanel.height(), configParms.width(), below);
+  comPortStatus.setTop(below - comPortStatus.height());
+  activeGroup.setTop(logoPanel.height());
+  activeGroup.setHeight(below);
+  groupSplitter.setTop(logoPanel.height());
+  groupSplitter.setHeight(below);
+  const int treeLeft = groupSplitter.left() + groupSplitter.width();
+  allGroups.setBounds(treeLeft, logoPanel.height(), std::max(0, w - treeLeft), below);
+}
+
+std::string TTopoConfig::accessibleName(const Control& c) const {
+  for (const Control* other : controls()) {
+    auto* label = dynamic_cast<const Label*>(other);
+    if (label && label->focusControl == &c) return withoutAccelerators(label->caption());
+  }
+  if (auto* l = dynamic_cast<const Label*>(&c); l && !l->caption().empty())
+    return withoutAccelerators(l->caption());
+  if (auto* g = dynamic_cast<const RadioGroup*>(&c)) return withoutAccelerators(g->caption());
+  if (auto* b = dynamic_cast<const Button*>(&c)) return withoutAccelerators(b->caption());
+  if (auto* m = dynamic_cast<const MenuItem*>(&c)) return withoutAccelerators(m->caption());
+  if (auto* x = dynamic_cast<const CheckBox*>(&c)) return withoutAccelerators(x->caption());
+  // Controls without a caption or a label of their own.
+  static const std::map<std::string, std::string> fixed = {
+      {"masterID", "Master ID"},
+      {"logoPanel", "Banner"},
+      {"QuenvarSystemsBanner", "Quenvar Systems banner"},
+      {"OrvaneBanner", "ORVANE banner"},
+      {"comPortStatus", "COM port status"},
+      {"activeGroup", "Radio list"},
+      {"groupSplitter", "Splitter between radio list and group tree"},
+      {"allGroups", "Group tree"},
+  };
+  auto it = fixed.find(c.name());
+  return it == fixed.end() ? std::string() : it->second;
+}
+
+}  // namespace z70

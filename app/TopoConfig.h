@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/AppContext.h"
+#include "app/BrandProfile.h"
+#include "app/Picture.h"
+#include "platform/Form.h"
+
+namespace z70 {
+
+class TblockedFrequencies;
+class Tqvez70sRegs;
+
+// The main window: the parameter panel, the radio list and group tree, the banner, the status
+// bar and the menus. This file holds its structure, its start-up and its settings; the later
+// behaviour (layouts, project commands, parameter editing, monitoring) plugs in through the
+// seams below and the controls' handlers.
+class TTopoConfig : public Form {
+ public:
+  // Layout modes (configMode).
+  static constexpr std::uint8_t cfgLocal = 1;
+  static constexpr std::uint8_t cfgProject = 2;
+  static constexpr std::uint8_t cfgDiscovery = 3;
+
+  // Design size of the client area below the menu bar.
+  static constexpr int kDesignClientWidth = 400;
+  static constexpr int kDesignClientHeight = 552;
+
+  // Behaviour that later parts of the program provide. Each is called at its place when set;
+  // while unset, that step does nothing.
+  struct Seams {
+    // Creation step 13: create the untitled project (group fields, caption).
+    std::function<void()> createUntitledProject;
+    // Creation step 16: apply the layout of configMode.
+    std::function<void(std::uint8_t mode)> formMode;
+    // Creation step 17: create the poll executor's event and the monitor thread.
+    std::function<void()> createMonitor;
+    // "&Exit": ask the monitor thread to end before the program terminates.
+    std::function<void()> terminateMonitor;
+    // Close: destroy currentProject when it has a file name (it writes its group parameters).
+    std::function<void()> destroyOpenProject;
+    // "Log File" checked: start the log file with the product label and the version text.
+    std::function<void(const std::string& productLabel, const std::string& version)> startLogging;
+    // "Log File": the COM port window's logEnabled switch follows the check mark.
+    std::function<void(bool on)> setPortLogEnabled;
+    // A recent-project menu item was chosen.
+    std::function<void(MenuItem& item)> recentProjectClick;
+  };
+
+  // The other windows, created after this one; any may be absent.
+  struct Peers {
+    Form* comPort = nullptr;
+    Form* terminal = nullptr;
+    TblockedFrequencies* blockedFrequencies = nullptr;
+    Tqvez70sRegs* ioDialog = nullptr;
+    Form* splash = nullptr;
+  };
+
+  explicit TTopoConfig(AppContext& ctx);
+
+  AppContext& context() { return ctx_; }
+  Seams seams;
+  void setPeers(const Peers& p) { peers_ = p; }
+  const Peers& peers() const { return peers_; }
+
+  // ---- State set up at start-up
+  const TbrandProfile& brand() const { return brand_; }
+  std::uint8_t configMode = 0;
+  bool splashPending = false;
+  // Width of the radio list's monitoring columns; -1 sizes them to their contents.
+  std::int32_t gpNameWidth = -1;
+  // Project file dialogs.
+  std::string projectFilter;
+  std::string projectDefaultExt;
+  bool emulate = false;
+
+  // ---- Image list (twelve 16x16 images; 8 and 9 are the brands' application icons)
+  ImageList images;
+
+  // ---- Banner
+  Panel logoPanel{"logoPanel"};
+  Picture QuenvarSystemsBanner{"QuenvarSystemsBanner"};
+  Picture OrvaneBanner{"OrvaneBanner"};
+
+  // ---- Parameter panel
+  GroupBox configParms{"configParms"};
+  GroupBox groupParms{"groupParms"};
+  Label lGroupID{"lGroupID"};
+  Edit groupID{"groupID"};
+  Label lSecurityID{"lSecurityID"};
+  Edit securityID{"securityID"};
+  Label lRFband{"lRFband"};
+  ComboBox rfband{"rfband"};
+  Label lFlushTime{"lFlushTime"};
+  Edit flushTime{"flushTime"};
+  RadioGroup reTXBroadcasts{"reTXBroadcasts"};
+  RadioGroup repeaters{"repeaters"};
+  Button Blocked{"Blocked"};
+
+  GroupBox radioParameters{"radioParameters"};
+  Label lRadioID{"lRadioID"};
+  Edit radioID{"radioID"};
+  Label lRadioName{"lRadioName"};
+  Edit radioName{"radioName"};
+  Label lRetries{"lRetries"};
+  Edit retries{"retries"};
+  Label lBitRate{"lBitRate"};
+  ComboBox baudRate{"baudRate"};
+  RadioGroup radioMode{"radioMode"};
+  RadioGroup protocol{"protocol"};
+  RadioGroup roaming{"roaming"};
+  Edit masterID{"masterID"};
+  RadioGroup radioType{"radioType"};
+  Button qvez70Setup{"qvez70Setup"};
+  RadioGroup dataBits{"dataBits"};
+  RadioGroup stopBits{"stopBits"};
+  RadioGroup parity{"parity"};
+  RadioGroup handShaking{"handShaking"};
+  RadioGroup bufferMode{"bufferMode"};
+
+  Button defaults{"defaults"};
+  Button ok{"ok"};
+  Button cancel{"cancel"};
+  Button newRadio{"newRadio"};
+  StatusBar comPortStatus{"comPortStatus"};
+
+  // ---- Radio list, splitter, group tree
+  ListView activeGroup{"activeGroup"};
+  Splitter groupSplitter{"groupSplitter"};
+  TreeView allGroups{"allGroups"};
+
+  // ---- Menus
+  MenuItem MainMenu1{"MainMenu1"};
+  MenuItem* ProjectMenu = nullptr;
+  MenuItem* configCom = nullptr;
+  MenuItem* GetLocal = nullptr;
+  MenuItem* projectClose = nullptr;
+  MenuItem* projectLoad = nullptr;
+  MenuItem* projectNew = nullptr;
+  MenuItem* projectExit = nullptr;
+  MenuItem* EmulateGroup1 = nullptr;
+  MenuItem* autoDiscover = nullptr;
+  MenuItem* autoDiscovery = nullptr;
+  MenuItem* SetPollInterval = nullptr;
+  MenuItem* Help1 = nullptr;
+  MenuItem* LogFile = nullptr;
+  MenuItem* terminalWindow = nullptr;
+  MenuItem* About1 = nullptr;
+  MenuItem groupRadios{"groupRadios"};  // the radio list's popup menu
+  MenuItem* Delete1 = nullptr;
+  MenuItem* getRemote = nullptr;
+  MenuItem* setRemote = nullptr;
+  MenuItem* ResetRadio = nullptr;
+
+  // ---- Handlers
+  void FormCreate();
+  void FormActivate();
+  void FormClose();
+  void About1Click();
+  void projectExitClick();
+  void configComClick();
+  void terminalWindowClick();
+  void LogFileClick();
+  void EmulateGroup1Click();
+
+  // The geometry every layout shares, derived from the design: the option groups' boxes end 5
+  // pixels below their last control, radio mode sits beside data bits above auto-routing, the
+  // radio box follows the group box, and the buttons follow the radio box, 5 pixels apart.
+  // Applied at construction and again by every layout change.
+  void applyFixedGeometry();
+
+  // The toolkit's alignment: the banner spans the client width, the parameter box and the list
+  // and tree fill the height below it, the status bar sits at the parameter box's bottom and
+  // the group tree takes the remaining width. The view reports the client area, then calls it.
+  void alignControls();
+
+  // The name a screen reader gives a control: its caption, or the text of the label that names
+  // it, or a fixed description for the few unlabelled controls. Accelerator marks removed.
+  std::string accessibleName(const Control& c) const;
+
+  // Centred on the screen; shows hints (the view applies both).
+  const bool screenCentre = true;
+  const bool showHints = true;
+
+ private:
+  void buildControls();
+  void buildMenus();
+  void applyProfile();
+  void readSettings();
+  void addRecentProject(int n, const std::string& path);
+
+  AppContext& ctx_;
+  Peers peers_;
+  TbrandProfile brand_;
+  bool activatedOnce_ = false;
+};
+
+}  // namespace z70

@@ -1,0 +1,187 @@
+#include "app/TopoConfigView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include "app/Application.h"
+#include "app/BareFormView.h"
+#include "app/PictureView.h"
+#include "app/TopoConfig.h"
+#include "platform/qt/Binders.h"
+
+namespace z70::qt {
+
+namespace {
+
+// The client area below the menu bar: reports its size to the form, which aligns its controls.
+class ClientArea : public QWidget {
+ public:
+  ClientArea(z70::TTopoConfig& form, QWidget* parent) : QWidget(parent), form_(form) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    form_.setClientSize(width(), height());
+    form_.alignControls();
+  }
+
+ private:
+  z70::TTopoConfig& form_;
+};
+
+QLabel* label(z70::Label& m, QWidget* parent) {
+  auto* w = new QLabel(parent);
+  w->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  bindLabel(m, w);
+  return w;
+}
+
+QGroupBox* group(z70::GroupBox& m, QWidget* parent) {
+  auto* w = new QGroupBox(parent);
+  bindGroupBox(m, w);
+  return w;
+}
+
+QGroupBox* options(z70::RadioGroup& m, QWidget* parent) {
+  auto* w = new QGroupBox(parent);
+  bindRadioGroup(m, w);
+  return w;
+}
+
+QLineEdit* edit(z70::Edit& m, QWidget* parent) {
+  auto* w = new QLineEdit(parent);
+  bindEdit(m, w);
+  return w;
+}
+
+QComboBox* combo(z70::ComboBox& m, QWidget* parent) {
+  auto* w = new QComboBox(parent);
+  bindComboBox(m, w);
+  return w;
+}
+
+QPushButton* button(z70::Button& m, QWidget* parent) {
+  auto* w = new QPushButton(parent);
+  bindButton(m, w);
+  return w;
+}
+
+}  // namespace
+
+TopoConfigView::TopoConfigView(z70::TTopoConfig& f, z70::Application& app, QWidget* parent)
+    : QMainWindow(parent), form_(f) {
+  setObjectName(toQ(f.name()));
+  bindMenuBar(f.MainMenu1, menuBar());
+
+  client_ = new ClientArea(f, this);
+  client_->setObjectName("client");
+  setCentralWidget(client_);
+
+  // Banner.
+  auto* logo = new QWidget(client_);
+  bindControl(f.logoPanel, logo);
+  bindPicture(f.QuenvarSystemsBanner, new QLabel(logo));
+  bindPicture(f.OrvaneBanner, new QLabel(logo));
+
+  // Parameter panel. Fields are bound before their labels so that each label finds its buddy.
+  QGroupBox* configParms = group(f.configParms, client_);
+  QGroupBox* groupParms = group(f.groupParms, configParms);
+  edit(f.groupID, groupParms);
+  edit(f.securityID, groupParms);
+  combo(f.rfband, groupParms);
+  edit(f.flushTime, groupParms);
+  label(f.lGroupID, groupParms);
+  label(f.lSecurityID, groupParms);
+  label(f.lRFband, groupParms);
+  label(f.lFlushTime, groupParms);
+  options(f.reTXBroadcasts, groupParms);
+  options(f.repeaters, groupParms);
+  button(f.Blocked, groupParms);
+
+  QGroupBox* radioParameters = group(f.radioParameters, configParms);
+  edit(f.radioID, radioParameters);
+  edit(f.radioName, radioParameters);
+  edit(f.retries, radioParameters);
+  combo(f.baudRate, radioParameters);
+  label(f.lRadioID, radioParameters);
+  label(f.lRadioName, radioParameters);
+  label(f.lRetries, radioParameters);
+  label(f.lBitRate, radioParameters);
+  options(f.radioMode, radioParameters);
+  options(f.protocol, radioParameters);
+  options(f.roaming, radioParameters);
+  edit(f.masterID, radioParameters);  // above the roaming group, beside its second entry
+  options(f.radioType, radioParameters);
+  button(f.qvez70Setup, radioParameters);
+  options(f.dataBits, radioParameters);
+  options(f.stopBits, radioParameters);
+  options(f.parity, radioParameters);
+  options(f.handShaking, radioParameters);
+  options(f.bufferMode, radioParameters);
+
+  // Classic group boxes: the title sits on the frame line, so the option groups' entries keep
+  // the room their design height gives them. The two inner boxes take the inactive-border
+  // colour as background.
+  configParms->setStyleSheet(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+      " left: 6px; padding: 0px 2px; }"
+      "QGroupBox#groupParms, QGroupBox#radioParameters { background-color: #d4d0c8; }");
+
+  button(f.defaults, configParms);
+  button(f.ok, configParms);
+  button(f.cancel, configParms);
+  button(f.newRadio, configParms);
+  bindStatusBar(f.comPortStatus, new QStatusBar(configParms));
+
+  // Radio list, splitter and group tree.
+  bindListView(f.activeGroup, new QTreeWidget(client_), &f.images, &f.images);
+  auto* splitter = new QFrame(client_);
+  splitter->setFrameShape(QFrame::VLine);
+  splitter->setCursor(Qt::SplitHCursor);
+  bindControl(f.groupSplitter, splitter);
+  auto* tree = new QTreeWidget(client_);
+  tree->setIndentation(19);
+  bindTreeView(f.allGroups, tree, &f.images, &f.images);
+
+  // Screen readers name every control as the window shows it; hints stay up as long as the
+  // application says.
+  for (z70::Control* c : f.controls()) {
+    QWidget* w = widgetFor(*c);
+    if (!w) continue;
+    w->setAccessibleName(toQ(f.accessibleName(*c)));
+    w->setToolTipDuration(app.hintHidePause());
+    if (auto* l = dynamic_cast<z70::Label*>(c); l && l->focusControl)
+      if (auto* ql = qobject_cast<QLabel*>(w)) ql->setBuddy(widgetFor(*l->focusControl));
+  }
+
+  // The form's design client area lies below the menu bar; a Qt window's size includes the menu
+  // bar, whose height depends on the font.
+  f.setBounds(f.left(), f.top(), f.clientWidth(),
+              f.clientHeight() + menuBar()->sizeHint().height());
+  resize(f.width(), f.height());
+  if (f.screenCentre) centreOnScreen(this);
+  bindForm(f, this);
+}
+
+QWidget* TopoConfigView::widgetOf(const z70::Control& c) const {
+  return widgetFor(c);
+}
+
+}  // namespace z70::qt
+
+namespace z70::qt {
+void applyProgramFont() {
+  QFont font = QApplication::font();
+  font.setPointSizeF(8.0);
+  QApplication::setFont(font);
+}
+}  // namespace z70::qt

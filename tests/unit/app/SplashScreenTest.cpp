@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "app/Program.h"
+#include "fakes/ScriptedDialogs.h"
+#include "platform/Clock.h"
+#include "platform/SettingsStore.h"
+
+namespace z70 {
+namespace {
+
+class SplashTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Program> start(const std::string& exe) {
+    auto p = std::make_unique<Program>(Program::Services{store, dialogs, clock, exe, {}});
+    p->start();
+    return p;
+  }
+  MemorySettingsStore store;
+  test::ScriptedDialogs dialogs;
+  SystemClock clock;
+};
+
+TEST_F(SplashTest, FirstBrandShowsTheSplashOnceAtTheFirstActivation) {
+  auto p = start("/tmp/VorMesh/z70config");
+  auto& splash = p->splash();
+  EXPECT_FALSE(splash.visible());  // only the main window is shown at start
+  EXPECT_TRUE(p->mainWindow().visible());
+  EXPECT_TRUE(splash.Timer1.enabled());
+  EXPECT_EQ(splash.Timer1.interval(), 3000);
+  p->mainWindow().activated();
+  EXPECT_TRUE(splash.visible());
+  EXPECT_FALSE(p->mainWindow().splashPending);
+  splash.Timer1.fire();
+  EXPECT_FALSE(splash.visible());
+  p->mainWindow().activated();  // later activations never bring it back
+  EXPECT_FALSE(splash.visible());
+  splash.Timer1.fire();  // later ticks find it closed
+  EXPECT_FALSE(splash.visible());
+}
+
+TEST_F(SplashTest, SecondBrandNeverShowsTheSplash) {
+  auto p = start("/opt/z70/bin/z70config");
+  EXPECT_FALSE(p->mainWindow().splashPending);
+  p->mainWindow().activated();
+  EXPECT_FALSE(p->splash().visible());
+}
+
+// Dialogs that report unsaved changes, as their editing will once they have controls.
+struct ChangedBlocked : TblockedFrequencies {
+  explicit ChangedBlocked(bool on) { changed_ = on; }
+};
+struct ChangedIo : Tqvez70sRegs {
+  explicit ChangedIo(bool on) : Tqvez70sRegs("io") { changed_ = on; }
+};
+
+struct ActivationCase {
+  bool blockedChanged;
+  bool ioChanged;
+  const char* caption;
+};
+
+class ActivationMarks : public SplashTest, public ::testing::WithParamInterface<ActivationCase> {};
+
+TEST_P(ActivationMarks, UnsavedDialogChangesMarkTheRadio) {
+  auto p = start("/opt/z70/bin/z70config");
+  auto& w = p->mainWindow();
+  ChangedBlocked blocked(GetParam().blockedChanged);
+  ChangedIo io(GetParam().ioChanged);
+  auto peers = w.peers();
+  peers.blockedFrequencies = &blocked;
+  peers.ioDialog = &io;
+  w.setPeers(peers);
+  w.activated();
+  w.activated();  // every activation looks, not only the first
+  EXPECT_EQ(w.newRadio.caption(), GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ActivationMarks,
+                         ::testing::Values(ActivationCase{false, false, "New &Radio"},
+                                           ActivationCase{true, false, "Save Radio"},
+                                           ActivationCase{false, true, "Save Radio"}));
+
+}  // namespace
+}  // namespace z70
