@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -295,7 +296,12 @@ bool PosixSerialDevice::open() {
   }
   session->decoder.setMarkedError(markedErrorFor(settings_.parity));
   session->readerRunning = true;
-  session->reader = std::thread(&PosixSerialDevice::readerMain, session, std::ref(ui_), this);
+  try {
+    session->reader = std::thread(&PosixSerialDevice::readerMain, session, std::ref(ui_), this);
+  } catch (const std::system_error& e) {
+    lock_.release();
+    return fail(e.code().value());
+  }
   ::pthread_setname_np(session->reader.native_handle(), "SerialReader");
   session_ = std::move(session);
   devicePath_ = device;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -254,6 +255,37 @@ TEST_F(PosixSerialDeviceTest, OpeningAPortThatIsNotThereFailsWithEnoent) {
   // The name takes effect at the next open.
   dev->setDeviceName("COM1");
   EXPECT_TRUE(dev->open());
+}
+
+TEST_F(PosixSerialDeviceTest, OpeningWithoutPermissionFailsWithEacces) {
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(pty.slavePath().c_str(), 0), 0);
+    EXPECT_FALSE(dev->open());
+    EXPECT_EQ(dev->lastError(), EACCES);
+    EXPECT_EQ(errors, std::vector<int>{EACCES});
+    return;
+  }
+  // The superuser may open anything: an unprivileged child tries instead. Only the device
+  // itself (root's, not for others) stands in its way.
+  ASSERT_EQ(::chmod(com.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(pty.slavePath().c_str(), 0600), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 100;
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      QueueUiDispatcher childUi;
+      PosixSerialDevice d(childUi, ComPortResolver(ComPortResolver::Options{.comDir = com.path()}),
+                          locks.path());
+      d.setDeviceName("COM1");
+      code = d.open() ? 0 : d.lastError();
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), EACCES);
 }
 
 TEST_F(PosixSerialDeviceTest, OpeningSomethingThatIsNoTerminalFails) {
