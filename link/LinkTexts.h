@@ -1,0 +1,25 @@
+#pragma once
+
+namespace z70::linktext {
+
+inline constexpr const char* kUnableRadio = "Unable to Contact Radio, check power and cables";
+inline constexpr const char* kUnableMaster =
+    "Unable to Contact Local Master, check power and cables";
+inline constexpr const char* kInvalidAti = "Error! Invalid response to ATI command.";
+inline constexpr const char* kV1NoMonitor =
+    "Ver. 1.xx radio firmware cannot be used to monitor network.";
+inline constexpr const char* kInvalidRevision = "Invalid software revision string.";
+inline constexpr const char* kNotMaster =
+    "Monitoring requires the local radio be a master. Local radio is not a master.";
+inline constexpr const char* kInvalidMode = "Invalid radio mode string.";
+inline constexpr const char* kClosingPort = "Closing serial port";
+inline constexpr const char* kCloseFailed =
+    "The serial port failed to close!\rPlease use another serial port or close the application.";
+inline constexpr const char* kThreadTerminated = "Monitor thread terminated.";
+inline constexpr const char* kFailedException = "Error! Failed to process exception!";
+inline constexpr const char* kSending = "Sending: ";
+inline constexpr const char* kGetLocalComplete = "&Get Local Radio Parameters complete";
+inline constexpr const char* kSetRadioComplete = "Set Radio complete";
+inline constexpr const char* kMonitoringComplete = "Monitoring complete";
+
+}  // namespace z70::linktext

@@ -1,0 +1,310 @@
+#include "link/PollExec.h"
+
+#include <mutex>
+
+#include "link/LinkTexts.h"
+#include "platform/Trace.h"
+#include "radio/RegisterWalk.h"
+
+namespace z70 {
+
+namespace {
+
+const TtaskArray kGetLocalList = {ptReadSRegs, ptTermTaskList};
+const TtaskArray kSetLocalList = {ptWriteSRegs, ptSaveParams, ptResetRadio, ptTermTaskList};
+const TtaskArray kMonitorList = {ptPollNextRadio, ptReadSRegs};
+const TtaskArray kGetRemoteList = {ptPollNextRadio, ptReadSRegs, ptTermTaskList};
+const TtaskArray kResetRemoteList = {ptPollNextRadio, ptResetRadio, ptTermTaskList};
+const TtaskArray kSetRemoteList = {ptPollNextRadio, ptWriteSRegs, ptSaveParams, ptResetRadio,
+                                   ptTermTaskList};
+
+void trace(std::string_view method, std::string_view text) {
+  Trace::write("PollExec", method, text);
+}
+
+}  // namespace
+
+PollExec::PollExec(UiDispatcher& ui, Dialogs& dialogs, TlinkPort& port, TmainWindowLink& mainWindow,
+                   TlinkTiming timing)
+    : ui_(ui), dialogs_(dialogs), port_(port), mainWindow_(mainWindow), timing_(timing) {}
+
+PollExec::~PollExec() {
+  // The thread uses this object until it has ended.
+  monitor_.reset();
+}
+
+void PollExec::createMonitor(bool startThread) {
+  pollCmdEmptyEvt_ = std::make_unique<ManualResetEvent>("pollCmdEmptyEvt", true);
+  monitor_ = std::make_unique<TMonThread>(*this, port_, ui_, dialogs_, *pollCmdEmptyEvt_, timing_);
+  if (startThread) monitor_->start();
+}
+
+void PollExec::terminateMonitor() {
+  if (monitor_) monitor_->Terminate();
+}
+
+bool PollExec::monitorBusy() const {
+  return (monitor_ && !monitor_->isIdle()) || monitorMode_.load();
+}
+
+std::function<void()> PollExec::procedure(void (PollExec::*proc)()) {
+  return [this, proc] { (this->*proc)(); };
+}
+
+void PollExec::forgetServed() {
+  servedPending_ = false;
+  servedIndex_ = -1;
+}
+
+// ---------------------------------------------------------------- start operations
+
+void PollExec::startTransfer(const TpollArray& radios, const TtaskArray& tasks,
+                             void (PollExec::*complete)()) {
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    radioList_ = std::make_unique<TradioNumber>(radios);
+    taskList_ = tasks;
+    forgetServed();
+  }
+  monitor_->issuePollCmd(pcLogon);
+  pollCmdEmptyEvt_->wait(timing_.pollCmdEmptyWait);
+  monitor_->issuePollCmd(pcExecTaskList, tasks);
+  monitor_->setCallback(procedure(complete));
+}
+
+void PollExec::startGetLocalParamsTask(const TpollArray& radios) {
+  trace("startGetLocalParamsTask", "entry");
+  monitorMode_.store(false);
+  regIndex_.store(1);
+  curRadioType_.store(-1);
+  startTransfer(radios, kGetLocalList, &PollExec::getLocalParamsComplete);
+  trace("startGetLocalParamsTask", "exit");
+}
+
+void PollExec::startSetRadioTask(const TpollArray& radios) {
+  monitorMode_.store(false);
+  regIndex_.store(1);
+  int32_t type = -1;
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    radioList_ = std::make_unique<TradioNumber>(radios);
+    type = radioList_->currentType();
+  }
+  // The panel's type is the table until the log-on identifies the radio.
+  z70::setRadioType(*this, type);
+  startTransfer(radios, kSetLocalList, &PollExec::setRadioComplete);
+}
+
+void PollExec::startMonitorTask(const TpollArray& radios) {
+  monitorMode_.store(true);
+  regIndex_.store(0);
+  startTransfer(radios, kMonitorList, &PollExec::endMonitorTask);
+}
+
+void PollExec::stopMonitorTask() {
+  monitor_->issuePollCmd(pcCancel);
+  monitor_->setCallback(procedure(&PollExec::endMonitorTask));
+}
+
+void PollExec::startPending(const TpollArray& radio, const TtaskArray& tasks, bool resetsWalk) {
+  if (!monitorMode_.load() || pendingTask_.load()) return;
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    pendingRadioList_ = std::make_unique<TradioNumber>(radio);
+    pendingTaskList_ = tasks;
+  }
+  if (resetsWalk) pendingRegIndex_.store(1);
+  monitor_->setCallback(nullptr);
+  monitor_->issuePollCmd(pcCancel);
+  monitor_->setCallback(procedure(&PollExec::runPendingTask));
+}
+
+void PollExec::startGetRemoteTask(const TpollArray& radio) {
+  startPending(radio, kGetRemoteList, true);
+}
+
+void PollExec::startResetRemoteTask(const TpollArray& radio) {
+  startPending(radio, kResetRemoteList, false);
+}
+
+void PollExec::startSetRemoteTask(const TpollArray& radio) {
+  startPending(radio, kSetRemoteList, true);
+}
+
+// ---------------------------------------------------------------- completion procedures
+
+void PollExec::runPendingTask() {
+  pendingTask_.store(true);
+  TtaskArray tasks;
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    tasks = pendingTaskList_;
+    forgetServed();
+  }
+  monitor_->issuePollCmd(pcLogon);
+  monitor_->issuePollCmd(pcExecTaskList, tasks);
+  monitor_->setCallback(procedure(&PollExec::resumeMonitorTask));
+}
+
+void PollExec::resumeMonitorTask() {
+  pendingTask_.store(false);
+  TtaskArray tasks;
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    pendingTaskList_.clear();
+    tasks = taskList_;
+    forgetServed();
+  }
+  monitor_->issuePollCmd(pcLogon);
+  monitor_->issuePollCmd(pcExecTaskList, tasks);
+  monitor_->setCallback(procedure(&PollExec::endMonitorTask));
+}
+
+void PollExec::endMonitorTask() {
+  pendingTask_.store(false);
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    pendingTaskList_.clear();
+  }
+  monitorMode_.store(false);
+  Trace::writeRaw("PollExec      .endMonitorTask");
+  dialogs_.info(linktext::kMonitoringComplete);
+  mainWindow_.discoverThisCleanup();
+  showDialogs_.store(false);
+  notifyStatus("", TstatusKind::Info);
+  port_.showStatus();
+}
+
+void PollExec::getLocalParamsComplete() {
+  mainWindow_.mainFormProcsEnable(true);
+  dialogs_.info(linktext::kGetLocalComplete);
+}
+
+void PollExec::setRadioComplete() {
+  mainWindow_.mainFormProcsEnable(true);
+  dialogs_.info(linktext::kSetRadioComplete);
+}
+
+// ---------------------------------------------------------------- hand-off halves
+
+void PollExec::deliverRegValue(int32_t n, int32_t value, const std::string& text) {
+  mainWindow_.setFormValue(regToParm(n), value, text);
+}
+
+std::string PollExec::fetchRegValue(int32_t radioId, int32_t n) {
+  return mainWindow_.getFormValue(radioId, regToParm(n), curRadioType_.load() == rtV1);
+}
+
+void PollExec::notifyStatus(const std::string& text, TstatusKind kind) {
+  port_.updateStatus(text, kind);
+  if (!showDialogs_.load()) return;
+  if (kind == TstatusKind::Info) {
+    dialogs_.info(text);
+  } else {
+    dialogs_.error(text);
+  }
+}
+
+void PollExec::enableMainWindow(bool enabled) {
+  mainWindow_.enableMainWindow(enabled);
+}
+
+int PollExec::getRadioMode() {
+  return mainWindow_.getRadioMode();
+}
+
+void PollExec::markPolledRadio(int32_t radioId, bool succeeded) {
+  mainWindow_.markPolledRadio(radioId, succeeded);
+}
+
+// ---------------------------------------------------------------- monitor thread side
+
+int32_t PollExec::getNextRadio() {
+  const bool pending = pendingInUse();
+  if (pending) trace("getNextRadio", "pending task");
+  int32_t id = -1;
+  int32_t type = -1;
+  int32_t next = -1;
+  bool advanced = false;
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    TradioNumber* list = pending ? pendingRadioList_.get() : radioList_.get();
+    if (list) {
+      id = list->currentId();
+      type = list->currentType();
+      servedPending_ = pending;
+      servedIndex_ = list->count() > 0 ? list->index() : -1;
+      if (monitorMode_.load() && !pending) {
+        list->advance();
+        next = list->currentId();
+        advanced = true;
+      }
+    }
+  }
+  curRadioType_.store(type);
+  setListPointer(*this, type);
+  if (advanced) trace("getNextRadio", "radioNumber: " + std::to_string(next));
+  return id;
+}
+
+void PollExec::setRadioType(int32_t type) {
+  z70::setRadioType(*this, type);
+}
+
+bool PollExec::getNextReg(std::string& regNo) {
+  return z70::getNextReg(*this, regNo);
+}
+
+int32_t PollExec::regToParm(int32_t regNo) const {
+  return z70::regToParm(*this, regNo);
+}
+
+TregTable PollExec::currentTable() const {
+  std::lock_guard<Lock> g(stateLock_);
+  return table_;
+}
+
+void PollExec::setCurrentTable(const TregTable& table) {
+  std::lock_guard<Lock> g(stateLock_);
+  table_ = table;
+}
+
+void PollExec::recordServedRadioType(int32_t type) {
+  const bool pending = pendingInUse();
+  std::lock_guard<Lock> g(stateLock_);
+  TradioNumber* list = pending ? pendingRadioList_.get() : radioList_.get();
+  if (!list) return;
+  if (servedIndex_ >= 0 && servedPending_ == pending) {
+    list->setTypeAt(servedIndex_, type);
+  } else if (!monitorMode_.load()) {
+    // A local transfer: the list's radio is the local radio that identified itself.
+    list->setCurrentType(type);
+  }
+  // A log-on inside monitoring identifies the local master, which is in no list.
+}
+
+// ---------------------------------------------------------------- observation
+
+TtaskArray PollExec::taskList() const {
+  std::lock_guard<Lock> g(stateLock_);
+  return taskList_;
+}
+
+TtaskArray PollExec::pendingTaskList() const {
+  std::lock_guard<Lock> g(stateLock_);
+  return pendingTaskList_;
+}
+
+std::optional<TradioNumber> PollExec::radioList() const {
+  std::lock_guard<Lock> g(stateLock_);
+  if (!radioList_) return std::nullopt;
+  return *radioList_;
+}
+
+std::optional<TradioNumber> PollExec::pendingRadioList() const {
+  std::lock_guard<Lock> g(stateLock_);
+  if (!pendingRadioList_) return std::nullopt;
+  return *pendingRadioList_;
+}
+
+}  // namespace z70

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "link/LinkPort.h"
+#include "link/LinkTiming.h"
+#include "link/MainWindowLink.h"
+#include "link/MonThread.h"
+#include "link/PollArray.h"
+#include "link/PollCmd.h"
+#include "link/RadioNumber.h"
+#include "platform/Dialogs.h"
+#include "platform/Lock.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/UiDispatcher.h"
+#include "radio/RegisterWalkState.h"
+
+namespace z70 {
+
+// The poll executor: turns the main window's radio commands into task lists for the monitor
+// thread, keeps the state of the running transfer (monitoring, pending remote task, register
+// walk, radio cursors) and provides the UI halves of the thread's hand-offs.
+//
+// Threads: the start operations, the completion procedures and the hand-off halves run on the
+// UI thread; the walk state and getNextRadio are also used by the monitor thread. The flags
+// and indexes are atomic; the table, the radio lists and the task lists are guarded by a lock
+// that is never held across a hand-off or while another lock is taken.
+class PollExec : public TregisterWalkState {
+ public:
+  PollExec(UiDispatcher& ui, Dialogs& dialogs, TlinkPort& port, TmainWindowLink& mainWindow,
+           TlinkTiming timing = {});
+  ~PollExec() override;
+  PollExec(const PollExec&) = delete;
+  PollExec& operator=(const PollExec&) = delete;
+
+  // ---- Entry points (UI thread)
+  // Creates "pollCmdEmptyEvt" and the monitor thread. startThread false leaves the thread
+  // unstarted, so a test can run its steps itself.
+  void createMonitor(bool startThread = true);
+  void terminateMonitor();
+  bool monitorBusy() const;
+  void startGetLocalParamsTask(const TpollArray& radios);
+  void startSetRadioTask(const TpollArray& radios);
+  void startMonitorTask(const TpollArray& radios);
+  void stopMonitorTask();
+  void startGetRemoteTask(const TpollArray& radio);
+  void startResetRemoteTask(const TpollArray& radio);
+  void startSetRemoteTask(const TpollArray& radio);
+
+  // ---- Completion procedures (UI thread, inside a hand-off of the thread)
+  void getLocalParamsComplete();
+  void setRadioComplete();
+  void endMonitorTask();
+  void runPendingTask();
+  void resumeMonitorTask();
+
+  // ---- UI halves of the hand-offs
+  void deliverRegValue(int32_t n, int32_t value, const std::string& text);
+  std::string fetchRegValue(int32_t radioId, int32_t n);
+  void notifyStatus(const std::string& text, TstatusKind kind);
+  void enableMainWindow(bool enabled);
+  int getRadioMode();
+  void markPolledRadio(int32_t radioId, bool succeeded);
+
+  // ---- Monitor thread side
+  int32_t getNextRadio();
+  void setRadioType(int32_t type);
+  bool getNextReg(std::string& regNo);
+  int32_t regToParm(int32_t regNo) const;
+  int32_t curRadioType() const { return curRadioType_.load(); }
+  void setShowDialogs(bool on) { showDialogs_.store(on); }
+  bool showDialogs() const { return showDialogs_.load(); }
+
+  // ---- TregisterWalkState
+  bool isMonitoring() const override { return monitorMode_.load(); }
+  bool noPendingTask() const override { return !pendingTask_.load(); }
+  int32_t regIndex() const override { return regIndex_.load(); }
+  void setRegIndex(int32_t index) override { regIndex_.store(index); }
+  int32_t pendingRegIndex() const override { return pendingRegIndex_.load(); }
+  void setPendingRegIndex(int32_t index) override { pendingRegIndex_.store(index); }
+  TregTable currentTable() const override;
+  void setCurrentTable(const TregTable& table) override;
+  void setCurRadioType(int32_t type) override { curRadioType_.store(type); }
+  void recordServedRadioType(int32_t type) override;
+
+  // ---- Observation
+  TMonThread* monitor() { return monitor_.get(); }
+  ManualResetEvent* pollCmdEmptyEvt() { return pollCmdEmptyEvt_.get(); }
+  bool pendingTask() const { return pendingTask_.load(); }
+  TtaskArray taskList() const;
+  TtaskArray pendingTaskList() const;
+  // Copies of the radio cursors; empty when there is none.
+  std::optional<TradioNumber> radioList() const;
+  std::optional<TradioNumber> pendingRadioList() const;
+
+ private:
+  void startTransfer(const TpollArray& radios, const TtaskArray& tasks,
+                     void (PollExec::*complete)());
+  void startPending(const TpollArray& radio, const TtaskArray& tasks, bool resetsWalk);
+  std::function<void()> procedure(void (PollExec::*proc)());
+  bool pendingInUse() const { return monitorMode_.load() && pendingTask_.load(); }
+  void forgetServed();
+
+  UiDispatcher& ui_;
+  Dialogs& dialogs_;
+  TlinkPort& port_;
+  TmainWindowLink& mainWindow_;
+  TlinkTiming timing_;
+
+  std::unique_ptr<ManualResetEvent> pollCmdEmptyEvt_;
+  std::unique_ptr<TMonThread> monitor_;
+
+  std::atomic<bool> monitorMode_{false};
+  std::atomic<bool> pendingTask_{false};
+  std::atomic<int32_t> regIndex_{0};
+  std::atomic<int32_t> pendingRegIndex_{0};
+  std::atomic<int32_t> curRadioType_{0};
+  std::atomic<bool> showDialogs_{true};
+
+  // Guarded by stateLock_.
+  mutable Lock stateLock_;
+  TregTable table_;
+  TtaskArray taskList_;
+  TtaskArray pendingTaskList_;
+  std::unique_ptr<TradioNumber> radioList_;
+  std::unique_ptr<TradioNumber> pendingRadioList_;
+  // The entry getNextRadio returned last: which list and where; -1 when none since the list
+  // was installed.
+  bool servedPending_ = false;
+  int32_t servedIndex_ = -1;
+};
+
+}  // namespace z70

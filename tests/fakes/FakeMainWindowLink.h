@@ -1,0 +1,107 @@
+#pragma once
+
+// The main window as the radio link sees it: readings and requests are recorded, values to
+// write come from a map (parameter number -> text, for every radio).
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "link/MainWindowLink.h"
+
+namespace z70::test {
+
+class FakeMainWindowLink : public TmainWindowLink {
+ public:
+  struct Reading {
+    int32_t parmNo;
+    int32_t value;
+    std::string text;
+    bool operator==(const Reading&) const = default;
+  };
+
+  std::map<int32_t, std::string> formValues;  // parameter -> text to write
+  int radioMode = 1;                          // 0 Master, 1 Slave, 2 Repeater
+  void setEventLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+
+  std::vector<Reading> readings() const {
+    std::lock_guard g(m_);
+    return readings_;
+  }
+  std::vector<std::tuple<int32_t, int32_t, bool>> requests() const {
+    std::lock_guard g(m_);
+    return requests_;
+  }
+  std::vector<bool> procsEnables() const {
+    std::lock_guard g(m_);
+    return procsEnables_;
+  }
+  std::vector<bool> windowEnables() const {
+    std::lock_guard g(m_);
+    return windowEnables_;
+  }
+  std::vector<std::pair<int32_t, bool>> marks() const {
+    std::lock_guard g(m_);
+    return marks_;
+  }
+  int cleanups() const {
+    std::lock_guard g(m_);
+    return cleanups_;
+  }
+  void clearReadings() {
+    std::lock_guard g(m_);
+    readings_.clear();
+  }
+
+  void setFormValue(int32_t parmNo, int32_t value, const std::string& text) override {
+    {
+      std::lock_guard g(m_);
+      readings_.push_back({parmNo, value, text});
+    }
+    if (log_) log_("value:" + std::to_string(parmNo) + "=" + text);
+  }
+  std::string getFormValue(int32_t radioId, int32_t parmNo, bool isV1) override {
+    std::lock_guard g(m_);
+    requests_.emplace_back(radioId, parmNo, isV1);
+    auto it = formValues.find(parmNo);
+    return it == formValues.end() ? std::to_string(parmNo) : it->second;
+  }
+  int getRadioMode() override { return radioMode; }
+  void mainFormProcsEnable(bool enabled) override {
+    std::lock_guard g(m_);
+    procsEnables_.push_back(enabled);
+  }
+  void enableMainWindow(bool enabled) override {
+    std::lock_guard g(m_);
+    windowEnables_.push_back(enabled);
+  }
+  void markPolledRadio(int32_t radioId, bool succeeded) override {
+    {
+      std::lock_guard g(m_);
+      marks_.emplace_back(radioId, succeeded);
+    }
+    if (log_) log_("mark:" + std::to_string(radioId) + (succeeded ? ":ok" : ":failed"));
+  }
+  void discoverThisCleanup() override {
+    {
+      std::lock_guard g(m_);
+      ++cleanups_;
+    }
+    if (log_) log_("cleanup");
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::function<void(const std::string&)> log_;
+  std::vector<Reading> readings_;
+  std::vector<std::tuple<int32_t, int32_t, bool>> requests_;
+  std::vector<bool> procsEnables_;
+  std::vector<bool> windowEnables_;
+  std::vector<std::pair<int32_t, bool>> marks_;
+  int cleanups_ = 0;
+};
+
+}  // namespace z70::test

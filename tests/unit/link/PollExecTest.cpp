@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "link/LinkTexts.h"
+#include "unit/link/LinkRig.h"
+
+namespace z70::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<int> range(int from, int to) {
+  std::vector<int> v;
+  for (int r = from; r <= to; ++r) v.push_back(r);
+  return v;
+}
+std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> v;
+  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+// Register order of a configuration transfer, per radio type.
+const std::vector<int> kRegsV2 =
+    concat({{1, 0, 2, 3, 4, 5, 6, 7, 8, 13, 15}, range(20, 26), range(30, 41)});
+const std::vector<int> kRegsIo = concat({kRegsV2, {100, 101, 102, 110, 111, 112, 113, 114}});
+const std::vector<int> kRegsV1 =
+    concat({{1, 0, 2, 3, 4, 5, 6, 7, 8, 12, 13, 15}, range(20, 26), range(30, 41)});
+const std::vector<int>& regsOf(int type) {
+  return type == 0 ? kRegsIo : type == 1 ? kRegsV2 : kRegsV1;
+}
+
+Lines reads(const std::vector<int>& regs) {
+  Lines l;
+  for (int r : regs) l.push_back("ATS" + std::to_string(r) + "?");
+  return l;
+}
+Lines logon() {
+  return {"+++", "ATI", "ATS3?"};
+}
+Lines join(std::initializer_list<Lines> parts) {
+  Lines v;
+  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+std::string flat(const Lines& l) {
+  std::string s;
+  for (const auto& x : l) s += x + " ";
+  return s;
+}
+bool contains(const Lines& l, const std::string& s) {
+  return std::find(l.begin(), l.end(), s) != l.end();
+}
+
+// ---------------------------------------------------------------- task lists
+
+TEST(PollExecEntryPoints, BuildTheirTaskListsAndState) {
+  LinkRig rig;
+  rig.exec->startGetLocalParamsTask({{0, 1}});
+  EXPECT_EQ(rig.exec->taskList(), (TtaskArray{ptReadSRegs, ptTermTaskList}));
+  EXPECT_FALSE(rig.exec->isMonitoring());
+  EXPECT_EQ(rig.exec->regIndex(), 1);
+  EXPECT_EQ(rig.exec->curRadioType(), -1);
+  rig.steps(2);  // log-on, then the list is taken and its first task runs
+  EXPECT_EQ(rig.mon().taskList(), (TtaskArray{ptReadSRegs, ptTermTaskList}));
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.mon().isIdle(); }));
+
+  rig.main.radioMode = 1;
+  rig.exec->startSetRadioTask({{0, 2}});
+  EXPECT_EQ(rig.exec->taskList(),
+            (TtaskArray{ptWriteSRegs, ptSaveParams, ptResetRadio, ptTermTaskList}));
+  EXPECT_EQ(rig.exec->regIndex(), 1);
+  EXPECT_EQ(rig.exec->curRadioType(), 2);  // the panel's type until the log-on
+  EXPECT_EQ(rig.exec->currentTable(), TregTable::config(rtV1));
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.mon().isIdle(); }));
+
+  rig.exec->startMonitorTask({{3, 1}, {9, 1}});
+  EXPECT_EQ(rig.exec->taskList(), (TtaskArray{ptPollNextRadio, ptReadSRegs}));
+  EXPECT_TRUE(rig.exec->isMonitoring());
+  EXPECT_EQ(rig.exec->regIndex(), 0);
+  EXPECT_TRUE(rig.exec->monitorBusy());
+  rig.net.remotes = {{3, 1}, {9, 1}, {20, 1}};
+  rig.steps(3);
+
+  struct PendingCase {
+    void (PollExec::*start)(const TpollArray&);
+    TtaskArray list;
+    bool resetsWalk;
+  };
+  const PendingCase pending[] = {
+      {&PollExec::startGetRemoteTask, {ptPollNextRadio, ptReadSRegs, ptTermTaskList}, true},
+      {&PollExec::startResetRemoteTask, {ptPollNextRadio, ptResetRadio, ptTermTaskList}, false},
+      {&PollExec::startSetRemoteTask,
+       {ptPollNextRadio, ptWriteSRegs, ptSaveParams, ptResetRadio, ptTermTaskList},
+       true},
+  };
+  for (const auto& p : pending) {
+    rig.exec->setPendingRegIndex(7);
+    (rig.exec.get()->*p.start)({{20, 1}});
+    EXPECT_EQ(rig.exec->pendingTaskList(), p.list);
+    EXPECT_EQ(rig.exec->pendingRegIndex(), p.resetsWalk ? 1 : 7);
+    ASSERT_TRUE(rig.exec->pendingRadioList());
+    EXPECT_EQ(rig.exec->pendingRadioList()->list(), (TpollArray{{20, 1}}));
+    // Runs the pending list to its end and back into the cycle.
+    ASSERT_TRUE(rig.stepUntil([&] { return rig.exec->pendingTask(); }));
+    ASSERT_TRUE(rig.stepUntil([&] { return !rig.exec->pendingTask(); }));
+    EXPECT_TRUE(rig.exec->pendingTaskList().empty());
+    EXPECT_TRUE(rig.exec->isMonitoring());
+  }
+}
+
+TEST(PollExecEntryPoints, PendingRequestsOutsideMonitoringAreIgnored) {
+  LinkRig rig;
+  rig.exec->startGetRemoteTask({{20, 1}});
+  rig.exec->startResetRemoteTask({{20, 1}});
+  rig.exec->startSetRemoteTask({{20, 1}});
+  rig.steps(5);
+  EXPECT_TRUE(rig.exec->pendingTaskList().empty());
+  EXPECT_FALSE(rig.exec->pendingRadioList());
+  EXPECT_TRUE(rig.port.written().empty());
+  EXPECT_EQ(rig.dialogs.count(), 0u);
+}
+
+// ---------------------------------------------------------------- local transfers
+
+TEST(GetLocal, ReadsTheTableOfTheIdentifiedTypeAndHangsUp) {
+  for (int type = 0; type < 3; ++type) {
+    SCOPED_TRACE(type);
+    LinkRig rig;
+    rig.net.localType = type;
+    rig.exec->startGetLocalParamsTask({{0, 1}});
+    ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
+    const Lines expected = join({logon(), reads(regsOf(type)), {type == 2 ? "ATD" : "ATH"}});
+    EXPECT_EQ(rig.port.commands(), expected);
+    EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kGetLocalComplete}));
+    EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+    EXPECT_EQ(rig.exec->curRadioType(), type);
+    EXPECT_EQ(rig.main.readings().size(), regsOf(type).size() + 1);
+    EXPECT_TRUE(rig.mon().isIdle());
+    EXPECT_EQ(rig.port.statuses().back(), std::make_pair(std::string(), TstatusKind::Info));
+  }
+}
+
+TEST(GetLocal, AFailedReadShowsTheErrorThenEndsTheList) {
+  LinkRig rig;
+  rig.port.setResponder(
+      [&](const std::string& cmd) { return cmd == "ATS5?" ? Lines{} : rig.net.reply(cmd); });
+  rig.exec->startGetLocalParamsTask({{0, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() >= 2; }));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio, linktext::kGetLocalComplete}));
+  EXPECT_EQ(rig.port.commands().back(), "ATH");
+  EXPECT_FALSE(contains(rig.port.commands(), "ATS6?"));
+}
+
+struct SetCase {
+  const char* name;
+  int panelType;
+  int radioType;
+  int radioMode;  // 0 master
+  std::string roaming;
+  std::vector<int> excluded;
+};
+
+TEST(SetLocal, WritesTheWalkLessTheExclusionsThenStoresResetsAndHangsUp) {
+  const SetCase cases[] = {
+      {"v2 slave", 1, 1, 1, "N", {}},
+      {"v2 master", 1, 1, 0, "N", {8}},
+      {"io master", 0, 0, 0, "N", {8}},
+      {"v1 master", 2, 2, 0, "N", {8, 12}},
+      {"v1 slave roaming", 2, 2, 1, "Y", {12}},
+      {"v1 slave bound", 2, 2, 1, "N", {}},
+      // The panel says type 1, the radio is type 0: the type 0 table is written.
+      {"panel v2 radio io", 1, 0, 1, "N", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkRig rig;
+    rig.net.localType = c.radioType;
+    rig.main.radioMode = c.radioMode;
+    rig.main.formValues[7] = c.roaming;
+    rig.exec->startSetRadioTask({{0, c.panelType}});
+    ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
+
+    Lines writes;
+    for (int reg : regsOf(c.radioType)) {
+      if (std::count(c.excluded.begin(), c.excluded.end(), reg)) continue;
+      const int parm = rig.exec->regToParm(reg);
+      const std::string text = parm == 7 ? c.roaming : std::to_string(parm);
+      writes.push_back("ATS" + std::to_string(reg) + "=" + text);
+    }
+    const Lines tail = c.radioType == 2 ? Lines{"AT&W", "ATD"} : Lines{"AT&W", "AT&R", "ATH"};
+    EXPECT_EQ(rig.port.commands(), join({logon(), writes, tail}));
+    EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kSetRadioComplete}));
+    for (const auto& [radio, parm, isV1] : rig.main.requests()) {
+      EXPECT_EQ(radio, 0);
+      EXPECT_EQ(isV1, c.radioType == 2);
+    }
+  }
+}
+
+TEST(SetLocal, AStoreWithoutOkFails) {
+  LinkRig rig;
+  rig.port.setResponder(
+      [&](const std::string& cmd) { return cmd == "AT&W" ? Lines{"ERROR"} : rig.net.reply(cmd); });
+  rig.exec->startSetRadioTask({{0, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() >= 2; }));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio, linktext::kSetRadioComplete}));
+  const Lines cmds = rig.port.commands();
+  EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "AT&W"), 4);
+  EXPECT_FALSE(contains(cmds, "AT&R"));
+  EXPECT_EQ(cmds.back(), "ATH");
+}
+
+// ---------------------------------------------------------------- monitoring
+
+TEST(Monitoring, PollsTheListInOrderAndWraps) {
+  LinkRig rig;
+  rig.net.remotes = {{3, 1}, {9, 0}, {12, 1}};
+  rig.exec->startMonitorTask({{3, 1}, {9, 1}, {12, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() >= 5; }));
+  EXPECT_EQ(rig.dialled(), (std::vector<int>{3, 9, 12, 3, 9}));
+  const Lines poll3 = {"ATD3", "ATI", "ATS1?", "ATS8?", "ATS10?", "ATS12?", "ATS16?", "ATS17?"};
+  const Lines wire = rig.events("wire:");
+  EXPECT_EQ(Lines(wire.begin(), wire.begin() + 11), join({logon(), poll3}));
+  EXPECT_EQ(rig.dialogs.count(), 0u);
+  // Each radio's row is marked at the next radio's turn, with the success of its reads.
+  EXPECT_EQ(rig.main.marks(),
+            (std::vector<std::pair<int32_t, bool>>{{3, true}, {9, true}, {12, true}, {3, true}}));
+  // The type reported by radio 9 went to its own entry.
+  EXPECT_EQ(rig.exec->radioList()->list()[1].radioType, 0);
+}
+
+TEST(Monitoring, AnUnansweredRadioIsSkippedSilently) {
+  LinkRig rig;
+  rig.net.remotes = {{3, 1}, {9, 1}, {12, 1}};
+  rig.net.silentAti = {9};
+  rig.exec->startMonitorTask({{3, 1}, {9, 1}, {12, 1}, {40, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() >= 6; }));
+  EXPECT_EQ(rig.dialled(), (std::vector<int>{3, 9, 12, 40, 3, 9}));
+  // Radio 40 does not answer "ATD": that is the master's failure, shown each turn.
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableMaster}));
+  const auto marks = rig.main.marks();
+  ASSERT_GE(marks.size(), 4u);
+  EXPECT_EQ(marks[1], std::make_pair(9, false));
+  EXPECT_EQ(marks[2], std::make_pair(12, true));
+  // After the failed radio the next one is read from its first monitor register.
+  const Lines wire = rig.events("wire:");
+  auto at12 = std::find(wire.begin(), wire.end(), "ATD12");
+  ASSERT_NE(at12, wire.end());
+  EXPECT_EQ(*(at12 + 2), "ATS1?");
+}
+
+TEST(Monitoring, AnEmptyRadioListDialsNoRadio) {
+  LinkRig rig;
+  rig.exec->startMonitorTask({});
+  rig.steps(30);
+  EXPECT_EQ(rig.port.commands(), logon());
+  EXPECT_EQ(rig.dialogs.count(), 0u);
+  EXPECT_TRUE(rig.main.marks().empty());
+  // A pending task on no radio dials nothing either and returns to the (empty) cycle.
+  rig.exec->startGetRemoteTask({});
+  rig.steps(30);
+  for (const auto& c : rig.port.commands())
+    EXPECT_FALSE(c.size() > 3 && c.rfind("ATD", 0) == 0) << c;
+  rig.exec->stopMonitorTask();
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kMonitoringComplete}));
+  EXPECT_FALSE(rig.exec->isMonitoring());
+}
+
+TEST(Monitoring, ALocalRadioThatIsNotAMasterEndsTheRunAtOnce) {
+  LinkRig rig;
+  rig.net.localMode = "SLAV";
+  rig.exec->startMonitorTask({{3, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() >= 2; }));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster, linktext::kMonitoringComplete}));
+  EXPECT_EQ(rig.port.commands(), logon());
+  EXPECT_FALSE(rig.exec->isMonitoring());
+  EXPECT_EQ(rig.main.cleanups(), 1);
+}
+
+// ---------------------------------------------------------------- pending tasks
+
+class PendingFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rig.net.remotes = {{3, 1}, {9, 1}, {12, 1}, {20, 1}, {21, 1}};
+    rig.exec->startMonitorTask({{3, 1}, {9, 1}, {12, 1}});
+    // Poll 3, 9, 12, 3, then stop right after radio 9 has been dialled.
+    ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() == 5; }));
+    ASSERT_EQ(rig.dialled(), (std::vector<int>{3, 9, 12, 3, 9}));
+    ASSERT_EQ(rig.port.commands().back(), "ATI");
+    rig.clearEvents();
+  }
+  LinkRig rig;
+};
+
+TEST_F(PendingFlow, AGetOfAnotherRadioRunsAndTheCycleResumesWithTheNextRadio) {
+  rig.exec->startGetRemoteTask({{20, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled() == std::vector<int>{20, 12}; }));
+  const Lines expected = join({{"ATD", "ATH"},
+                               logon(),
+                               {"ATD20", "ATI"},
+                               reads(kRegsV2),
+                               {"ATD", "ATH"},
+                               logon(),
+                               {"ATD12", "ATI"}});
+  EXPECT_EQ(rig.events("wire:"), expected) << flat(rig.events("wire:"));
+  EXPECT_EQ(rig.dialogs.count(), 0u);
+  EXPECT_FALSE(rig.exec->pendingTask());
+  EXPECT_TRUE(rig.exec->isMonitoring());
+  // The remote's register values reached the main window: the local master's and the
+  // remote's identification, then radio ID 20 first.
+  const auto values = rig.events("value:");
+  ASSERT_GE(values.size(), 3u);
+  EXPECT_EQ(values[0], "-1=QV Z70 V2.05");
+  EXPECT_EQ(values[1], "-1=QV Z70 V2.05");
+  EXPECT_EQ(values[2], "1=20");
+}
+
+TEST_F(PendingFlow, ASecondRequestWhileOneRunsIsIgnored) {
+  rig.exec->startGetRemoteTask({{20, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.exec->pendingTask(); }));
+  rig.exec->startResetRemoteTask({{21, 1}});
+  rig.exec->startGetRemoteTask({{21, 1}});
+  EXPECT_EQ(rig.exec->pendingTaskList(),
+            (TtaskArray{ptPollNextRadio, ptReadSRegs, ptTermTaskList}));
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() >= 3; }));
+  EXPECT_EQ(rig.dialled(), (std::vector<int>{20, 12, 3}));
+}
+
+TEST_F(PendingFlow, StoppingDuringAPendingTaskEndsMonitoringWithoutResuming) {
+  rig.exec->startResetRemoteTask({{20, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled() == std::vector<int>{20}; }));
+  ASSERT_TRUE(rig.exec->pendingTask());
+  rig.exec->stopMonitorTask();
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
+  rig.steps(20);
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kMonitoringComplete}));
+  EXPECT_FALSE(rig.exec->isMonitoring());
+  EXPECT_FALSE(rig.exec->pendingTask());
+  EXPECT_TRUE(rig.mon().isIdle());
+  EXPECT_EQ(rig.main.cleanups(), 1);
+  EXPECT_EQ(rig.dialled(), (std::vector<int>{20}));
+  const Lines wire = rig.events("wire:");
+  ASSERT_GE(wire.size(), 2u);
+  EXPECT_EQ(Lines(wire.end() - 2, wire.end()), (Lines{"ATD", "ATH"}));
+  EXPECT_FALSE(rig.exec->monitorBusy());
+}
+
+TEST_F(PendingFlow, ASetOfARemoteRadioWritesStoresAndResets) {
+  rig.main.radioMode = 1;
+  rig.exec->startSetRemoteTask({{21, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled() == std::vector<int>{21, 12}; }));
+  const Lines wire = rig.events("wire:");
+  EXPECT_TRUE(contains(wire, "ATS1=1"));
+  EXPECT_TRUE(contains(wire, "AT&W"));
+  EXPECT_TRUE(contains(wire, "AT&R"));
+  for (const auto& [radio, parm, isV1] : rig.main.requests()) EXPECT_EQ(radio, 21);
+}
+
+// ---------------------------------------------------------------- serial port errors
+
+struct CommErrorCase {
+  int code;
+  bool closes;
+  Lines errors;
+};
+
+TEST(CommErrors, EndTheTransferClosePortAndSkipTheCompletion) {
+  const CommErrorCase cases[] = {
+      {5, true, {"The communication port is no longer available."}},
+      {2, true, {"The communication port is already in use. Error: 2"}},
+      {5, false, {"The communication port is no longer available.", linktext::kCloseFailed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    LinkRig rig;
+    rig.port.setCloseSucceeds(c.closes);
+    rig.port.afterWrite = [&](const std::string& cmd) {
+      if (cmd == "ATS5?") rig.mon().setCommError(c.code);
+    };
+    rig.exec->startGetLocalParamsTask({{0, 1}});
+    ASSERT_TRUE(rig.stepUntil([&] { return rig.port.closes() > 0; }));
+    rig.steps(5);
+    EXPECT_EQ(rig.dialogs.texts(), c.errors);
+    EXPECT_EQ(rig.port.commands().back(), "ATS5?");  // no hang-up on a failing port
+    EXPECT_TRUE(rig.main.procsEnables().empty());    // no completion procedure
+    EXPECT_EQ(rig.main.windowEnables(), (std::vector<bool>{false, true}));
+    EXPECT_TRUE(rig.mon().isIdle());
+    EXPECT_FALSE(rig.mon().commErrorPending());
+    const auto st = rig.port.statuses();
+    EXPECT_TRUE(std::find(st.begin(), st.end(),
+                          std::make_pair(std::string(linktext::kClosingPort), TstatusKind::Info)) !=
+                st.end());
+    EXPECT_EQ(st.back(), std::make_pair(std::string(), TstatusKind::Info));
+  }
+}
+
+TEST(CommErrors, EndMonitoring) {
+  LinkRig rig;
+  rig.net.remotes = {{3, 1}};
+  rig.exec->startMonitorTask({{3, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() == 2; }));
+  rig.mon().setCommError(5);
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() >= 2; }));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{"The communication port is no longer available.",
+                                        linktext::kMonitoringComplete}));
+  EXPECT_FALSE(rig.exec->isMonitoring());
+  EXPECT_EQ(rig.main.cleanups(), 1);
+  EXPECT_EQ(rig.port.closes(), 1);
+}
+
+}  // namespace
+}  // namespace z70::test
