@@ -71,5 +71,7 @@ int main(int argc, char** argv) {
   z70::qt::SplashScreenView splashView(program.splash());
 
   program.start();
+  // The main window is the active window at start, also where no window manager activates it.
+  mainView.activateWindow();
   return QApplication::exec();
 }
