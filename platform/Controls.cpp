@@ -21,6 +21,11 @@ void Control::setHint(std::string h) {
   hint_ = std::move(h);
   notifyChanged();
 }
+void Control::setBusyCursor(bool on) {
+  if (busyCursor_ == on) return;
+  busyCursor_ = on;
+  notifyChanged();
+}
 void Control::setBounds(int left, int top, int width, int height) {
   Bounds b{left, top, width, height};
   if (b == bounds_) return;

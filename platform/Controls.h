@@ -49,6 +49,9 @@ class Control {
   void setVisible(bool on);
   const std::string& hint() const { return hint_; }
   void setHint(std::string h);
+  // The busy (hourglass) mouse pointer over this control.
+  bool busyCursor() const { return busyCursor_; }
+  void setBusyCursor(bool on);
 
   const Bounds& bounds() const { return bounds_; }
   void setBounds(int left, int top, int width, int height);
@@ -85,6 +88,7 @@ class Control {
   bool enabled_ = true;
   bool visible_ = true;
   std::string hint_;
+  bool busyCursor_ = false;
   Bounds bounds_;
   Form* form_ = nullptr;
   Handler observer_;

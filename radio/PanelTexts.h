@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace z70::panelText {
+
+// The parameter panel's messages and captions, as the user reads them.
+inline constexpr std::string_view tooLow = "is too low. Range is ";
+inline constexpr std::string_view tooHigh = "is too high. Range is ";
+inline constexpr std::string_view needsValue = " needs a value.";
+inline constexpr std::string_view saveRadio = "Save Radio";
+inline constexpr std::string_view newRadio = "New &Radio";
+inline constexpr std::string_view setRadioNow =
+    "Either set the radio with this new ID, or DO NOT change Radio ID. Set radio now?";
+inline constexpr std::string_view noRadio = "No Radio";
+inline constexpr std::string_view writeError = "ERROR";
+
+// Field labels of the range checks and the empty-field messages.
+inline constexpr std::string_view groupID = "Group ID";
+inline constexpr std::string_view securityID = "Security ID";
+inline constexpr std::string_view flushTime = "Flush Time";
+inline constexpr std::string_view radioID = "Radio ID";
+inline constexpr std::string_view retries = "Retries";
+inline constexpr std::string_view masterID = "Master ID";
+inline constexpr std::string_view rfband = "RF Band";
+inline constexpr std::string_view baudRate = "Baud rate";
+inline constexpr std::string_view radioName = "Radio Name";
+
+// A field text that is not a whole number (a radio's text, or the key filter bypassed).
+inline std::string notANumber(const std::string& text) {
+  return "'" + text + "' is not a valid integer value.";
+}
+
+// A radio ID reply that cannot be a radio's ID: it is kept out of the Radio ID field, which is
+// left empty so that Set Radio asks for an ID instead of writing a stale one.
+inline std::string badRadioIDReply(const std::string& text) {
+  return "The radio reports Radio ID \"" + text +
+         "\", which is not in the range 0-254. Enter a Radio ID before Set Radio.";
+}
+
+}  // namespace z70::panelText

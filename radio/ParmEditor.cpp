@@ -1,0 +1,421 @@
+#include "radio/ParmEditor.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include "platform/Trace.h"
+#include "radio/FieldNumber.h"
+#include "radio/PanelTexts.h"
+#include "radio/RadioTypes.h"
+
+namespace z70 {
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr char kBackspace = 8;
+
+void setTextOf(Control& field, std::string text) {
+  if (auto* e = dynamic_cast<Edit*>(&field)) e->setText(std::move(text));
+  if (auto* cb = dynamic_cast<ComboBox*>(&field)) cb->setText(std::move(text));
+}
+
+bool allDigits(const std::string& s) {
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+std::string str(std::string_view s) {
+  return std::string(s);
+}
+
+}  // namespace
+
+TparmEditor::TparmEditor(TradioParms& parms, Dialogs& dialogs, TparmSeams s)
+    : seams(std::move(s)), parms_(parms), c_(parms.c), dialogs_(dialogs) {}
+
+void TparmEditor::attach() {
+  assert(c_.complete());
+  for (Edit* e : {c_.groupID, c_.securityID, c_.radioName, c_.radioID, c_.retries, c_.masterID})
+    e->onKeyPress = [this, e](char& key) { groupIDKeyPress(*e, key); };
+  for (ComboBox* cb : {c_.rfband, c_.baudRate})
+    cb->onKeyPress = [this, cb](char& key) { groupIDKeyPress(*cb, key); };
+  c_.flushTime->onKeyPress = [this](char& key) { flushTimeKeyPress(key); };
+
+  for (Edit* e : {c_.groupID, c_.securityID, c_.flushTime, c_.radioID, c_.retries, c_.masterID})
+    e->onEnter = [this, e] { groupIDEnter(*e); };
+  for (ComboBox* cb : {c_.rfband, c_.baudRate}) cb->onEnter = [this, cb] { rfbandEnter(*cb); };
+  c_.radioName->onEnter = [this] { radioNameEnter(); };
+
+  for (Edit* e : {c_.groupID, c_.securityID, c_.flushTime})
+    e->onChange = [this, e] { groupIDChange(*e); };
+  for (Edit* e : {c_.radioID, c_.retries, c_.masterID})
+    e->onChange = [this, e] { radioIDChange(*e); };
+  for (RadioGroup* g :
+       {c_.stopBits, c_.dataBits, c_.handShaking, c_.protocol, c_.bufferMode, c_.parity})
+    g->onClick = [this, g] { radioIDChange(*g); };
+  c_.radioName->onChange = [this] { radioNameChange(); };
+
+  for (Edit* e : {c_.groupID, c_.securityID, c_.flushTime, c_.retries})
+    e->onExit = [this, e] { groupIDExit(*e); };
+  c_.rfband->onExit = [this] { rfbandExit(); };
+  c_.radioName->onExit = [this] { radioNameExit(); };
+  c_.radioID->onExit = [this] { radioIDExit(); };
+  c_.masterID->onExit = [this] { masterIDExit(); };
+  c_.baudRate->onExit = [this] { baudRateExit(); };
+
+  c_.radioMode->onClick = [this] { radioModeClick(); };
+  c_.roaming->onClick = [this] { roamingClick(); };
+  c_.radioType->onClick = [this] { radioTypeClick(); };
+  c_.qvez70Setup->onClick = [this] { qvez70SetupClick(); };
+  c_.defaults->onClick = [this] { defaultsClick(); };
+  c_.ok->onClick = [this] { okClick(); };
+  c_.setRemote->onClick = [this] { okClick(); };
+  c_.Blocked->onClick = [this] { BlockedClick(); };
+  c_.GetLocal->onClick = [this] { GetLocalClick(); };
+  c_.getRemote->onClick = [this] { getRemoteClick(); };
+  c_.ResetRadio->onClick = [this] { ResetRadioClick(); };
+}
+
+TconfigMode TparmEditor::configMode() const {
+  return seams.configMode ? seams.configMode() : cfgLocal;
+}
+bool TparmEditor::monitorBusy() const {
+  return seams.monitorBusy && seams.monitorBusy();
+}
+bool TparmEditor::monitoring() const {
+  return seams.monitoring && seams.monitoring();
+}
+
+std::optional<TpollEntry> TparmEditor::currentRadio() const {
+  if (!project_) return std::nullopt;
+  return project_->currentRadio();
+}
+
+// ---- Operations
+
+int32_t TparmEditor::getRadioMode() const {
+  return c_.radioMode->itemIndex();
+}
+
+void TparmEditor::manageRadioParms(bool enable) {
+  c_.radioParameters->setBusyCursor(!enable);
+  const std::array<Control*, 9> first = {c_.radioID,   c_.radioName, c_.retries,
+                                         c_.radioMode, c_.protocol,  c_.roaming,
+                                         c_.masterID,  c_.radioType, c_.qvez70Setup};
+  for (Control* ctl : first) {
+    ctl->setBusyCursor(!enable);
+    ctl->setEnabled(enable);
+  }
+  Trace::write("TTopoConfig", "manageRadioParms",
+               "qvez70Setup.Enabled: " + std::to_string(enable ? 1 : 0));
+  const std::array<Control*, 10> rest = {c_.baudRate,    c_.dataBits,   c_.stopBits, c_.parity,
+                                         c_.handShaking, c_.bufferMode, c_.defaults, c_.ok,
+                                         c_.newRadio,    c_.activeGroup};
+  for (Control* ctl : rest) {
+    ctl->setBusyCursor(!enable);
+    ctl->setEnabled(enable);
+  }
+}
+
+void TparmEditor::enableGroupParms(bool enable) {
+  const std::array<Control*, 7> group = {c_.groupID,        c_.securityID, c_.rfband, c_.flushTime,
+                                         c_.reTXBroadcasts, c_.repeaters,  c_.Blocked};
+  for (Control* ctl : group) ctl->setEnabled(enable);
+}
+
+void TparmEditor::checkRange(std::string_view label, Edit& field, int32_t min, int32_t max) {
+  const std::string text = field.text();
+  if (text.empty()) return;
+  parmsValid = false;
+  const auto n = fieldInteger(text);
+  if (!n) {
+    dialogs_.error(panelText::notANumber(text));
+    return;
+  }
+  const std::string range = std::to_string(min) + "-" + std::to_string(max);
+  const std::string head = str(label) + ":" + text + " ";
+  if (*n < min) {
+    dialogs_.error(head + str(panelText::tooLow) + range);
+  } else if (*n > max) {
+    dialogs_.error(head + str(panelText::tooHigh) + range);
+  } else {
+    parmsValid = true;
+  }
+  if (*n == 0) field.setText("0");
+}
+
+void TparmEditor::markChanged() {
+  if (c_.newRadio->enabled() && c_.newRadio->visible())
+    c_.newRadio->setCaption(str(panelText::saveRadio));
+}
+
+void TparmEditor::needsValue(std::string_view label) {
+  dialogs_.error(str(label) + str(panelText::needsValue));
+}
+
+// ---- Keys and entry
+
+void TparmEditor::groupIDKeyPress(Control& field, char& key) {
+  const bool anyKey = &field == c_.radioName;
+  if (key == kEsc) {
+    setTextOf(field, entryText);
+    if (!anyKey) key = 0;
+    return;
+  }
+  if (anyKey) return;
+  if ((key < '0' || key > '9') && key != kBackspace) key = 0;
+}
+
+void TparmEditor::flushTimeKeyPress(char& key) {
+  groupIDKeyPress(*c_.flushTime, key);
+}
+
+void TparmEditor::groupIDEnter(Edit& field) {
+  entryText = field.text();
+}
+void TparmEditor::rfbandEnter(ComboBox& field) {
+  entryText = field.text();
+}
+void TparmEditor::radioNameEnter() {
+  entryText = c_.radioName->text();
+}
+
+// ---- Changes
+
+void TparmEditor::groupIDChange(Edit& field) {
+  if (&field == c_.groupID)
+    checkRange(panelText::groupID, field, fillingForm ? 0 : 1, 63);
+  else if (&field == c_.securityID)
+    checkRange(panelText::securityID, field, 0, 65534);
+  else if (&field == c_.flushTime)
+    checkRange(panelText::flushTime, field, 0, 6553);
+}
+
+void TparmEditor::radioIDChange(Control& sender) {
+  markChanged();
+  if (&sender == c_.radioID)
+    checkRange(panelText::radioID, *c_.radioID, 0, 254);
+  else if (&sender == c_.retries)
+    checkRange(panelText::retries, *c_.retries, 0, 255);
+  else if (&sender == c_.masterID)
+    checkRange(panelText::masterID, *c_.masterID, 0, 255);
+}
+
+void TparmEditor::radioNameChange() {
+  markChanged();
+  if (currentRadio()) project_->setCurrentRadioName(c_.radioName->text());
+}
+
+// ---- Leaving a field
+
+void TparmEditor::groupIDExit(Edit& field) {
+  std::string_view label;
+  if (&field == c_.groupID) {
+    checkRange(panelText::groupID, field, 1, 63);
+    label = panelText::groupID;
+  } else if (&field == c_.securityID) {
+    label = panelText::securityID;
+  } else if (&field == c_.flushTime) {
+    label = panelText::flushTime;
+  } else {
+    label = panelText::retries;
+  }
+  if (!field.text().empty()) return;
+  field.setText("1");
+  parmsValid = false;
+  needsValue(label);
+  field.setFocus();
+}
+
+void TparmEditor::rfbandExit() {
+  if (allDigits(c_.rfband->text())) return;
+  needsValue(panelText::rfband);
+  c_.rfband->setFocus();
+}
+
+void TparmEditor::radioNameExit() {
+  if (!c_.radioName->text().empty()) return;
+  needsValue(panelText::radioName);
+  c_.radioName->setFocus();
+}
+
+void TparmEditor::masterIDExit() {
+  if (!c_.masterID->text().empty()) return;
+  needsValue(panelText::masterID);
+  c_.masterID->setText("0");
+}
+
+void TparmEditor::baudRateExit() {
+  markChanged();
+  static const std::array<std::string, 8> rates = {"300",  "600",  "1200",  "2400",
+                                                   "4800", "9600", "19200", "38400"};
+  std::string t = c_.baudRate->text();
+  t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+  if (std::find(rates.begin(), rates.end(), t) != rates.end()) return;
+  needsValue(panelText::baudRate);
+  c_.baudRate->setFocus();
+}
+
+void TparmEditor::radioIDExit() {
+  Edit& field = *c_.radioID;
+  if (field.text().empty()) {
+    needsValue(panelText::radioID);
+    field.setText("254");
+  }
+  const auto cur = currentRadio();
+  if (!cur) return;
+  const std::string curID = std::to_string(cur->radioID);
+  const auto n = fieldInteger(field.text());
+  if (!n) {
+    field.setText(curID);
+    return;
+  }
+  if (*n == cur->radioID) return;
+  if (project_->listShowsRadioID(*n)) {
+    field.setText(curID);
+    return;
+  }
+  // In the project layout the new ID waits in the field until the radio is saved.
+  if (configMode() != cfgDiscovery) return;
+  if (!field.enabled()) {
+    // The program wrote the field while reading a radio: follow the radio at once.
+    project_->renumberRadio();
+  } else if (dialogs_.errorYesCancel(str(panelText::setRadioNow)) == Dialogs::Answer::Yes) {
+    project_->renumberRadio();
+    okClick();
+  } else {
+    field.setText(curID);
+  }
+}
+
+// ---- Selectors
+
+void TparmEditor::radioModeClick() {
+  markChanged();
+  const int32_t pos = c_.radioMode->itemIndex();
+  const bool local = configMode() == cfgLocal;
+  // Only a master's group parameters can be edited in a project.
+  if (local || pos == 0)
+    enableGroupParms(c_.radioMode->enabled());
+  else
+    enableGroupParms(false);
+  if (!local && project_) project_->showRadioMode(pos);
+  c_.roaming->setEnabled(pos != 0 && c_.radioMode->enabled());
+  roamingClick();
+}
+
+void TparmEditor::roamingClick() {
+  markChanged();
+  if (c_.roaming->itemIndex() == 0) {
+    c_.masterID->setEnabled(false);
+    c_.masterID->setText("0");
+  } else {
+    c_.masterID->setEnabled(c_.roaming->enabled());
+  }
+}
+
+void TparmEditor::radioTypeClick() {
+  markChanged();
+  const int32_t pos = c_.radioType->itemIndex();
+  if (pos == 0) {
+    c_.qvez70Setup->setEnabled(c_.radioMode->enabled());
+    if (seams.ioDefaults) seams.ioDefaults();
+  } else {
+    c_.qvez70Setup->setEnabled(false);
+  }
+  if (currentRadio()) project_->setCurrentRadioType(pos);
+}
+
+void TparmEditor::qvez70SetupClick() {
+  if (seams.showIoDialog) seams.showIoDialog();
+}
+
+// ---- Buttons and commands
+
+void TparmEditor::applyDefaults() {
+  c_.radioID->setText("1");
+  c_.radioMode->setItemIndex(1);
+  c_.roaming->setItemIndex(0);
+  c_.masterID->setText("0");
+  c_.baudRate->setText("9600");
+  c_.dataBits->setItemIndex(1);
+  c_.stopBits->setItemIndex(0);
+  c_.parity->setItemIndex(0);
+  c_.handShaking->setItemIndex(0);
+  c_.protocol->setItemIndex(0);
+  c_.bufferMode->setItemIndex(0);
+}
+
+void TparmEditor::defaultsClick() {
+  fillingForm = true;
+  applyDefaults();
+  if (c_.radioType->itemIndex() < 0) {
+    // No type shown yet: take the second type and run the defaults again under it.
+    parms_.setRadioTypePosition(rtV2);
+    fillingForm = true;
+    applyDefaults();
+  }
+  c_.retries->setText("50");
+  fillingForm = false;
+}
+
+void TparmEditor::okClick() {
+  checkRange(panelText::groupID, *c_.groupID, 1, 63);
+  if (!parmsValid) return;
+  if (!monitorBusy()) {
+    const std::string text = c_.radioID->text();
+    const auto id = fieldInteger(text);
+    if (!id) {
+      if (text.empty())
+        needsValue(panelText::radioID);
+      else
+        dialogs_.error(panelText::notANumber(text));
+      return;
+    }
+    if (seams.mainFormProcsEnable) seams.mainFormProcsEnable(false);
+    if (seams.startSetRadioTask) seams.startSetRadioTask({{*id, c_.radioType->itemIndex()}});
+  } else if (monitoring()) {
+    if (const auto cur = currentRadio(); cur && seams.startSetRemoteTask)
+      seams.startSetRemoteTask({*cur});
+  }
+  if (project_) project_->setTreeImage(2);
+}
+
+void TparmEditor::BlockedClick() {
+  if (!parms_.blockedLoaded) {
+    parms_.blockedLoaded = true;
+    if (project_)
+      parms_.blockedValues = project_->readBlockedValues();
+    else
+      parms_.blockedValues.fill({});
+  }
+  if (seams.showBlockedDialog) seams.showBlockedDialog();
+}
+
+void TparmEditor::GetLocalClick() {
+  if (monitorBusy()) return;
+  if (seams.mainFormProcsEnable) seams.mainFormProcsEnable(false);
+  TpollArray radios;
+  if (project_) radios = project_->getPollArray();
+  if (radios.empty()) radios.push_back({0, 0});
+  fillingForm = true;
+  if (seams.startGetLocalParamsTask) seams.startGetLocalParamsTask(radios);
+}
+
+void TparmEditor::getRemoteClick() {
+  const auto cur = currentRadio();
+  if (!cur) return;
+  project_->setTreeImage(0);
+  if (monitoring() && seams.startGetRemoteTask) seams.startGetRemoteTask({*cur});
+}
+
+void TparmEditor::ResetRadioClick() {
+  if (!monitorBusy()) return;
+  const auto cur = currentRadio();
+  if (!cur) return;
+  if (monitoring() && seams.startResetRemoteTask) seams.startResetRemoteTask({*cur});
+}
+
+}  // namespace z70

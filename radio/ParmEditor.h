@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Dialogs.h"
+#include "radio/ConfigMode.h"
+#include "radio/PanelProject.h"
+#include "radio/ParmSeams.h"
+#include "radio/RadioParms.h"
+
+namespace z70 {
+
+// The parameter panel's editing rules: key filter, entry, change and exit checks, the
+// interplay of radio mode, roaming, master ID and radio type, the changes mark, Defaults, Set
+// Radio and the commands that start transfers. attach() installs the handlers on the controls.
+class TparmEditor {
+ public:
+  TparmEditor(TradioParms& parms, Dialogs& dialogs, TparmSeams seams = {});
+  TparmEditor(const TparmEditor&) = delete;
+  TparmEditor& operator=(const TparmEditor&) = delete;
+
+  // Installs every handler on the panel's controls (which must all be set).
+  void attach();
+
+  TradioParms& parms() { return parms_; }
+  Dialogs& dialogs() { return dialogs_; }
+  TparmSeams seams;
+  // The current project; null behaves as the untitled project without radios.
+  void setProject(TpanelProject* project) { project_ = project; }
+  TpanelProject* project() const { return project_; }
+
+  // ---- State
+  // The text of the field that last got the focus; Esc puts it back.
+  std::string entryText;
+  // The result of the last range check; Set Radio proceeds only when set.
+  bool parmsValid = true;
+  // Set while the program itself fills the panel; the group ID then accepts 0 on change.
+  bool fillingForm = false;
+
+  TconfigMode configMode() const;
+  bool monitorBusy() const;
+  bool monitoring() const;
+
+  // ---- Operations
+  // The radioMode position (0 is Master); the write task asks for it.
+  int32_t getRadioMode() const;
+  // Enables or disables the radio controls, with the busy pointer while disabled.
+  void manageRadioParms(bool enable);
+  // Enables or disables the group parameter controls.
+  void enableGroupParms(bool enable);
+  // Shows the range message when the field's number lies outside min..max.
+  void checkRange(std::string_view label, Edit& field, int32_t min, int32_t max);
+  // The changes mark: "Save Radio" on the newRadio button while it is enabled and visible.
+  void markChanged();
+
+  // ---- Handlers
+  void groupIDKeyPress(Control& field, char& key);
+  void flushTimeKeyPress(char& key);
+  void groupIDEnter(Edit& field);
+  void rfbandEnter(ComboBox& field);
+  void radioNameEnter();
+  void groupIDChange(Edit& field);
+  // Change of radioID, retries, masterID; click of the serial selectors and protocol.
+  void radioIDChange(Control& sender);
+  void radioNameChange();
+  void groupIDExit(Edit& field);
+  void rfbandExit();
+  void radioNameExit();
+  void radioIDExit();
+  void masterIDExit();
+  void baudRateExit();
+  void radioModeClick();
+  void roamingClick();
+  void radioTypeClick();
+  void qvez70SetupClick();
+  void defaultsClick();
+  void okClick();
+  void BlockedClick();
+  void GetLocalClick();
+  void getRemoteClick();
+  void ResetRadioClick();
+
+ private:
+  void applyDefaults();
+  void needsValue(std::string_view label);
+  std::optional<TpollEntry> currentRadio() const;
+
+  TradioParms& parms_;
+  TparmControls& c_;
+  Dialogs& dialogs_;
+  TpanelProject* project_ = nullptr;
+};
+
+}  // namespace z70

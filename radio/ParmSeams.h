@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "radio/ConfigMode.h"
+#include "radio/PollArray.h"
+
+namespace z70 {
+
+// What the main window supplies to the parameter panel. Each is optional: an unset query
+// answers as the idle local layout does (cfgLocal, not busy, not monitoring) and an unset
+// action does nothing.
+struct TparmSeams {
+  std::function<TconfigMode()> configMode;
+  // The poll executor's monitorBusy: a task list runs or monitoring is active.
+  std::function<bool()> monitorBusy;
+  // Monitoring is active (the remote commands act only then).
+  std::function<bool()> monitoring;
+  // Enables or disables the transfer commands together.
+  std::function<void(bool)> mainFormProcsEnable;
+  // The poll executor's entry points.
+  std::function<void(const TpollArray&)> startGetLocalParamsTask;
+  std::function<void(const TpollArray&)> startSetRadioTask;
+  std::function<void(const TpollArray&)> startGetRemoteTask;
+  std::function<void(const TpollArray&)> startSetRemoteTask;
+  std::function<void(const TpollArray&)> startResetRemoteTask;
+  // The I/O expansion dialog: its Defaults command, and showing it.
+  std::function<void()> ioDefaults;
+  std::function<void()> showIoDialog;
+  // The blocked-frequency dialog: showing it, whether it is visible, refilling its boxes from
+  // blockedValues.
+  std::function<void()> showBlockedDialog;
+  std::function<bool()> blockedDialogVisible;
+  std::function<void()> refreshBlockedDialog;
+  // Processes pending user-interface events (after each incoming value).
+  std::function<void()> processMessages;
+};
+
+}  // namespace z70
