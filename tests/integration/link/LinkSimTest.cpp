@@ -120,5 +120,125 @@ TEST(LinkSim, SetLocalWritesTheWalkLessTheExclusions) {
   }
 }
 
+TEST(LinkSim, ARadioThatDoesNotAnswerGetsFourAttempts) {
+  Network n = localOnly(1);
+  n.local()->fault = radiosim::Fault::Silent;
+  SimLinkRig rig(std::move(n), fast());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startGetLocalParamsTask({{0, 1}});
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() >= 2; }));
+  rig.awaitReceived(4);
+  EXPECT_EQ(rig.received(), (Lines{"+++", "+++", "+++", "+++"}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio, linktext::kGetLocalComplete}));
+  EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+}
+
+TEST(LinkSim, ErrorInAnswerToTheEscapeIsAccepted) {
+  // A type 2 radio hangs up with "ATD" and stays in command mode, so the next log-on's
+  // escape is answered with "ERROR".
+  SimLinkRig rig(localOnly(2), fast());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startGetLocalParamsTask({{0, 2}});
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() == 1; }));
+  ASSERT_TRUE(rig.pumpUntil([&] { return !rig.exec->monitorBusy(); }));
+  rig.awaitReceived(configRegs(2).size() + 4);
+  rig.clearSimLog();
+  rig.exec->startGetLocalParamsTask({{0, 2}});
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() == 2; }));
+  const Lines log = rig.simLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "< +++");
+  EXPECT_EQ(log[1], "> ERROR");
+  const Lines got = rig.received();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(Lines(got.begin(), got.begin() + 3), (Lines{"+++", "ATI", "ATS3?"}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kGetLocalComplete, linktext::kGetLocalComplete}));
+}
+
+TEST(LinkSim, ABadIdentificationLineEndsTheLogOn) {
+  Network n = localOnly(1);
+  n.local()->setIdent("QV Z70 VX");
+  SimLinkRig rig(std::move(n), fast());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startGetLocalParamsTask({{0, 1}});
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() >= 2; }));
+  rig.awaitReceived(2);
+  EXPECT_EQ(rig.received(), (Lines{"+++", "ATI"}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kInvalidRevision, linktext::kGetLocalComplete}));
+}
+
+TEST(LinkSim, MonitoringNeedsALocalMaster) {
+  Network n = localOnly(1, "SLAV");
+  n.add(1, 1);
+  SimLinkRig rig(std::move(n), fast());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startMonitorTask({{1, 1}});
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() >= 2; }));
+  rig.awaitReceived(3);
+  EXPECT_EQ(rig.received(), (Lines{"+++", "ATI", "ATS3?"}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster, linktext::kMonitoringComplete}));
+  EXPECT_EQ(rig.main.cleanups(), 1);
+  EXPECT_FALSE(rig.exec->monitorBusy());
+}
+
+TEST(LinkSim, AMonitoringCycleSkipsAnUnreachableRadioSilently) {
+  Network n = localOnly(0);
+  n.add(1, 1);
+  n.add(2, 0);
+  n.add(3, 1).reachable = false;
+  SimLinkRig rig(std::move(n), fast());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startMonitorTask({{1, 1}, {2, 0}, {3, 1}});
+  auto dials = [&](const std::string& cmd) {
+    const Lines got = rig.received();
+    return std::count(got.begin(), got.end(), cmd);
+  };
+  ASSERT_TRUE(rig.pumpUntil([&] { return dials("ATD1") >= 3; }));
+  rig.exec->stopMonitorTask();
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 0; }));
+  const Lines reads = {"ATS1?", "ATS8?", "ATS10?", "ATS12?", "ATS16?", "ATS17?"};
+  const Lines cycle =
+      join({{"ATD1", "ATI"}, reads, {"ATD2", "ATI"}, reads, {"ATD3", "ATI", "ATI", "ATI", "ATI"}});
+  const Lines expectedStart = join({{"+++", "ATI", "ATS3?"}, cycle, cycle, {"ATD1"}});
+  const Lines got = rig.received();
+  ASSERT_GE(got.size(), expectedStart.size());
+  EXPECT_EQ(Lines(got.begin(), got.begin() + expectedStart.size()), expectedStart) << flat(got);
+  rig.awaitReceived(got.size() + 1);
+  const Lines all = rig.received();
+  EXPECT_EQ(Lines(all.end() - 2, all.end()), (Lines{"ATD", "ATH"}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kMonitoringComplete}));
+  const auto marks = rig.main.marks();
+  ASSERT_GE(marks.size(), 3u);
+  EXPECT_EQ(marks[0], std::make_pair(1, true));
+  EXPECT_EQ(marks[1], std::make_pair(2, true));
+  EXPECT_EQ(marks[2], std::make_pair(3, false));
+  // The radio ID replies reached the main window.
+  int idReadings = 0;
+  for (const auto& r : rig.main.readings())
+    if (r.parmNo == 1 && (r.text == "1" || r.text == "2")) ++idReadings;
+  EXPECT_GE(idReadings, 4);
+}
+
+TEST(LinkSim, APortThatVanishesMidReadIsClosedWithoutCompletion) {
+  Network n = localOnly(1);
+  n.local()->delayMs = 20;  // so the port goes while the read is under way
+  SimLinkRig rig(std::move(n), fast());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startGetLocalParamsTask({{0, 1}});
+  ASSERT_TRUE(rig.pumpUntil([&] {
+    const Lines got = rig.received();
+    return std::find(got.begin(), got.end(), "ATS5?") != got.end();
+  }));
+  rig.server().vanish();
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 0 && !rig.port().portIsOpen(); }));
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.exec->monitor()->isIdle(); }));
+  rig.ui.pumpFor(200ms);
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{"The communication port is no longer available."}));
+  EXPECT_FALSE(rig.port().portIsOpen());
+  EXPECT_TRUE(rig.main.procsEnables().empty());
+  EXPECT_EQ(rig.main.windowEnables(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(rig.port().statusText(), "Idle");
+}
+
 }  // namespace
 }  // namespace z70::test
