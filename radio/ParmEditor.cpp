@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 
 #include "platform/Trace.h"
 #include "radio/FieldNumber.h"
@@ -35,8 +34,8 @@ std::string str(std::string_view s) {
 TparmEditor::TparmEditor(TradioParms& parms, Dialogs& dialogs, TparmSeams s)
     : seams(std::move(s)), parms_(parms), c_(parms.c), dialogs_(dialogs) {}
 
-void TparmEditor::attach() {
-  assert(c_.complete());
+bool TparmEditor::attach() {
+  if (!c_.complete() || !parms_.io.complete()) return false;
   for (Edit* e : {c_.groupID, c_.securityID, c_.radioName, c_.radioID, c_.retries, c_.masterID})
     e->onKeyPress = [this, e](char& key) { groupIDKeyPress(*e, key); };
   for (ComboBox* cb : {c_.rfband, c_.baudRate})
@@ -76,6 +75,7 @@ void TparmEditor::attach() {
   c_.GetLocal->onClick = [this] { GetLocalClick(); };
   c_.getRemote->onClick = [this] { getRemoteClick(); };
   c_.ResetRadio->onClick = [this] { ResetRadioClick(); };
+  return true;
 }
 
 TconfigMode TparmEditor::configMode() const {

@@ -21,8 +21,9 @@ class TparmEditor {
   TparmEditor(const TparmEditor&) = delete;
   TparmEditor& operator=(const TparmEditor&) = delete;
 
-  // Installs every handler on the panel's controls (which must all be set).
-  void attach();
+  // Installs every handler on the panel's controls. Every control pointer, the I/O expansion
+  // ones included, must be set; otherwise nothing is installed and the answer is false.
+  bool attach();
 
   TradioParms& parms() { return parms_; }
   Dialogs& dialogs() { return dialogs_; }

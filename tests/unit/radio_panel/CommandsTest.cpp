@@ -188,6 +188,26 @@ TEST(BlockedMHz, UntitledProjectHasNone) {
   EXPECT_EQ(p.parms.blockedValues[3], "");
 }
 
+// ---- Attaching
+
+TEST(Attach, NeedsEveryControl) {
+  Panel p;
+  EXPECT_TRUE(p.attached);
+  TradioParms parms;
+  parms.c = p.form.controls();
+  parms.io = p.ioValues.controls();
+  parms.c.ResetRadio = nullptr;
+  TparmEditor missingPanel(parms, p.dialogs);
+  EXPECT_FALSE(missingPanel.attach());
+  parms.c = p.form.controls();
+  parms.io.offTimer = nullptr;
+  TparmEditor missingIo(parms, p.dialogs);
+  EXPECT_FALSE(missingIo.attach());
+  // The form's handlers still belong to the first editor.
+  p.form.ok.click();
+  EXPECT_EQ(p.seamCalls, (Calls{"procs off", "setRadio 1/1"}));
+}
+
 // ---- manageRadioParms and getRadioMode
 
 TEST(ManageRadioParms, LocksTheRadioControlsWithTheBusyPointer) {

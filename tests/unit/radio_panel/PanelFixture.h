@@ -168,6 +168,7 @@ struct Panel {
   bool monitoringOn = false;
   bool blockedVisible = false;
   std::vector<std::string> seamCalls;
+  bool attached = false;
 
   explicit Panel(bool withProject = false) {
     parms.c = form.controls();
@@ -196,7 +197,7 @@ struct Panel {
     s.refreshBlockedDialog = [this] { seamCalls.push_back("refreshBlocked"); };
     s.processMessages = [this] { seamCalls.push_back("process"); };
     if (withProject) editor.setProject(&project);
-    editor.attach();
+    attached = editor.attach();
     // Start-up: the untitled project's group values, Defaults, Master.
     editor.fillingForm = true;
     form.groupID.setText("1");
