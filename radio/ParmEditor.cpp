@@ -266,13 +266,13 @@ void TparmEditor::radioIDExit() {
   }
   const auto cur = currentRadio();
   if (!cur) return;
-  const std::string curID = std::to_string(cur->radioID);
+  const std::string curID = std::to_string(cur->radioId);
   const auto n = fieldInteger(field.text());
   if (!n) {
     field.setText(curID);
     return;
   }
-  if (*n == cur->radioID) return;
+  if (*n == cur->radioId) return;
   if (project_->listShowsRadioID(*n)) {
     field.setText(curID);
     return;

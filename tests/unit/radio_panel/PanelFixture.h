@@ -176,7 +176,7 @@ struct Panel {
     auto record = [this](std::string name) {
       return [this, name](const TpollArray& a) {
         std::string s = name;
-        for (auto& e : a) s += " " + std::to_string(e.radioID) + "/" + std::to_string(e.radioType);
+        for (auto& e : a) s += " " + std::to_string(e.radioId) + "/" + std::to_string(e.radioType);
         seamCalls.push_back(s);
       };
     };
