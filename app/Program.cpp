@@ -2,20 +2,6 @@
 
 namespace z70 {
 
-namespace {
-
-// Stand-in for a window whose own form is not wired yet: its caption and design size only.
-std::unique_ptr<Form> bareWindow(const std::string& name, const std::string& caption, int width,
-                                 int height) {
-  auto f = std::make_unique<Form>(name);
-  f->setCaption(caption);
-  f->setBounds(0, 0, width, height);
-  f->create();
-  return f;
-}
-
-}  // namespace
-
 Program::Program(Services s)
     : context_{s.settings,
                s.dialogs,
@@ -26,12 +12,15 @@ Program::Program(Services s)
   topoConfig_ = std::make_unique<TTopoConfig>(context_);
   topoConfig_->create();
 
-  port_ = bareWindow("Port", "Com Port", 250, 330);  // SLOT: TPort
+  const std::string& key = topoConfig_->brand().settingsKey;
+  port_ = std::make_unique<TPort>(s.serial, s.presence, s.settings, key, s.ui, s.dialogs);
+  port_->create();
 
   blockedFrequencies_ = std::make_unique<TblockedFrequencies>();
   blockedFrequencies_->create();
 
-  terminal_ = bareWindow("terminal", "terminal", 729, 358);  // SLOT: Tterminal
+  terminal_ = std::make_unique<Tterminal>(s.settings, key, s.clock);
+  terminal_->create();
 
   qvez70sRegs_ = std::make_unique<Tqvez70sRegs>(topoConfig_->brand().ioDialogCaption);
   qvez70sRegs_->create();
@@ -39,11 +28,17 @@ Program::Program(Services s)
   splash_ = std::make_unique<TsplashScreen>(topoConfig_->brand().splashResource);
   splash_->create();
 
+  port_->setLineSink(terminal_.get());
+  terminal_->setCommandSender(port_.get());
+
   topoConfig_->setPeers(
       {port_.get(), terminal_.get(), blockedFrequencies_.get(), qvez70sRegs_.get(), splash_.get()});
 }
 
-Program::~Program() = default;
+Program::~Program() {
+  // "&Exit" leaves without the close-time writes; a normal end stores the port settings.
+  if (!application_.terminated()) port_->FormDestroy();
+}
 
 void Program::start() {
   topoConfig_->show();

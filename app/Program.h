@@ -8,7 +8,11 @@
 #include "app/Application.h"
 #include "app/SplashScreen.h"
 #include "app/TopoConfig.h"
+#include "diag/Terminal.h"
 #include "platform/Form.h"
+#include "platform/SerialDevice.h"
+#include "platform/UiDispatcher.h"
+#include "serial/PortWindow.h"
 #include "radio/BlockedFrequencies.h"
 #include "radio/Qvez70sRegs.h"
 
@@ -23,11 +27,16 @@ class Program {
     SettingsStore& settings;
     Dialogs& dialogs;
     const Clock& clock;
+    UiDispatcher& ui;
+    SerialDevice& serial;
+    PortPresence& presence;
     std::string executablePath;          // as invoked, absolute, symlinks not resolved
     std::vector<std::string> arguments;  // after the program name
   };
 
   explicit Program(Services services);
+  // Stores the serial settings and closes the port, as the COM port window's destruction does,
+  // unless the program was terminated through "&Exit".
   ~Program();
 
   // Shows the main window, the only window shown at start.
@@ -36,9 +45,9 @@ class Program {
   Application& application() { return application_; }
   AppContext& context() { return context_; }
   TTopoConfig& mainWindow() { return *topoConfig_; }
-  Form& comPortWindow() { return *port_; }
+  TPort& comPortWindow() { return *port_; }
   TblockedFrequencies& blockedFrequencies() { return *blockedFrequencies_; }
-  Form& terminalWindow() { return *terminal_; }
+  Tterminal& terminalWindow() { return *terminal_; }
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
 
@@ -48,13 +57,9 @@ class Program {
   // Creation order: main window, COM port window, blocked frequencies dialog, terminal window,
   // I/O expansion dialog, splash window.
   std::unique_ptr<TTopoConfig> topoConfig_;
-  // SLOT (COM port window): a bare window with the COM port window's caption until TPort from
-  // serial/ takes this place.
-  std::unique_ptr<Form> port_;
+  std::unique_ptr<TPort> port_;
   std::unique_ptr<TblockedFrequencies> blockedFrequencies_;
-  // SLOT (terminal window): a bare window with the terminal's caption until Tterminal from diag/
-  // takes this place.
-  std::unique_ptr<Form> terminal_;
+  std::unique_ptr<Tterminal> terminal_;
   std::unique_ptr<Tqvez70sRegs> qvez70sRegs_;
   std::unique_ptr<TsplashScreen> splash_;
 };

@@ -17,7 +17,12 @@
 #include "platform/Clock.h"
 #include "platform/qt/Binders.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/posix/PosixPortPresence.h"
+#include "platform/posix/PosixSerialDevice.h"
 #include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtUiDispatcher.h"
+#include "diag/TerminalView.h"
+#include "serial/PortWindowView.h"
 
 namespace {
 
@@ -42,7 +47,11 @@ int main(int argc, char** argv) {
   z70::qt::QtSettingsStore settings;
   z70::qt::QtDialogs dialogs;
   z70::SystemClock clock;
-  z70::Program program({settings, dialogs, clock, executablePath, arguments});
+  z70::qt::QtUiDispatcher ui;
+  z70::PosixSerialDevice serial(ui);
+  z70::PosixPortPresence presence;
+  z70::Program program(
+      {settings, dialogs, clock, ui, serial, presence, executablePath, arguments});
 
   z70::Application& app = program.application();
   z70::TTopoConfig& main = program.mainWindow();
@@ -64,14 +73,17 @@ int main(int argc, char** argv) {
     if (formClose) formClose();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   };
-  z70::qt::BareFormView portView(program.comPortWindow());  // SLOT: TPort's view
+  z70::qt::PortWindowView portView(program.comPortWindow());
   z70::qt::BareFormView blockedView(program.blockedFrequencies());
-  z70::qt::BareFormView terminalView(program.terminalWindow());  // SLOT: Tterminal's view
+  z70::qt::TerminalView terminalView(program.terminalWindow());
   z70::qt::BareFormView ioView(program.ioDialog());
   z70::qt::SplashScreenView splashView(program.splash());
 
   program.start();
   // The main window is the active window at start, also where no window manager activates it.
   mainView.activateWindow();
-  return QApplication::exec();
+  int rc = QApplication::exec();
+  // No hand-off may wait for an event loop that has ended.
+  ui.shutdown();
+  return rc;
 }

@@ -382,8 +382,9 @@ class StatusBar : public Control {
   std::vector<Panel> panels;
   void setPanelText(size_t i, std::string text);
   const std::string& panelText(size_t i) const { return panels.at(i).text; }
-  // Colour of an owner-drawn panel: "" for the default, else a name like "red".
+  // Background of an owner-drawn panel: "" for the default, else a name like "red".
   std::function<std::string(size_t)> panelColour;
+  // Font colour of a panel, owner-drawn or not: "" for the default.
   std::function<std::string(size_t)> panelFontColour;
 };
 

@@ -453,7 +453,8 @@ void bindStatusBar(z70::StatusBar& m, QStatusBar* w) {
         std::string bg = m.panelColour(i);
         if (!bg.empty()) style += "background-color:" + toQ(bg) + ";";
       }
-      if (m.panels[i].ownerDraw && m.panelFontColour) {
+      // The font colour is the whole bar's (an error turns every panel's text red).
+      if (m.panelFontColour) {
         std::string fg = m.panelFontColour(i);
         if (!fg.empty()) style += "color:" + toQ(fg) + ";";
       }

@@ -15,7 +15,10 @@
 
 #include "app/Program.h"
 #include "app/TopoConfigView.h"
+#include "fakes/FakePortPresence.h"
+#include "fakes/FakeSerialDevice.h"
 #include "fakes/ScriptedDialogs.h"
+#include "platform/QueueUiDispatcher.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Binders.h"
@@ -43,7 +46,7 @@ class MainWindowView : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     application();
-    program = std::make_unique<Program>(Program::Services{store, dialogs, clock, GetParam(), {}});
+    program = std::make_unique<Program>(Program::Services{store, dialogs, clock, ui, serial, presence, GetParam(), {}});
     view = std::make_unique<qt::TopoConfigView>(program->mainWindow(), program->application());
     program->start();
     QApplication::processEvents();
@@ -56,6 +59,9 @@ class MainWindowView : public ::testing::TestWithParam<const char*> {
 
   MemorySettingsStore store;
   test::ScriptedDialogs dialogs;
+  QueueUiDispatcher ui;
+  fakes::FakeSerialDevice serial;
+  fakes::FakePortPresence presence;
   SystemClock clock;
   std::unique_ptr<Program> program;
   std::unique_ptr<qt::TopoConfigView> view;

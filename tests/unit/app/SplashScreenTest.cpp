@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/Program.h"
+#include "fakes/FakePortPresence.h"
+#include "fakes/FakeSerialDevice.h"
 #include "fakes/ScriptedDialogs.h"
+#include "platform/QueueUiDispatcher.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 
@@ -11,12 +14,15 @@ namespace {
 class SplashTest : public ::testing::Test {
  protected:
   std::unique_ptr<Program> start(const std::string& exe) {
-    auto p = std::make_unique<Program>(Program::Services{store, dialogs, clock, exe, {}});
+    auto p = std::make_unique<Program>(Program::Services{store, dialogs, clock, ui, serial, presence, exe, {}});
     p->start();
     return p;
   }
   MemorySettingsStore store;
   test::ScriptedDialogs dialogs;
+  QueueUiDispatcher ui;
+  fakes::FakeSerialDevice serial;
+  fakes::FakePortPresence presence;
   SystemClock clock;
 };
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/Program.h"
+#include "fakes/FakePortPresence.h"
+#include "fakes/FakeSerialDevice.h"
 #include "fakes/ScriptedDialogs.h"
+#include "platform/QueueUiDispatcher.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 
@@ -17,7 +20,7 @@ class TopoConfigTest : public ::testing::Test {
  protected:
   std::unique_ptr<Program> start(const std::string& exe = kSecondPath,
                                  std::vector<std::string> args = {}) {
-    return std::make_unique<Program>(Program::Services{store, dialogs, clock, exe, args});
+    return std::make_unique<Program>(Program::Services{store, dialogs, clock, ui, serial, presence, exe, args});
   }
   std::vector<std::string> recentItems(TTopoConfig& w) {
     std::vector<std::string> names;
@@ -28,6 +31,9 @@ class TopoConfigTest : public ::testing::Test {
   }
   MemorySettingsStore store;
   test::ScriptedDialogs dialogs;
+  QueueUiDispatcher ui;
+  fakes::FakeSerialDevice serial;
+  fakes::FakePortPresence presence;
   SystemClock clock;
 };
 
