@@ -84,14 +84,8 @@ void PollExec::startGetLocalParamsTask(const TpollArray& radios) {
 void PollExec::startSetRadioTask(const TpollArray& radios) {
   monitorMode_.store(false);
   regIndex_.store(1);
-  int32_t type = -1;
-  {
-    std::lock_guard<Lock> g(stateLock_);
-    radioList_ = std::make_unique<TradioNumber>(radios);
-    type = radioList_->currentType();
-  }
   // The panel's type is the table until the log-on identifies the radio.
-  z70::setRadioType(*this, type);
+  z70::setRadioType(*this, radios.empty() ? -1 : radios.front().radioType);
   startTransfer(radios, kSetLocalList, &PollExec::setRadioComplete);
 }
 
