@@ -10,6 +10,7 @@
 #include "radio/BlockedFrequencies.h"
 #include "radio/Qvez70sRegs.h"
 #include "radio/RadioTypes.h"
+#include "serial/PortWindow.h"
 
 namespace z70 {
 
@@ -44,7 +45,11 @@ void placeLabel(Label& label, Control& field, int left, int top, int fieldLeft) 
 
 }  // namespace
 
-TTopoConfig::TTopoConfig(AppContext& ctx) : Form("TopoConfig"), ctx_(ctx) {
+TTopoConfig::TTopoConfig(AppContext& ctx)
+    : Form("TopoConfig"),
+      ctx_(ctx),
+      parmEditor_(radioParms_, ctx.dialogs),
+      formValues_(parmEditor_, ctx.clock) {
   // The design's 410 by 600 window is measured with the frame and title bar, which a Qt window
   // size leaves out: the client area below the menu bar keeps its design size.
   setBounds(0, 0, kDesignClientWidth, kDesignClientHeight + 23);
@@ -52,6 +57,11 @@ TTopoConfig::TTopoConfig(AppContext& ctx) : Form("TopoConfig"), ctx_(ctx) {
   buildControls();
   buildMenus();
   applyFixedGeometry();
+  attachParameterPanel();
+  seams.createUntitledProject = [this] { createUntitledProject(); };
+  seams.formMode = [this](std::uint8_t m) { FormMode(m); };
+  onResize = [this] { FormResize(); };
+  groupSplitter.onMoved = [this] { layout_.splitterDragged(groupSplitter.position()); };
   onCreate = [this] { FormCreate(); };
   onActivate = [this] { FormActivate(); };
   onClose = [this] { FormClose(); };
@@ -437,12 +447,137 @@ void TTopoConfig::alignControls() {
   logoPanel.setWidth(w);
   configParms.setBounds(0, logoPanel.height(), configParms.width(), below);
   comPortStatus.setTop(below - comPortStatus.height());
-  activeGroup.setTop(logoPanel.height());
-  activeGroup.setHeight(below);
-  groupSplitter.setTop(logoPanel.height());
-  groupSplitter.setHeight(below);
-  const int treeLeft = groupSplitter.left() + groupSplitter.width();
-  allGroups.setBounds(treeLeft, logoPanel.height(), std::max(0, w - treeLeft), below);
+  for (Control* c : std::initializer_list<Control*>{&activeGroup, &groupSplitter, &allGroups}) {
+    c->setTop(logoPanel.height());
+    c->setHeight(below);
+  }
+  layout_.alignHorizontally();
+}
+
+// ---- Layouts
+
+void TTopoConfig::FormMode(std::uint8_t m) {
+  layout_.formMode(m);
+  // 9. The COM port window reaches the panel through these; at start-up it does not exist
+  // yet, and setPeers registers once it does.
+  registerWithPortWindow();
+  if (auto* port = dynamic_cast<TPort*>(peers_.comPort); port && port->pollInterval == 0)
+    port->pollInterval = 1000;
+}
+
+void TTopoConfig::FormResize() {
+  layout_.formResize();
+}
+
+void TTopoConfig::groupSplitterMoved() {
+  layout_.groupSplitterMoved();
+}
+
+void TTopoConfig::mainFormProcsEnable(bool enable) {
+  autoDiscovery->setEnabled(enable);
+  configCom->setEnabled(enable);
+  GetLocal->setEnabled(enable);
+  ok.setEnabled(enable);
+}
+
+void TTopoConfig::setPeers(const Peers& p) {
+  peers_ = p;
+  if (auto* port = dynamic_cast<TPort*>(peers_.comPort))
+    port->mainFormProcsEnable = [this](bool on) { mainFormProcsEnable(on); };
+  registerWithPortWindow();
+}
+
+void TTopoConfig::registerWithPortWindow() {
+  auto* port = dynamic_cast<TPort*>(peers_.comPort);
+  if (!port) return;
+  port->registerMainWindow(
+      comPortStatus,
+      [this](std::int32_t parmNo, std::int32_t value, const std::string& text) {
+        setFormValue(parmNo, value, text);
+      },
+      [this](std::int32_t radioId, std::int32_t parmNo, bool isV1) {
+        return getFormValue(radioId, parmNo, isV1);
+      });
+}
+
+// ---- The project and the parameter panel
+
+void TTopoConfig::createUntitledProject() {
+  currentProject.reset();
+  currentProject = std::make_unique<TuntitledProject>(*this);
+}
+
+void TTopoConfig::setFormValue(std::int32_t parmNo, std::int32_t value, const std::string& text) {
+  formValues_.setFormValue(parmNo, value, text);
+}
+
+std::string TTopoConfig::getFormValue(std::int32_t radioId, std::int32_t parmNo, bool isV1) {
+  return formValues_.getFormValue(radioId, parmNo, isV1);
+}
+
+void TTopoConfig::attachParameterPanel() {
+  TparmControls& c = radioParms_.c;
+  c.groupID = &groupID;
+  c.securityID = &securityID;
+  c.rfband = &rfband;
+  c.flushTime = &flushTime;
+  c.repeaters = &repeaters;
+  c.reTXBroadcasts = &reTXBroadcasts;
+  c.Blocked = &Blocked;
+  c.radioParameters = &radioParameters;
+  c.radioID = &radioID;
+  c.radioName = &radioName;
+  c.retries = &retries;
+  c.baudRate = &baudRate;
+  c.radioMode = &radioMode;
+  c.protocol = &protocol;
+  c.roaming = &roaming;
+  c.masterID = &masterID;
+  c.radioType = &radioType;
+  c.qvez70Setup = &qvez70Setup;
+  c.dataBits = &dataBits;
+  c.stopBits = &stopBits;
+  c.parity = &parity;
+  c.handShaking = &handShaking;
+  c.bufferMode = &bufferMode;
+  c.defaults = &defaults;
+  c.ok = &ok;
+  c.newRadio = &newRadio;
+  c.activeGroup = &activeGroup;
+  c.GetLocal = GetLocal;
+  c.getRemote = getRemote;
+  c.setRemote = setRemote;
+  c.ResetRadio = ResetRadio;
+  radioParms_.io = ioValues_.controls();
+
+  TparmSeams& s = parmEditor_.seams;
+  s.configMode = [this] {
+    return static_cast<TconfigMode>(configMode == 0 ? cfgLocal : configMode);
+  };
+  s.monitorBusy = [this] { return transfers.monitorBusy && transfers.monitorBusy(); };
+  s.monitoring = [this] { return transfers.monitoring && transfers.monitoring(); };
+  s.mainFormProcsEnable = [this](bool on) { mainFormProcsEnable(on); };
+  auto forward = [](std::function<void(const TpollArray&)>& target) {
+    return [&target](const TpollArray& radios) {
+      if (target) target(radios);
+    };
+  };
+  s.startGetLocalParamsTask = forward(transfers.startGetLocalParamsTask);
+  s.startSetRadioTask = forward(transfers.startSetRadioTask);
+  s.startGetRemoteTask = forward(transfers.startGetRemoteTask);
+  s.startSetRemoteTask = forward(transfers.startSetRemoteTask);
+  s.startResetRemoteTask = forward(transfers.startResetRemoteTask);
+  s.ioDefaults = [this] { ioValues_.defaultsClick(); };
+  s.showIoDialog = [this] {
+    if (peers_.ioDialog) peers_.ioDialog->show();
+  };
+  s.showBlockedDialog = [this] {
+    if (peers_.blockedFrequencies) peers_.blockedFrequencies->show();
+  };
+  s.blockedDialogVisible = [this] {
+    return peers_.blockedFrequencies && peers_.blockedFrequencies->visible();
+  };
+  parmEditor_.attach();
 }
 
 std::string TTopoConfig::accessibleName(const Control& c) const {

@@ -2,12 +2,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/AppContext.h"
 #include "app/BrandProfile.h"
+#include "app/FormLayout.h"
 #include "app/Picture.h"
+#include "app/UntitledProject.h"
 #include "platform/Form.h"
+#include "radio/FormValues.h"
+#include "radio/IoExpansionValues.h"
+#include "radio/ParmEditor.h"
+#include "radio/RadioParms.h"
 
 namespace z70 {
 
@@ -59,11 +66,36 @@ class TTopoConfig : public Form {
     Form* splash = nullptr;
   };
 
+  // The poll executor, reached by the parameter panel's commands. The program's composition
+  // fills these; while one is unset, the query answers "idle, not monitoring" and the start
+  // does nothing.
+  //  - monitorBusy: a task list runs or monitoring is active ("&Get Local Radio Parameters"
+  //    and "Set Radio" start a transfer only when it answers false);
+  //  - monitoring: monitoring is active (the remote commands act only then);
+  //  - startGetLocalParamsTask: "&Get Local Radio Parameters", after the radio commands were
+  //    disabled with mainFormProcsEnable(false);
+  //  - startSetRadioTask: "Set Radio" after its range checks passed, likewise;
+  //  - startGetRemoteTask, startSetRemoteTask, startResetRemoteTask: the radio list's popup
+  //    commands while monitoring.
+  struct Transfers {
+    std::function<bool()> monitorBusy;
+    std::function<bool()> monitoring;
+    std::function<void(const TpollArray&)> startGetLocalParamsTask;
+    std::function<void(const TpollArray&)> startSetRadioTask;
+    std::function<void(const TpollArray&)> startGetRemoteTask;
+    std::function<void(const TpollArray&)> startSetRemoteTask;
+    std::function<void(const TpollArray&)> startResetRemoteTask;
+  };
+
   explicit TTopoConfig(AppContext& ctx);
 
   AppContext& context() { return ctx_; }
   Seams seams;
-  void setPeers(const Peers& p) { peers_ = p; }
+  Transfers transfers;
+  // Keeps the other windows. The COM port window (when it is a TPort) gets this window's
+  // status bar and value callbacks registered, and its show and hide reach
+  // mainFormProcsEnable.
+  void setPeers(const Peers& p);
   const Peers& peers() const { return peers_; }
 
   // ---- State set up at start-up
@@ -166,6 +198,31 @@ class TTopoConfig : public Form {
   void LogFileClick();
   void EmulateGroup1Click();
 
+  // ---- Layouts
+  // Applies the layout of mode m (0: the local layout), then registers with the COM port
+  // window.
+  void FormMode(std::uint8_t m);
+  void FormResize();
+  // The splitter was moved: its position is stored.
+  void groupSplitterMoved();
+  // Enables or disables together "&Monitor", "C&onfigure COM Port...", "&Get Local Radio
+  // Parameters" and "Set Radio".
+  void mainFormProcsEnable(bool enable);
+  TformLayout& layout() { return layout_; }
+
+  // ---- The project and the parameter panel
+  // Creation step 13: the untitled project replaces the current one.
+  void createUntitledProject();
+  std::unique_ptr<TuntitledProject> currentProject;
+  TparmEditor& parmEditor() { return parmEditor_; }
+  TformValues& formValues() { return formValues_; }
+  TradioParms& radioParms() { return radioParms_; }
+  // The I/O expansion settings, held here until the I/O expansion dialog has its controls.
+  TioExpansionValues& ioValues() { return ioValues_; }
+  // The value callbacks the poll executor reaches through the COM port window.
+  void setFormValue(std::int32_t parmNo, std::int32_t value, const std::string& text);
+  std::string getFormValue(std::int32_t radioId, std::int32_t parmNo, bool isV1);
+
   // The geometry every layout shares, derived from the design: the option groups' boxes end 5
   // pixels below their last control, radio mode sits beside data bits above auto-routing, the
   // radio box follows the group box, and the buttons follow the radio box, 5 pixels apart.
@@ -191,11 +248,18 @@ class TTopoConfig : public Form {
   void applyProfile();
   void readSettings();
   void addRecentProject(int n, const std::string& path);
+  void attachParameterPanel();
+  void registerWithPortWindow();
 
   AppContext& ctx_;
   Peers peers_;
   TbrandProfile brand_;
   bool activatedOnce_ = false;
+  TformLayout layout_{*this};
+  TioExpansionValues ioValues_;
+  TradioParms radioParms_;
+  TparmEditor parmEditor_;
+  TformValues formValues_;
 };
 
 }  // namespace z70

@@ -225,9 +225,11 @@ TEST_F(TopoConfigTest, SharedGeometryKeepsTheBoxesApart) {
   const std::vector<Row> table = {
       {&w.groupParms, {8, 14, 385, 118}},    {&w.radioParameters, {8, 137, 385, 326}},
       {&w.radioMode, {8, 88, 180, 65}},      {&w.protocol, {8, 154, 180, 65}},
-      {&w.defaults, {8, 468, 75, 25}},       {&w.ok, {88, 468, 75, 25}},
-      {&w.cancel, {168, 468, 75, 25}},       {&w.newRadio, {248, 468, 75, 25}},
-      {&w.comPortStatus, {2, 493, 396, 22}},
+      // The local layout at start: buttons a third of the radio box wide; the window as high
+      // as the buttons and the status bar below them need, 5 pixels apart.
+      {&w.defaults, {8, 468, 128, 25}},      {&w.ok, {136, 468, 128, 25}},
+      {&w.cancel, {264, 468, 128, 25}},      {&w.newRadio, {248, 468, 75, 25}},
+      {&w.comPortStatus, {2, 498, 396, 22}},
   };
   for (const auto& r : table) EXPECT_EQ(r.c->bounds(), r.b) << r.c->name();
   // Applying it again changes nothing.

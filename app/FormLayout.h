@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+namespace z70 {
+
+class TTopoConfig;
+class SettingsKey;
+
+// The main window's three layouts: which controls show, how wide the buttons are, the window's
+// size limits, the remembered sizes, and the horizontal split between the parameter box, the
+// radio list and the group tree.
+//
+// Horizontal alignment: the parameter box sits at the left edge; the radio list follows it;
+// the splitter's left edge is the list's right edge; the group tree fills the rest of the
+// client width. The splitter is a thin handle drawn over the tree's left edge and takes no
+// width of its own, so a tree keeps exactly the width it is given.
+class TformLayout {
+ public:
+  static constexpr int kGap = 5;
+  static constexpr int kProjectMinWidth = 575;
+  static constexpr int kDiscoveryMinWidth = 750;
+  static constexpr int kMaxHeight = 600;
+
+  explicit TformLayout(TTopoConfig& window) : w_(window) {}
+
+  // Applies the layout of mode m (0 means the local layout) and sets configMode.
+  void formMode(std::uint8_t m);
+  // The window was resized.
+  void formResize();
+  // The user dragged the splitter to x (client coordinates): the list and the tree follow,
+  // then groupSplitterMoved stores the position.
+  void splitterDragged(int x);
+  // Stores "SplitterPos" and remembers the tree's width.
+  void groupSplitterMoved();
+
+  // The horizontal alignment described above, for the current client width.
+  void alignHorizontally();
+
+  // Remembered for the life of the process only.
+  int projectWidth = kProjectMinWidth;
+  int discoveryWidth = kDiscoveryMinWidth;
+  int treeWidth = 0;
+
+ private:
+  struct Missing {};  // a settings value of the layout is absent
+
+  void showParameterControls();
+  void placeButtons(int buttonWidth, bool withCancel, bool withNewRadio);
+  void localLayout();
+  void projectLayout(SettingsKey* key);
+  void discoveryLayout(SettingsKey* key);
+  static int readInteger(SettingsKey* key, const char* name);
+
+  // Window geometry that keeps the frame (window size minus client size) as it is.
+  void setWindowSize(int width, int height);
+  void setListWidth(int width);
+  void setSplitterLeft(int left);
+  void setTreeWidth(int width);
+
+  TTopoConfig& w_;
+};
+
+}  // namespace z70
