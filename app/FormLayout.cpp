@@ -64,6 +64,9 @@ void TformLayout::formMode(std::uint8_t m) {
                         : m == TTopoConfig::cfgProject ? kProjectMinWidth
                                                        : 0;
     if (w.width() < atLeast) setWindowSize(atLeast, w.height());
+    // The list fills the window right of the parameter box even when the width did not
+    // change, so coming back from monitoring leaves no empty strip where the tree was.
+    if (m == TTopoConfig::cfgProject) setListWidth(w.clientWidth() - w.configParms.width());
   }
 
   // 8. The key closes here; the tree's width is remembered.

@@ -1,0 +1,73 @@
+#include "LayoutFixture.h"
+#include "radio/ParmNumbers.h"
+
+namespace z70::test {
+namespace {
+
+std::vector<bool> radioCommands(TTopoConfig& w) {
+  return {w.autoDiscovery->enabled(), w.configCom->enabled(), w.GetLocal->enabled(),
+          w.ok.enabled()};
+}
+
+const std::vector<bool> kAllOn{true, true, true, true};
+const std::vector<bool> kAllOff{false, false, false, false};
+
+TEST_F(LayoutTest, RadioCommandsAreSwitchedTogether) {
+  start();
+  struct Step {
+    bool enable;
+    std::vector<bool> expected;
+  };
+  EXPECT_EQ(radioCommands(w()), kAllOn);
+  for (const Step& s : {Step{false, kAllOff}, Step{false, kAllOff}, Step{true, kAllOn},
+                        Step{false, kAllOff}, Step{true, kAllOn}}) {
+    w().mainFormProcsEnable(s.enable);
+    EXPECT_EQ(radioCommands(w()), s.expected);
+    // Other commands are not touched.
+    EXPECT_TRUE(w().projectLoad->enabled());
+    EXPECT_TRUE(w().defaults.enabled());
+    EXPECT_TRUE(w().terminalWindow->enabled());
+  }
+}
+
+TEST_F(LayoutTest, RadioCommandsAreOffWhileTheComPortWindowShows) {
+  start();
+  TPort& port = program->comPortWindow();
+  std::vector<std::string> started;
+  w().transfers.startGetLocalParamsTask = [&](const TpollArray&) { started.push_back("get"); };
+  w().transfers.startSetRadioTask = [&](const TpollArray&) { started.push_back("set"); };
+  port.show();
+  EXPECT_EQ(radioCommands(w()), kAllOff);
+  // Disabled commands do nothing.
+  w().GetLocal->click();
+  w().ok.click();
+  w().autoDiscovery->click();
+  EXPECT_TRUE(started.empty());
+  port.hide();
+  EXPECT_EQ(radioCommands(w()), kAllOn);
+  w().GetLocal->click();
+  EXPECT_EQ(started, (std::vector<std::string>{"get"}));
+}
+
+TEST_F(LayoutTest, LayoutRegistersWithTheComPortWindowAndSetsThePollInterval) {
+  start();
+  TPort& port = program->comPortWindow();
+  // Registered as soon as the port window exists; the interval waits for the next layout.
+  ASSERT_TRUE(port.setFormValue());
+  ASSERT_TRUE(port.getFormValue());
+  EXPECT_EQ(port.pollInterval, 0);
+  w().FormMode(TTopoConfig::cfgLocal);
+  EXPECT_EQ(port.pollInterval, 1000);
+  // The callbacks reach the parameter panel.
+  port.setFormValue()(pnGroupID, 42, "42");
+  EXPECT_EQ(w().groupID.text(), "42");
+  w().groupID.setText("17");
+  EXPECT_EQ(port.getFormValue()(1, pnGroupID, false), "17");
+  // A set interval stays.
+  port.pollInterval = 2500;
+  w().FormMode(TTopoConfig::cfgProject);
+  EXPECT_EQ(port.pollInterval, 2500);
+}
+
+}  // namespace
+}  // namespace z70::test
