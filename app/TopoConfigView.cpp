@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -35,6 +36,43 @@ class ClientArea : public QWidget {
 
  private:
   z70::TTopoConfig& form_;
+};
+
+// The splitter between the radio list and the group tree: a thin handle over the tree's left
+// edge. A drag moves the handle; the release hands the new position to the form, which
+// places the list and the tree and stores the position.
+class SplitterHandle : public QFrame {
+ public:
+  SplitterHandle(z70::Splitter& model, QWidget* parent) : QFrame(parent), model_(model) {
+    setFrameShape(QFrame::VLine);
+    setFrameShadow(QFrame::Raised);
+    setCursor(Qt::SplitHCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return QFrame::mousePressEvent(e);
+    grab_ = e->position().toPoint().x();
+    dragging_ = true;
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!dragging_) return QFrame::mouseMoveEvent(e);
+    move(targetLeft(e), y());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!dragging_) return QFrame::mouseReleaseEvent(e);
+    dragging_ = false;
+    const int left = targetLeft(e);
+    // The model decides the final place; put the handle back until it says so.
+    move(model_.left(), y());
+    model_.userMoved(left);
+  }
+
+ private:
+  int targetLeft(QMouseEvent* e) const { return mapToParent(e->position().toPoint()).x() - grab_; }
+  z70::Splitter& model_;
+  int grab_ = 0;
+  bool dragging_ = false;
 };
 
 QLabel* label(z70::Label& m, QWidget* parent) {
@@ -144,13 +182,19 @@ TopoConfigView::TopoConfigView(z70::TTopoConfig& f, z70::Application& app, QWidg
 
   // Radio list, splitter and group tree.
   bindListView(f.activeGroup, new QTreeWidget(client_), &f.images, &f.images);
-  auto* splitter = new QFrame(client_);
-  splitter->setFrameShape(QFrame::VLine);
-  splitter->setCursor(Qt::SplitHCursor);
-  bindControl(f.groupSplitter, splitter);
   auto* tree = new QTreeWidget(client_);
   tree->setIndentation(19);
   bindTreeView(f.allGroups, tree, &f.images, &f.images);
+  // Above the tree, whose left edge it covers.
+  auto* splitter = new SplitterHandle(f.groupSplitter, client_);
+  bindControl(f.groupSplitter, splitter);
+  f.groupSplitter.setObserver([&f, splitter] {
+    splitter->setVisible(f.groupSplitter.visible());
+    splitter->setGeometry(f.groupSplitter.left(), f.groupSplitter.top(), f.groupSplitter.width(),
+                          f.groupSplitter.height());
+    splitter->raise();
+  });
+  f.groupSplitter.notifyChanged();
 
   // Screen readers name every control as the window shows it; hints stay up as long as the
   // application says.
@@ -163,13 +207,15 @@ TopoConfigView::TopoConfigView(z70::TTopoConfig& f, z70::Application& app, QWidg
       if (auto* ql = qobject_cast<QLabel*>(w)) ql->setBuddy(widgetFor(*l->focusControl));
   }
 
-  // The form's design client area lies below the menu bar; a Qt window's size includes the menu
-  // bar, whose height depends on the font.
+  // The form's client area lies below the menu bar; a Qt window's size includes the menu bar,
+  // whose height depends on the font. The layout runs again with the real height, so that the
+  // window's limits hold the menu bar too.
   f.setBounds(f.left(), f.top(), f.clientWidth(),
               f.clientHeight() + menuBar()->sizeHint().height());
+  f.FormMode(f.configMode);
   resize(f.width(), f.height());
   if (f.screenCentre) centreOnScreen(this);
-  bindForm(f, this);
+  bindForm(f, this, client_);
 }
 
 QWidget* TopoConfigView::widgetOf(const z70::Control& c) const {

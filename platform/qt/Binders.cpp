@@ -145,12 +145,16 @@ QIcon rowIcon(const z70::ImageList* images, const z70::ImageList* states, int im
 
 }  // namespace
 
-QString toQ(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+QString toQ(const std::string& s) {
+  return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
+}
 std::string fromQ(const QString& s) {
   QByteArray b = s.toLatin1();
   return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
-QString caption(const std::string& s) { return toQ(s); }
+QString caption(const std::string& s) {
+  return toQ(s);
+}
 
 QWidget* widgetFor(const z70::Control& c) {
   auto it = registry().find(&c);
@@ -544,19 +548,25 @@ void bindMenu(z70::MenuItem& m, QMenu* w) {
 namespace {
 class FormFilter : public QObject {
  public:
-  FormFilter(z70::Form& f, QWidget* w) : QObject(w), f_(f), w_(w) {}
+  FormFilter(z70::Form& f, QWidget* w, QWidget* client)
+      : QObject(w), f_(f), w_(w), client_(client) {}
   bool eventFilter(QObject* o, QEvent* e) override {
+    // With a separate client widget, its own resize (which follows the window's) reports the
+    // client area and runs the form's resize handler.
+    if (client_ && o == client_) {
+      if (e->type() == QEvent::Resize) {
+        syncBounds();
+        f_.setClientSize(client_->width(), client_->height());
+        f_.resized();
+      }
+      return false;
+    }
     if (o != w_) return false;
     switch (e->type()) {
       case QEvent::Resize: {
-        QSize s = w_->size();
-        QWidget* client = w_;
-        f_.setClientSize(client->width(), client->height());
-        if (f_.width() != s.width() || f_.height() != s.height()) {
-          syncing = true;
-          f_.setBounds(w_->x(), w_->y(), s.width(), s.height());
-          syncing = false;
-        }
+        syncBounds();
+        if (client_) break;
+        f_.setClientSize(w_->width(), w_->height());
         f_.resized();
         break;
       }
@@ -580,16 +590,28 @@ class FormFilter : public QObject {
   }
   bool syncing = false;
   bool closing = false;
+  // Set once the form had size limits; from then on limits of 0 lift them again.
+  bool constrained = false;
 
  private:
+  void syncBounds() {
+    QSize s = w_->size();
+    if (f_.width() != s.width() || f_.height() != s.height()) {
+      syncing = true;
+      f_.setBounds(w_->x(), w_->y(), s.width(), s.height());
+      syncing = false;
+    }
+  }
   z70::Form& f_;
   QWidget* w_;
+  QWidget* client_;
 };
 }  // namespace
 
-void bindForm(z70::Form& f, QWidget* window) {
-  auto* filter = new FormFilter(f, window);
+void bindForm(z70::Form& f, QWidget* window, QWidget* client) {
+  auto* filter = new FormFilter(f, window, client);
   window->installEventFilter(filter);
+  if (client) client->installEventFilter(filter);
   QPointer<QWidget> guard(window);
   auto loop = std::make_shared<QPointer<QEventLoop>>();
   f.setModalRunner([&f, guard, loop]() -> int {
@@ -613,10 +635,12 @@ void bindForm(z70::Form& f, QWidget* window) {
   auto sync = [&f, guard, filter] {
     if (!guard) return;
     guard->setWindowTitle(toQ(f.caption()));
-    if (f.minWidth() || f.minHeight()) guard->setMinimumSize(f.minWidth(), f.minHeight());
-    if (f.maxWidth() || f.maxHeight())
+    if (f.minWidth() || f.minHeight() || f.maxWidth() || f.maxHeight()) filter->constrained = true;
+    if (filter->constrained) {
+      guard->setMinimumSize(f.minWidth(), f.minHeight());
       guard->setMaximumSize(f.maxWidth() ? f.maxWidth() : QWIDGETSIZE_MAX,
                             f.maxHeight() ? f.maxHeight() : QWIDGETSIZE_MAX);
+    }
     const auto& b = f.bounds();
     if (!filter->syncing && b.width > 0 && b.height > 0 &&
         f.windowState() == z70::WindowState::Normal &&

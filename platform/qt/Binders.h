@@ -62,7 +62,10 @@ void bindMenu(z70::MenuItem& m, QMenu* w);
 
 // A form's window: caption, geometry, state, visibility, busy cursor, focus requests, resize
 // and close events, and the modal runner. The window widget must outlive the form binding.
-void bindForm(z70::Form& f, QWidget* window);
+// client: the widget that is the form's client area (e.g. a main window's central widget,
+// below its menu bar); its size is the form's client size and its resize runs the form's
+// resize handler. Without one the whole window is the client area.
+void bindForm(z70::Form& f, QWidget* window, QWidget* client = nullptr);
 
 // Finds the widget bound to a control (for tests and robots); nullptr when none.
 QWidget* widgetFor(const z70::Control& c);

@@ -160,9 +160,11 @@ TEST_P(MainWindowView, NoCaptionIsCutOff) {
 TEST_P(MainWindowView, ControlsSitAtTheirDesignGeometry) {
   EXPECT_EQ(qt::widgetFor(form().groupParms)->geometry(), QRect(8, 14, 385, 118));
   EXPECT_EQ(qt::widgetFor(form().radioName)->geometry(), QRect(96, 40, 273, 24));
-  EXPECT_EQ(qt::widgetFor(form().defaults)->geometry(), QRect(8, 468, 75, 25));
-  // The client area below the menu bar keeps the design's size.
-  EXPECT_EQ(view->clientArea()->size(), QSize(400, 552));
+  // The local layout at start: buttons a third of the radio box wide.
+  EXPECT_EQ(qt::widgetFor(form().defaults)->geometry(), QRect(8, 468, 128, 25));
+  // The client area below the menu bar is as wide as the parameter box and as high as the
+  // buttons and the status bar below them need.
+  EXPECT_EQ(view->clientArea()->size(), QSize(400, 557));
 }
 
 INSTANTIATE_TEST_SUITE_P(Brands, MainWindowView,
