@@ -52,7 +52,8 @@ class SplitterHandle : public QFrame {
  protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return QFrame::mousePressEvent(e);
-    grab_ = e->position().toPoint().x();
+    grab_ = e->globalPosition().toPoint().x();
+    start_ = x();
     dragging_ = true;
   }
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -69,9 +70,13 @@ class SplitterHandle : public QFrame {
   }
 
  private:
-  int targetLeft(QMouseEvent* e) const { return mapToParent(e->position().toPoint()).x() - grab_; }
+  // The handle moves with the pointer; global positions do not shift as the handle moves.
+  int targetLeft(QMouseEvent* e) const {
+    return start_ + e->globalPosition().toPoint().x() - grab_;
+  }
   z70::Splitter& model_;
   int grab_ = 0;
+  int start_ = 0;
   bool dragging_ = false;
 };
 
