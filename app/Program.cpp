@@ -10,11 +10,14 @@ Program::Program(Services s)
                std::move(s.executablePath),
                std::move(s.arguments)} {
   topoConfig_ = std::make_unique<TTopoConfig>(context_);
+  link_ = std::make_unique<TradioLink>(s.ui, s.dialogs, *topoConfig_);
+  link_->connectMainWindow();
   topoConfig_->create();
 
   const std::string& key = topoConfig_->brand().settingsKey;
   port_ = std::make_unique<TPort>(s.serial, s.presence, s.settings, key, s.ui, s.dialogs);
   port_->create();
+  link_->attachPort(*port_);
 
   blockedFrequencies_ = std::make_unique<TblockedFrequencies>();
   blockedFrequencies_->create();
@@ -37,6 +40,7 @@ Program::Program(Services s)
 
 Program::~Program() {
   // "&Exit" leaves without the close-time writes; a normal end stores the port settings.
+  link_.reset();
   if (!application_.terminated()) port_->FormDestroy();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AppContext.h"
+#include "app/RadioLink.h"
 #include "app/Application.h"
 #include "app/SplashScreen.h"
 #include "app/TopoConfig.h"
@@ -50,6 +51,7 @@ class Program {
   Tterminal& terminalWindow() { return *terminal_; }
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
+  TradioLink& radioLink() { return *link_; }
 
  private:
   Application application_;
@@ -62,6 +64,8 @@ class Program {
   std::unique_ptr<Tterminal> terminal_;
   std::unique_ptr<Tqvez70sRegs> qvez70sRegs_;
   std::unique_ptr<TsplashScreen> splash_;
+  // Declared last so that the monitor thread ends before any window goes.
+  std::unique_ptr<TradioLink> link_;
 };
 
 }  // namespace z70

@@ -5,14 +5,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
-#include <QTimer>
 #include <cstdlib>
 
-#include "app/BareFormView.h"
 #include "app/BrandProfile.h"
 #include "app/Program.h"
-#include "app/SplashScreenView.h"
+#include "app/ProgramView.h"
 #include "app/TopoConfigView.h"
 #include "platform/Clock.h"
 #include "platform/qt/Binders.h"
@@ -21,8 +18,6 @@
 #include "platform/posix/PosixSerialDevice.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtUiDispatcher.h"
-#include "diag/TerminalView.h"
-#include "serial/PortWindowView.h"
 
 namespace {
 
@@ -53,35 +48,11 @@ int main(int argc, char** argv) {
   z70::Program program(
       {settings, dialogs, clock, ui, serial, presence, executablePath, arguments});
 
-  z70::Application& app = program.application();
-  z70::TTopoConfig& main = program.mainWindow();
-  auto applyApplication = [&app, &main, &dialogs] {
-    dialogs.setTitle(z70::qt::toQ(app.title()));
-    int icon = app.iconImage();
-    if (icon >= 0 && icon < static_cast<int>(main.images.resources.size()))
-      QApplication::setWindowIcon(QIcon(z70::qt::toQ(main.images.resources[icon])));
-  };
-  app.setObserver(applyApplication);
-  applyApplication();
-  // Terminating leaves the event loop at once; no window's close handler runs.
-  app.setTerminator([] { QCoreApplication::exit(0); });
-
-  z70::qt::TopoConfigView mainView(main, app);
-  // Closing the main window ends the program once its close handler has run.
-  auto formClose = main.onClose;
-  main.onClose = [formClose] {
-    if (formClose) formClose();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-  };
-  z70::qt::PortWindowView portView(program.comPortWindow());
-  z70::qt::BareFormView blockedView(program.blockedFrequencies());
-  z70::qt::TerminalView terminalView(program.terminalWindow());
-  z70::qt::BareFormView ioView(program.ioDialog());
-  z70::qt::SplashScreenView splashView(program.splash());
+  z70::qt::ProgramView views(program, &dialogs);
 
   program.start();
   // The main window is the active window at start, also where no window manager activates it.
-  mainView.activateWindow();
+  views.mainView().activateWindow();
   int rc = QApplication::exec();
   // No hand-off may wait for an event loop that has ended.
   ui.shutdown();

@@ -60,6 +60,14 @@ class Form {
   int modalResult() const { return modalResult_; }
   void setModalEnder(std::function<void(int)> ender) { modalEnder_ = std::move(ender); }
 
+  // A disabled window takes no input (its controls keep their own states).
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    notifyChanged();
+  }
+
   bool busyCursor() const { return busy_; }
   void setBusyCursor(bool on);
 
@@ -118,6 +126,7 @@ class Form {
   WindowState state_ = WindowState::Normal;
   bool visible_ = false;
   bool busy_ = false;
+  bool enabled_ = true;
   int modalResult_ = 0;
   Control* active_ = nullptr;
   std::vector<Control*> controls_;

@@ -652,6 +652,7 @@ void bindForm(z70::Form& f, QWidget* window, QWidget* client) {
     if (guard->windowState() != st) guard->setWindowState(st);
     if (f.visible() && !guard->isVisible()) guard->show();
     if (!f.visible() && guard->isVisible()) guard->hide();
+    if (guard->isEnabled() != f.enabled()) guard->setEnabled(f.enabled());
     if (f.busyCursor())
       guard->setCursor(Qt::WaitCursor);
     else

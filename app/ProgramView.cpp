@@ -1,0 +1,47 @@
+#include "app/ProgramView.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include "app/BareFormView.h"
+#include "app/SplashScreenView.h"
+#include "app/TopoConfigView.h"
+#include "diag/TerminalView.h"
+#include "platform/qt/Binders.h"
+#include "platform/qt/QtDialogs.h"
+#include "serial/PortWindowView.h"
+
+namespace z70::qt {
+
+ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
+  z70::Application& app = program.application();
+  z70::TTopoConfig& main = program.mainWindow();
+  auto applyApplication = [&app, &main, dialogs] {
+    if (dialogs) dialogs->setTitle(toQ(app.title()));
+    int icon = app.iconImage();
+    if (icon >= 0 && icon < static_cast<int>(main.images.resources.size()))
+      QApplication::setWindowIcon(QIcon(toQ(main.images.resources[static_cast<size_t>(icon)])));
+  };
+  app.setObserver(applyApplication);
+  applyApplication();
+  // Terminating leaves the event loop at once; no window's close handler runs.
+  app.setTerminator([] { QCoreApplication::exit(0); });
+
+  main_ = std::make_unique<TopoConfigView>(main, app);
+  // Closing the main window ends the program once its close handler has run.
+  auto formClose = main.onClose;
+  main.onClose = [formClose] {
+    if (formClose) formClose();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  };
+  port_ = std::make_unique<PortWindowView>(program.comPortWindow());
+  blocked_ = std::make_unique<BareFormView>(program.blockedFrequencies());
+  terminal_ = std::make_unique<TerminalView>(program.terminalWindow());
+  io_ = std::make_unique<BareFormView>(program.ioDialog());
+  splash_ = std::make_unique<SplashScreenView>(program.splash());
+}
+
+ProgramView::~ProgramView() = default;
+
+}  // namespace z70::qt

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "app/Program.h"
+
+namespace z70::qt {
+
+class TopoConfigView;
+class PortWindowView;
+class BareFormView;
+class TerminalView;
+class SplashScreenView;
+class QtDialogs;
+
+// The Qt views of the whole program: one per window, created in the windows' order, and the
+// application object applied to the toolkit. The program entry and the end-to-end tests share it.
+class ProgramView {
+ public:
+  // dialogs, when given, takes the application's title for its boxes.
+  explicit ProgramView(z70::Program& program, QtDialogs* dialogs = nullptr);
+  ~ProgramView();
+
+  TopoConfigView& mainView() { return *main_; }
+  PortWindowView& portView() { return *port_; }
+  TerminalView& terminalView() { return *terminal_; }
+
+ private:
+  std::unique_ptr<TopoConfigView> main_;
+  std::unique_ptr<PortWindowView> port_;
+  std::unique_ptr<BareFormView> blocked_;
+  std::unique_ptr<TerminalView> terminal_;
+  std::unique_ptr<BareFormView> io_;
+  std::unique_ptr<SplashScreenView> splash_;
+};
+
+}  // namespace z70::qt

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "link/LinkPort.h"
+#include "link/MainWindowLink.h"
+#include "link/PollExec.h"
+#include "serial/CommErrorRecord.h"
+
+namespace z70 {
+
+class TPort;
+class TTopoConfig;
+
+// The radio link as the program wires it: the poll executor and its monitor thread, reaching
+// the COM port window and the main window through their link interfaces. The COM port window
+// is created after the main window, so it is attached later; until then the port reads as
+// closed and nothing is written.
+class TradioLink {
+ public:
+  TradioLink(UiDispatcher& ui, Dialogs& dialogs, TTopoConfig& mainWindow);
+  ~TradioLink();
+
+  // Fills the main window's seams and transfer commands with the poll executor's.
+  void connectMainWindow();
+  // The COM port window: its receive path and status, and its comm errors to the thread.
+  void attachPort(TPort& port);
+
+  PollExec& pollExec() { return *pollExec_; }
+
+ private:
+  class PortAdapter;
+  class MainWindowAdapter;
+  class ErrorRecord;
+  TTopoConfig& main_;
+  std::unique_ptr<PortAdapter> port_;
+  std::unique_ptr<MainWindowAdapter> window_;
+  std::unique_ptr<ErrorRecord> errors_;
+  std::unique_ptr<PollExec> pollExec_;
+};
+
+}  // namespace z70

@@ -1,0 +1,57 @@
+#include "tests/e2e/program/ProgramRig.h"
+
+#include <QApplication>
+#include <QThread>
+#include <cstdlib>
+
+#include "app/TopoConfigView.h"
+#include "platform/qt/Binders.h"
+
+namespace z70::test {
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "z70config";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) {
+    new QApplication(argc, argv);
+    qt::applyProgramFont();
+  }
+}
+
+ProgramRig::ProgramRig(std::vector<std::string> simArgs) : sim(std::move(simArgs)) {
+  ensureApplication();
+  // COM ports resolve in the simulator's folder only; the UUCP lock stays private too.
+  setenv("Z70_COM_DIR", sim.comDir().c_str(), 1);
+  setenv("Z70_LOCK_DIR", sim.comDir().c_str(), 1);
+  settings = std::make_unique<qt::QtSettingsStore>(userDir.path(), systemDir.path());
+  serial = std::make_unique<PosixSerialDevice>(ui);
+  presence = std::make_unique<PosixPortPresence>();
+  program = std::make_unique<Program>(Program::Services{
+      *settings, dialogs, clock, ui, *serial, *presence, "/opt/z70/bin/z70config", {}});
+  views = std::make_unique<qt::ProgramView>(*program);
+  program->start();
+  QApplication::processEvents();
+}
+
+ProgramRig::~ProgramRig() {
+  views.reset();
+  program.reset();
+  serial.reset();
+  unsetenv("Z70_COM_DIR");
+  unsetenv("Z70_LOCK_DIR");
+}
+
+bool ProgramRig::waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+QWidget* ProgramRig::widget(const Control& c) const { return qt::widgetFor(c); }
+
+}  // namespace z70::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "app/ProgramView.h"
+#include "fakes/ScriptedDialogs.h"
+#include "platform/Clock.h"
+#include "platform/posix/PosixPortPresence.h"
+#include "platform/posix/PosixSerialDevice.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtUiDispatcher.h"
+#include "tests/support/SimProcess.h"
+
+class QWidget;
+
+namespace z70::test {
+
+// The whole program with its Qt views, offscreen, its COM1 served by the radio simulator.
+// Settings live in temporary folders; message boxes are scripted and recorded.
+class ProgramRig {
+ public:
+  explicit ProgramRig(std::vector<std::string> simArgs = {});
+  ~ProgramRig();
+
+  // Processes events until pred() holds; false when the time ran out.
+  bool waitFor(const std::function<bool()>& pred,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The widget that shows a control (through the binders).
+  QWidget* widget(const Control& c) const;
+
+  SimProcess sim;
+  QTemporaryDir userDir;
+  QTemporaryDir systemDir;
+  std::unique_ptr<qt::QtSettingsStore> settings;
+  ScriptedDialogs dialogs;
+  SystemClock clock;
+  qt::QtUiDispatcher ui;
+  std::unique_ptr<PosixSerialDevice> serial;
+  std::unique_ptr<PosixPortPresence> presence;
+  std::unique_ptr<Program> program;
+  std::unique_ptr<qt::ProgramView> views;
+};
+
+// The QApplication of the test binary (created once, offscreen, with the program's font).
+void ensureApplication();
+
+}  // namespace z70::test

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <regex>
+
+#include "tests/e2e/program/ProgramRig.h"
+
+namespace z70::test {
+namespace {
+
+bool contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// Types a line into the terminal's input and presses Enter, as a user does.
+void typeLine(ProgramRig& rig, const std::string& text) {
+  auto* input = qobject_cast<QLineEdit*>(rig.widget(rig.program->terminalWindow().input));
+  ASSERT_NE(input, nullptr);
+  input->setFocus();
+  QTest::keyClicks(input, QString::fromStdString(text));
+  QTest::keyClick(input, Qt::Key_Return);
+}
+
+TEST(TerminalSession, TypedAtiReachesTheRadioAndRepliesAreShownWithTimeStamps) {
+  ProgramRig rig;
+  ASSERT_TRUE(rig.sim.started());
+  TPort& port = rig.program->comPortWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return port.portIsOpen(); }));
+  EXPECT_EQ(port.currentPort(), "COM1");
+
+  rig.program->mainWindow().terminalWindow->click();
+  Tterminal& term = rig.program->terminalWindow();
+  ASSERT_TRUE(term.visible());
+
+  typeLine(rig, "+++");
+  ASSERT_TRUE(rig.waitFor([&] { return term.termScreen.lines().size() == 2; }));
+  typeLine(rig, "ATI");
+  ASSERT_TRUE(rig.waitFor([&] {
+    auto& lines = term.termScreen.lines();
+    return !lines.empty() && lines.back().find(" > OK") != std::string::npos &&
+           lines.size() == 5;
+  })) << term.termScreen.text();
+
+  // What reached the radio: exactly the typed commands, each ended by CR alone.
+  EXPECT_EQ(rig.sim.commands(), (std::vector<std::string>{"+++", "ATI"}));
+  auto log = rig.sim.log();
+  EXPECT_TRUE(contains(log, "< ATI"));
+  EXPECT_TRUE(contains(log, "> QVE Z70 V2.14"));
+
+  // What the terminal shows: time stamp, then " < " or " > " and the text.
+  const std::regex stamp(R"(^\d\d:\d\d:\d\d\.\d\d\d( [<>] .*)$)");
+  std::vector<std::string> texts;
+  for (const auto& line : term.termScreen.lines()) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, stamp)) << line;
+    texts.push_back(m[1]);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{" < +++", " > OK", " < ATI", " > QVE Z70 V2.14",
+                                             " > OK"}));
+  // The widget shows the same lines.
+  auto* screen = qobject_cast<QPlainTextEdit*>(rig.widget(term.termScreen));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->toPlainText().toStdString(), term.termScreen.text());
+  EXPECT_EQ(port.statusText(), "Sending: ATI");
+}
+
+TEST(TerminalSession, HiddenTerminalRecordsNothing) {
+  ProgramRig rig;
+  ASSERT_TRUE(rig.sim.started());
+  TPort& port = rig.program->comPortWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return port.portIsOpen(); }));
+  port.sendCommand("+++");
+  ASSERT_TRUE(rig.waitFor([&] { return contains(rig.sim.log(), "> OK"); }));
+  EXPECT_TRUE(rig.program->terminalWindow().termScreen.lines().empty());
+}
+
+}  // namespace
+}  // namespace z70::test
