@@ -1,0 +1,495 @@
+// "&Get Local Radio Parameters" and "Set Radio" through the whole program, its Qt views and
+// the radio simulator, for each radio type. What the panel shows is checked against the
+// simulator's register dump, and what a set writes against the dump before and after it.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program/ProgramRig.h"
+
+namespace z70::test {
+namespace {
+
+const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kSetComplete = "Set Radio complete";
+
+// The local radio sits in slot 7, so its register 1 reads 7.
+constexpr int kSlot = 7;
+
+// Values off the factory settings wherever the panel shows them, so that a value the panel
+// did not take from the radio shows up as a difference.
+const std::string kCommonV2 = R"(S0=12
+S2=4711
+S3=SLAV
+S4=YES
+S5=NO
+S6=2
+S7=NO
+S8=5
+S13=10
+S15=3500
+S23=ODD
+S24=HARD
+S25=2
+S26=CHAR
+S30=9027
+S31=9152
+)";
+
+std::string networkFor(int type) {
+  std::string text = "[Local]\nid=7\n\n[Radio 7]\ntype=" + std::to_string(type) + "\n";
+  if (type == 0) {
+    text += kCommonV2 +
+            "S100=2\nS101=17\nS102=485\nS110=1\nS111=12:34\nS112=07:30\nS113=20\nS114=300\n";
+  } else if (type == 1) {
+    text += kCommonV2;
+  } else {
+    // First generation: repeaters in 5, ReTX in 6, RF band in 7, roaming in 8, master ID in 12.
+    text += R"(S0=12
+S2=4711
+S3=SLAV
+S5=YES
+S6=NO
+S7=2
+S8=NO
+S12=5
+S13=10
+S15=3500
+S23=ODD
+S24=HARD
+S25=2
+S26=CHAR
+S30=9027
+S31=9152
+)";
+  }
+  return text;
+}
+
+std::string pick(const std::vector<std::string>& words, int position) {
+  return position >= 0 && position < static_cast<int>(words.size()) ? words[position] : "?";
+}
+
+std::string trimmed(std::string s) {
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+// What the panel shows, in the radio's own words: one row per register the panel shows. The
+// register numbers are those of types 0/1 and of type 2.
+struct ShownRegister {
+  const char* what;
+  int reg;    // types 0 and 1
+  int regV1;  // type 2; -1: not on that type
+  bool ioOnly;
+  std::function<std::string(TTopoConfig&)> shown;
+};
+
+std::vector<ShownRegister> shownRegisters() {
+  std::vector<ShownRegister> rows = {
+      {"Group ID", 0, 0, false, [](TTopoConfig& w) { return w.groupID.text(); }},
+      {"Radio ID", 1, 1, false, [](TTopoConfig& w) { return w.radioID.text(); }},
+      {"Security ID", 2, 2, false, [](TTopoConfig& w) { return w.securityID.text(); }},
+      {"Radio mode", 3, 3, false,
+       [](TTopoConfig& w) {
+         return pick({"MSTR", "SLAV", "RPTR"}, w.radioMode.itemIndex());
+       }},
+      {"Repeaters", 4, 5, false,
+       [](TTopoConfig& w) {
+         return pick({"YES", "NO"}, w.repeaters.itemIndex());
+       }},
+      {"ReTX broadcasts", 5, 6, false,
+       [](TTopoConfig& w) {
+         return pick({"YES", "NO"}, w.reTXBroadcasts.itemIndex());
+       }},
+      {"RF band", 6, 7, false, [](TTopoConfig& w) { return w.rfband.text(); }},
+      {"Roaming", 7, 8, false,
+       [](TTopoConfig& w) {
+         return pick({"YES", "NO"}, w.roaming.itemIndex());
+       }},
+      {"Master ID", 8, 12, false, [](TTopoConfig& w) { return w.masterID.text(); }},
+      {"Retries", 13, 13, false, [](TTopoConfig& w) { return w.retries.text(); }},
+      // Tenths of a second on the radio, whole seconds in the field.
+      {"Flush time", 15, 15, false, [](TTopoConfig& w) { return w.flushTime.text() + "0"; }},
+      {"Baud rate", 20, 20, false, [](TTopoConfig& w) { return trimmed(w.baudRate.text()); }},
+      {"Data bits", 21, 21, false,
+       [](TTopoConfig& w) { return std::to_string(w.dataBits.itemIndex() + 7); }},
+      {"Stop bits", 22, 22, false,
+       [](TTopoConfig& w) { return std::to_string(w.stopBits.itemIndex() + 1); }},
+      {"Parity", 23, 23, false,
+       [](TTopoConfig& w) {
+         return pick({"NONE", "EVEN", "ODD"}, w.parity.itemIndex());
+       }},
+      {"Handshaking", 24, 24, false,
+       [](TTopoConfig& w) {
+         return pick({"NONE", "HARD"}, w.handShaking.itemIndex());
+       }},
+      {"Auto-Routing", 25, 25, false,
+       [](TTopoConfig& w) { return std::to_string(w.protocol.itemIndex()); }},
+      {"Buffer mode", 26, 26, false,
+       [](TTopoConfig& w) {
+         return pick({"CHAR", "PACK"}, w.bufferMode.itemIndex());
+       }},
+  };
+  for (int n = 0; n < 12; ++n) {
+    // MHz with one decimal in the panel, 100 kHz units on the radio, 0 for an empty slot.
+    rows.push_back({"Blocked frequency", 30 + n, 30 + n, false, [n](TTopoConfig& w) {
+                      std::string v = w.radioParms().blockedValues[n];
+                      std::erase(v, '.');
+                      return v.empty() ? std::string("0") : v;
+                    }});
+  }
+  auto io = [](TTopoConfig& w) { return w.radioParms().io; };
+  rows.push_back({"Emulation mode", 100, -1, true, [io](TTopoConfig& w) {
+                    return std::to_string(io(w).emulationMode->itemIndex());
+                  }});
+  rows.push_back(
+      {"PLC address", 101, -1, true, [io](TTopoConfig& w) { return io(w).plcAddress->text(); }});
+  rows.push_back({"Main serial port", 102, -1, true,
+                  [io](TTopoConfig& w) { return io(w).mainSerialPort->text(); }});
+  rows.push_back({"Sleep mode", 110, -1, true,
+                  [io](TTopoConfig& w) { return std::to_string(io(w).sleepMode->itemIndex()); }});
+  rows.push_back(
+      {"Current time", 111, -1, true, [io](TTopoConfig& w) { return io(w).currentTime->text(); }});
+  rows.push_back(
+      {"Start time", 112, -1, true, [io](TTopoConfig& w) { return io(w).startTime->text(); }});
+  rows.push_back(
+      {"Radio ON time", 113, -1, true, [io](TTopoConfig& w) { return io(w).onTimer->text(); }});
+  rows.push_back(
+      {"Radio OFF time", 114, -1, true, [io](TTopoConfig& w) { return io(w).offTimer->text(); }});
+  return rows;
+}
+
+// Every register of the dump of one radio (the simulator writes every register it has).
+std::map<int, std::string> dumpOf(const SimProcess& sim) {
+  std::map<int, std::string> regs;
+  for (int reg = 0; reg <= 120; ++reg) {
+    std::string v = sim.dumpValue(kSlot, reg);
+    if (!v.empty()) regs[reg] = v;
+  }
+  return regs;
+}
+
+// The registers a network file starts the radio with, read from a simulator that is started
+// and stopped untouched.
+std::map<int, std::string> initialRegisters(const std::filesystem::path& network) {
+  SimProcess twin({"--network", network.string()});
+  EXPECT_TRUE(twin.started());
+  EXPECT_EQ(twin.stop(), 0);
+  return dumpOf(twin);
+}
+
+std::string hhmm(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[8];
+  std::strftime(buf, sizeof buf, "%H:%M", &tm);
+  return buf;
+}
+
+// ---- Input as a user gives it, through the widgets
+
+class Desk {
+ public:
+  explicit Desk(ProgramRig& rig) : rig_(rig), w_(rig.program->mainWindow()) {
+    QWidget* top = rig.widget(w_.groupID)->window();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    QApplication::processEvents();
+  }
+
+  QLineEdit* lineEdit(Control& c) {
+    QWidget* widget = rig_.widget(c);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(widget);
+  }
+
+  // Focus into the field, clear it with Backspace, type the new text. Leaving the field is
+  // the next control's focus.
+  void retype(Control& field, const std::string& text) {
+    QLineEdit* e = lineEdit(field);
+    ASSERT_NE(e, nullptr) << field.name();
+    e->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(e, Qt::Key_End);
+    for (int i = e->text().size(); i > 0; --i) QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QString::fromStdString(text));
+    QApplication::processEvents();
+  }
+
+  // Clicks the option button at position in a selector's group box.
+  void choose(RadioGroup& group, int position) {
+    auto* box = qobject_cast<QGroupBox*>(rig_.widget(group));
+    ASSERT_NE(box, nullptr) << group.name();
+    auto buttons = box->findChildren<QRadioButton*>();
+    ASSERT_LT(position, buttons.size()) << group.name();
+    // click() is the user's click without aiming at the indicator.
+    buttons[position]->click();
+    QApplication::processEvents();
+    ASSERT_EQ(group.itemIndex(), position) << group.name();
+  }
+
+  void press(Button& b) {
+    auto* button = qobject_cast<QAbstractButton*>(rig_.widget(b));
+    ASSERT_NE(button, nullptr) << b.name();
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+ private:
+  ProgramRig& rig_;
+  TTopoConfig& w_;
+};
+
+bool shownText(const ScriptedDialogs& d, const std::string& text) {
+  for (const auto& s : d.shown()) {
+    if (s.text == text) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> tail(const std::vector<std::string>& v, size_t from) {
+  return {v.begin() + static_cast<std::ptrdiff_t>(std::min(from, v.size())), v.end()};
+}
+
+// ---- Get, edit and set, per radio type
+
+class GetSetLocal : public ::testing::TestWithParam<int> {};
+
+TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
+  const int type = GetParam();
+  QTemporaryDir dir;
+  const auto network = writeNetworkFile(dir.path().toStdString(), networkFor(type));
+  const std::map<int, std::string> before = initialRegisters(network);
+  ASSERT_FALSE(before.empty());
+
+  ProgramRig rig({"--network", network.string()});
+  ASSERT_TRUE(rig.sim.started());
+  TTopoConfig& w = rig.program->mainWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); }));
+
+  // ---- Get
+  w.GetLocal->click();
+  ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kGetComplete); }))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
+
+  for (const ShownRegister& row : shownRegisters()) {
+    const int reg = type == 2 ? row.regV1 : row.reg;
+    if (reg < 0 || (row.ioOnly && type != 0)) continue;
+    ASSERT_TRUE(before.count(reg)) << row.what << " S" << reg;
+    EXPECT_EQ(row.shown(w), before.at(reg)) << row.what << " S" << reg;
+  }
+  // The type selector has two entries; the first generation shows on the second.
+  EXPECT_EQ(w.radioType.itemIndex(), type == 0 ? 0 : 1);
+  const size_t afterGet = rig.sim.commands().size();
+
+  // ---- Edit
+  rig.dialogs.clear();
+  Desk desk(rig);
+  desk.retype(w.groupID, "21");
+  desk.retype(w.securityID, "1234");
+  desk.retype(w.rfband, "3");
+  desk.retype(w.flushTime, "25");
+  desk.retype(w.retries, "7");
+  desk.retype(w.masterID, "9");
+  desk.choose(w.repeaters, 1);   // No
+  desk.choose(w.parity, 1);      // Even
+  desk.choose(w.protocol, 1);    // MODBUS RTU
+  desk.choose(w.bufferMode, 1);  // Packet
+  EXPECT_TRUE(rig.dialogs.texts().empty()) << ::testing::PrintToString(rig.dialogs.texts());
+
+  // ---- Set
+  const std::time_t setStart = std::time(nullptr);
+  desk.press(w.ok);
+  ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kSetComplete); }))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  const std::time_t setEnd = std::time(nullptr);
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kSetComplete});
+
+  const std::vector<std::string> wire = tail(rig.sim.commands(), afterGet);
+  ASSERT_EQ(rig.sim.stop(), 0);
+  const std::map<int, std::string> after = dumpOf(rig.sim);
+
+  // Only the edited registers changed, to the values typed and chosen.
+  std::map<int, std::string> expected = before;
+  expected[0] = "21";
+  expected[2] = "1234";
+  expected[type == 2 ? 7 : 6] = "3";
+  expected[15] = "250";
+  expected[13] = "7";
+  expected[type == 2 ? 12 : 8] = "9";
+  expected[type == 2 ? 5 : 4] = "NO";
+  expected[23] = "EVEN";
+  expected[25] = "1";
+  expected[26] = "PACK";
+  if (type == 0) {
+    // The I/O expansion clock is set from the PC's clock (the dialog's default).
+    const std::string t = after.count(111) ? after.at(111) : "";
+    EXPECT_TRUE(t == hhmm(setStart) || t == hhmm(setEnd)) << t;
+    expected[111] = t;
+  }
+  EXPECT_EQ(after, expected);
+
+  // The wire: log on, one write per configuration register, store, reset and hang up; the
+  // first generation is not reset and hangs up with "ATD".
+  ASSERT_GE(wire.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 3),
+            (std::vector<std::string>{"+++", "ATI", "ATS3?"}));
+  std::vector<std::string> end = {"AT&W"};
+  if (type != 2) end.push_back("AT&R");
+  end.push_back(type == 2 ? "ATD" : "ATH");
+  ASSERT_GE(wire.size(), 3 + end.size());
+  EXPECT_EQ(tail(wire, wire.size() - end.size()), end);
+
+  std::set<int> written;
+  std::map<int, std::string> writes;
+  for (size_t i = 3; i < wire.size() - end.size(); ++i) {
+    const std::string& c = wire[i];
+    const auto eq = c.find('=');
+    ASSERT_TRUE(c.rfind("ATS", 0) == 0 && eq != std::string::npos) << c;
+    const int reg = std::stoi(c.substr(3, eq - 3));
+    EXPECT_TRUE(written.insert(reg).second) << "written twice: " << c;
+    writes[reg] = c.substr(eq + 1);
+  }
+  std::set<int> configRegs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 15, 20, 21, 22, 23, 24, 25, 26};
+  for (int n = 30; n <= 41; ++n) configRegs.insert(n);
+  if (type == 0) configRegs.insert({100, 101, 102, 110, 111, 112, 113, 114});
+  if (type == 2) configRegs.insert(12);
+  EXPECT_EQ(written, configRegs);
+  // The edits in the radio's write forms.
+  EXPECT_EQ(writes[0], "21");
+  EXPECT_EQ(writes[15], "250");
+  EXPECT_EQ(writes[23], "E");
+  EXPECT_EQ(writes[type == 2 ? 5 : 4], "N");
+  // The first generation takes handshaking and buffer mode as digits, its register 4 as "N".
+  EXPECT_EQ(writes[24], type == 2 ? "1" : "H");
+  EXPECT_EQ(writes[26], type == 2 ? "1" : "P");
+  if (type == 2) {
+    EXPECT_EQ(writes[4], "N");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRadioType, GetSetLocal, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return "Type" + std::to_string(i.param);
+                         });
+
+// ---- A range error stops Set Radio before anything is sent
+
+TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
+  QTemporaryDir dir;
+  const auto network = writeNetworkFile(dir.path().toStdString(), networkFor(1));
+  ProgramRig rig({"--network", network.string()});
+  ASSERT_TRUE(rig.sim.started());
+  TTopoConfig& w = rig.program->mainWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); }));
+  const std::vector<std::string> sent = rig.sim.commands();
+
+  const std::string message = "Group ID:70 is too high. Range is 1-63";
+  Desk desk(rig);
+  desk.retype(w.groupID, "70");
+  // The change check speaks at once and leaves the value in the field.
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{message});
+  EXPECT_EQ(w.groupID.text(), "70");
+
+  rig.dialogs.clear();
+  desk.press(w.ok);
+  QApplication::processEvents();
+  // Leaving the field checks once more; Set Radio checks again and stops.
+  EXPECT_EQ(rig.dialogs.texts(), (std::vector<std::string>{message, message}));
+  for (const auto& s : rig.dialogs.shown()) {
+    EXPECT_EQ(s.kind, ScriptedDialogs::Kind::Error);
+    EXPECT_EQ(s.text, message);
+  }
+  EXPECT_TRUE(w.ok.enabled());
+  EXPECT_TRUE(w.GetLocal->enabled());
+
+  // Nothing went to the radio, even given time.
+  EXPECT_FALSE(
+      rig.waitFor([&] { return rig.sim.commands() != sent; }, std::chrono::milliseconds(500)));
+  EXPECT_EQ(rig.sim.commands(), sent);
+  ASSERT_EQ(rig.sim.stop(), 0);
+  EXPECT_EQ(rig.sim.dumpValue(kSlot, 0), "12");
+}
+
+// ---- The transfer commands are disabled while a transfer runs
+
+TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
+  QTemporaryDir dir;
+  const auto network = writeNetworkFile(dir.path().toStdString(), networkFor(1));
+  // Slow replies keep each transfer running for a while.
+  ProgramRig rig({"--network", network.string(), "--reply-delay-ms", "20"});
+  ASSERT_TRUE(rig.sim.started());
+  TTopoConfig& w = rig.program->mainWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); }));
+
+  struct Command {
+    const char* name;
+    const Control* control;
+  };
+  const std::vector<Command> commands = {{"&Monitor", w.autoDiscovery},
+                                         {"C&onfigure COM Port...", w.configCom},
+                                         {"&Get Local Radio Parameters", w.GetLocal},
+                                         {"Set Radio", &w.ok}};
+  QWidget* top = rig.widget(w.ok)->window();
+  auto expectAll = [&](bool enabled, const char* when) {
+    for (const Command& c : commands) {
+      EXPECT_EQ(c.control->enabled(), enabled) << c.name << " " << when;
+      // What the user sees: the button, or the menu's action.
+      if (QWidget* widget = rig.widget(*c.control)) {
+        EXPECT_EQ(widget->isEnabled(), enabled) << c.name << " widget " << when;
+      } else {
+        auto* action = top->findChild<QAction*>(QString::fromStdString(c.control->name()));
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->isEnabled(), enabled) << c.name << " action " << when;
+      }
+    }
+  };
+  EXPECT_EQ(w.autoDiscovery->caption(), "&Monitor");
+  EXPECT_EQ(w.configCom->caption(), "C&onfigure COM Port...");
+  EXPECT_EQ(w.GetLocal->caption(), "&Get Local Radio Parameters");
+  expectAll(true, "at start");
+
+  w.GetLocal->click();
+  expectAll(false, "right after Get");
+  // A second get while one runs does nothing.
+  w.GetLocal->click();
+  ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kGetComplete); }));
+  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  expectAll(true, "after Get");
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
+  const auto logons = [&] {
+    auto c = rig.sim.commands();
+    return std::count(c.begin(), c.end(), std::string("ATI"));
+  };
+  EXPECT_EQ(logons(), 1);
+
+  rig.dialogs.clear();
+  Desk(rig).press(w.ok);
+  expectAll(false, "right after Set Radio");
+  ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kSetComplete); }));
+  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  expectAll(true, "after Set Radio");
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kSetComplete});
+  EXPECT_EQ(logons(), 2);
+}
+
+}  // namespace
+}  // namespace z70::test
