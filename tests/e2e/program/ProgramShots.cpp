@@ -1,0 +1,200 @@
+// Runs the whole program against the radio simulator on a real display and captures the screen
+// with ImageMagick's import, for the documentation's screenshots. Boxes are the real ones.
+//
+//   program_shots local-type0|local-type1|range|comport|terminal OUT.png
+//
+// local-typeN: "&Get Local Radio Parameters" from a radio of that type; captured after its
+//              completion box was closed.
+// range:       after a get, "Set Radio" with group ID 70; captured while the message is open.
+// comport:     the COM port window, its port open on the simulator.
+// terminal:    the terminal window after "+++" and "ATI" typed into it.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "app/Program.h"
+#include "app/ProgramView.h"
+#include "app/TopoConfigView.h"
+#include "platform/Clock.h"
+#include "platform/posix/PosixPortPresence.h"
+#include "platform/posix/PosixSerialDevice.h"
+#include "platform/qt/Binders.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtUiDispatcher.h"
+#include "tests/support/SimProcess.h"
+
+namespace {
+
+// A radio of the given type with settings off the factory values, so the shot shows a read.
+std::string networkFor(int type) {
+  std::string text = "[Local]\nid=7\n\n[Radio 7]\ntype=" + std::to_string(type) + R"(
+S0=12
+S2=4711
+S3=SLAV
+S4=YES
+S6=2
+S7=NO
+S8=5
+S13=10
+S15=3500
+S23=EVEN
+S25=1
+S26=PACK
+S30=9027
+S31=9152
+)";
+  if (type == 0) text += "S100=2\nS101=17\nS102=485\n";
+  return text;
+}
+
+// The whole screen, or only the given area of it.
+void capture(const QString& out, const QRect& area = {}) {
+  QApplication::processEvents();
+  QStringList args = {"-window", "root"};
+  if (area.isValid())
+    args << "-crop"
+         << QString("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())
+         << "+repage";
+  QProcess::execute("import", args << out);
+}
+
+// Calls then() once a message box whose text contains part is open, from a timer that also
+// runs inside the box's own loop.
+void whenBoxShows(const QString& part, std::function<void(QMessageBox*)> then) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, part, then] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->text().contains(part)) return;
+    timer->stop();
+    timer->deleteLater();
+    then(box);
+  });
+  timer->start(100);
+}
+
+void typeLine(QLineEdit* input, const QString& text) {
+  input->setFocus();
+  QTest::keyClicks(input, text);
+  QTest::keyClick(input, Qt::Key_Return);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr,
+                 "usage: program_shots local-type0|local-type1|range|comport|terminal OUT\n");
+    return 2;
+  }
+  const std::string what = argv[1];
+  const QString out = QString::fromLocal8Bit(argv[2]);
+  QApplication app(argc, argv);
+  z70::qt::applyProgramFont();
+
+  QTemporaryDir work;
+  const int type = what == "local-type1" ? 1 : 0;
+  const auto network = z70::test::writeNetworkFile(work.path().toStdString(), networkFor(type));
+  z70::test::SimProcess sim({"--network", network.string()});
+  if (!sim.started()) {
+    std::fprintf(stderr, "radiosim did not start\n");
+    return 1;
+  }
+  setenv("Z70_COM_DIR", sim.comDir().c_str(), 1);
+  setenv("Z70_LOCK_DIR", sim.comDir().c_str(), 1);
+
+  z70::qt::QtSettingsStore settings(work.path() + "/user", work.path() + "/system");
+  z70::qt::QtDialogs dialogs;
+  z70::SystemClock clock;
+  z70::qt::QtUiDispatcher ui;
+  z70::PosixSerialDevice serial(ui);
+  z70::PosixPortPresence presence;
+  z70::Program program(
+      {settings, dialogs, clock, ui, serial, presence, "/opt/z70/bin/z70config", {}});
+  z70::qt::ProgramView views(program, &dialogs);
+  program.start();
+  views.mainView().activateWindow();
+  z70::TTopoConfig& w = program.mainWindow();
+
+  auto finish = [&] { QTimer::singleShot(0, [&] { app.quit(); }); };
+  // A get, its completion box closed, then next().
+  auto getLocal = [&](std::function<void()> next) {
+    whenBoxShows("complete", [next](QMessageBox* box) {
+      box->accept();
+      QTimer::singleShot(800, next);
+    });
+    w.GetLocal->click();
+  };
+
+  if (what == "local-type0" || what == "local-type1") {
+    QTimer::singleShot(500, [&] {
+      getLocal([&] {
+        capture(out);
+        finish();
+      });
+    });
+  } else if (what == "range") {
+    QTimer::singleShot(500, [&] {
+      getLocal([&] {
+        // Only Set Radio's check is to speak: the field's own change check stays out of it.
+        auto onChange = std::move(w.groupID.onChange);
+        w.groupID.onChange = nullptr;
+        w.groupID.setText("70");
+        w.groupID.onChange = std::move(onChange);
+        whenBoxShows("too high", [&](QMessageBox* box) {
+          QTimer::singleShot(800, [&, box] {
+            capture(out);
+            box->accept();
+            finish();
+          });
+        });
+        w.ok.click();
+      });
+    });
+  } else if (what == "comport") {
+    QTimer::singleShot(500, [&] {
+      // The COM port window is modal: captured and closed from inside its own loop.
+      QTimer::singleShot(1200, [&] {
+        capture(out);
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        finish();
+      });
+      w.configCom->click();
+    });
+  } else if (what == "terminal") {
+    QTimer::singleShot(500, [&] {
+      w.terminalWindow->click();
+      auto* input = qobject_cast<QLineEdit*>(z70::qt::widgetFor(program.terminalWindow().input));
+      if (!input) {
+        std::fprintf(stderr, "no terminal input\n");
+        finish();
+        return;
+      }
+      typeLine(input, "+++");
+      QTimer::singleShot(700, [&, input] {
+        typeLine(input, "ATI");
+        QTimer::singleShot(1200, [&, input] {
+          // The terminal alone: without a window manager it would sit over the main window.
+          capture(out, input->window()->frameGeometry());
+          finish();
+        });
+      });
+    });
+  } else {
+    std::fprintf(stderr, "unknown shot %s\n", what.c_str());
+    return 2;
+  }
+  const int rc = QApplication::exec();
+  ui.shutdown();
+  return rc;
+}
