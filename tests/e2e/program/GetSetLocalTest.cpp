@@ -491,5 +491,29 @@ TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
   EXPECT_EQ(logons(), 2);
 }
 
+// ---- Closing the program in the middle of a get
+
+TEST(GetSetLocalClose, ClosingDuringAGetEndsTheTransferAndTheProgram) {
+  QTemporaryDir dir;
+  const auto network = writeNetworkFile(dir.path().toStdString(), networkFor(0));
+  ProgramRig rig({"--network", network.string(), "--reply-delay-ms", "20"});
+  ASSERT_TRUE(rig.sim.started());
+  TTopoConfig& w = rig.program->mainWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); }));
+  w.GetLocal->click();
+  auto reading = [&] {
+    auto c = rig.sim.commands();
+    return std::find(c.begin(), c.end(), std::string("ATS2?")) != c.end();
+  };
+  ASSERT_TRUE(rig.waitFor(reading));
+  // As the program entry ends: the views go first, then the windows and the thread.
+  rig.views.reset();
+  rig.program.reset();
+  const auto sent = rig.sim.commands();
+  EXPECT_FALSE(
+      rig.waitFor([&] { return rig.sim.commands() != sent; }, std::chrono::milliseconds(300)));
+  EXPECT_EQ(rig.dialogs.unscripted(), 0);
+}
+
 }  // namespace
 }  // namespace z70::test
