@@ -485,6 +485,8 @@ void TTopoConfig::setPeers(const Peers& p) {
   if (auto* port = dynamic_cast<TPort*>(peers_.comPort))
     port->mainFormProcsEnable = [this](bool on) { mainFormProcsEnable(on); };
   registerWithPortWindow();
+  // The port window opened its port before it knew this status bar: show its summary now.
+  if (auto* port = dynamic_cast<TPort*>(peers_.comPort)) port->showStatus();
 }
 
 void TTopoConfig::registerWithPortWindow() {

@@ -29,6 +29,8 @@ TEST(TerminalSession, TypedAtiReachesTheRadioAndRepliesAreShownWithTimeStamps) {
   TPort& port = rig.program->comPortWindow();
   ASSERT_TRUE(rig.waitFor([&] { return port.portIsOpen(); }));
   EXPECT_EQ(port.currentPort(), "COM1");
+  // The main window's status bar shows the port's settings from the start.
+  EXPECT_EQ(rig.program->mainWindow().comPortStatus.panelText(0), "COM1:9600,8,n,1");
 
   rig.program->mainWindow().terminalWindow->click();
   Tterminal& term = rig.program->terminalWindow();
