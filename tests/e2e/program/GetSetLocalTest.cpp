@@ -288,6 +288,7 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
       << ::testing::PrintToString(rig.dialogs.texts());
   ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
+  EXPECT_EQ(rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Info);
 
   for (const ShownRegister& row : shownRegisters()) {
     const int reg = type == 2 ? row.regV1 : row.reg;
@@ -322,6 +323,7 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
   ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
   const std::time_t setEnd = std::time(nullptr);
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kSetComplete});
+  EXPECT_EQ(rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Info);
 
   const std::vector<std::string> wire = tail(rig.sim.commands(), afterGet);
   ASSERT_EQ(rig.sim.stop(), 0);
