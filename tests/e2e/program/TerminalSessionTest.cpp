@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <regex>
 
 #include "tests/e2e/program/ProgramRig.h"
 
@@ -12,6 +11,20 @@ namespace {
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// "hh:mm:ss.zzz" followed by " < " or " > " and the text.
+bool isTimeStamped(const std::string& line) {
+  const std::string shape = "dd:dd:dd.ddd ? ";
+  if (line.size() < shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    char c = line[i];
+    bool ok = shape[i] == 'd' ? (c >= '0' && c <= '9')
+              : shape[i] == '?' ? (c == '<' || c == '>')
+                                : c == shape[i];
+    if (!ok) return false;
+  }
+  return true;
 }
 
 // Types a line into the terminal's input and presses Enter, as a user does.
@@ -52,12 +65,10 @@ TEST(TerminalSession, TypedAtiReachesTheRadioAndRepliesAreShownWithTimeStamps) {
   EXPECT_TRUE(contains(log, "> QVE Z70 V2.14"));
 
   // What the terminal shows: time stamp, then " < " or " > " and the text.
-  const std::regex stamp(R"(^\d\d:\d\d:\d\d\.\d\d\d( [<>] .*)$)");
   std::vector<std::string> texts;
   for (const auto& line : term.termScreen.lines()) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, stamp)) << line;
-    texts.push_back(m[1]);
+    ASSERT_TRUE(isTimeStamped(line)) << line;
+    texts.push_back(line.substr(12));
   }
   EXPECT_EQ(texts, (std::vector<std::string>{" < +++", " > OK", " < ATI", " > QVE Z70 V2.14",
                                              " > OK"}));
