@@ -81,40 +81,25 @@ class SplitterHandle : public QFrame {
 };
 
 QLabel* label(z70::Label& m, QWidget* parent) {
-  auto* w = new QLabel(parent);
+  auto* w = newLabel(m, parent);
   w->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  bindLabel(m, w);
   return w;
 }
 
 QGroupBox* group(z70::GroupBox& m, QWidget* parent) {
-  auto* w = new QGroupBox(parent);
-  bindGroupBox(m, w);
-  return w;
+  return newGroupBox(m, parent);
 }
-
 QGroupBox* options(z70::RadioGroup& m, QWidget* parent) {
-  auto* w = new QGroupBox(parent);
-  bindRadioGroup(m, w);
-  return w;
+  return newRadioGroup(m, parent);
 }
-
 QLineEdit* edit(z70::Edit& m, QWidget* parent) {
-  auto* w = new QLineEdit(parent);
-  bindEdit(m, w);
-  return w;
+  return newEdit(m, parent);
 }
-
 QComboBox* combo(z70::ComboBox& m, QWidget* parent) {
-  auto* w = new QComboBox(parent);
-  bindComboBox(m, w);
-  return w;
+  return newComboBox(m, parent);
 }
-
 QPushButton* button(z70::Button& m, QWidget* parent) {
-  auto* w = new QPushButton(parent);
-  bindButton(m, w);
-  return w;
+  return newButton(m, parent);
 }
 
 }  // namespace

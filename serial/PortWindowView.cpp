@@ -15,23 +15,10 @@ namespace z70::qt {
 namespace {
 
 QComboBox* comboIn(QWidget* parent, z70::ComboBox& model) {
-  auto* w = new QComboBox(parent);
+  auto* w = newComboBox(model, parent);
   // The list holds what the scan found; typing must not add entries.
   w->setInsertPolicy(QComboBox::NoInsert);
   w->setMaxVisibleItems(9);
-  bindComboBox(model, w);
-  return w;
-}
-
-QPushButton* buttonIn(QWidget* parent, z70::Button& model) {
-  auto* w = new QPushButton(parent);
-  bindButton(model, w);
-  return w;
-}
-
-QGroupBox* optionsIn(QWidget* parent, z70::RadioGroup& model) {
-  auto* w = new QGroupBox(parent);
-  bindRadioGroup(model, w);
   return w;
 }
 
@@ -53,12 +40,12 @@ PortWindowView::PortWindowView(z70::TPort& form, QWidget* parent)
   auto* label = new QLabel(box);
   bindLabel(form.lBitRate, label);
   label->setBuddy(comboIn(box, form.baudRate));
-  optionsIn(box, form.parity);
-  optionsIn(box, form.dataBits);
-  optionsIn(box, form.stopBits);
-  buttonIn(box, form.autoConfigure);
-  buttonIn(box, form.defaults);
-  auto* ok = buttonIn(box, form.Ok);
+  newRadioGroup(form.parity, box);
+  newRadioGroup(form.dataBits, box);
+  newRadioGroup(form.stopBits, box);
+  newButton(form.autoConfigure, box);
+  newButton(form.defaults, box);
+  auto* ok = newButton(form.Ok, box);
   ok->setDefault(form.Ok.isDefault);
   bindTimer(form.RxTimer, this);
   resize(form.width(), form.height());

@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -663,6 +664,42 @@ void bindForm(z70::Form& f, QWidget* window, QWidget* client) {
   };
   f.setObserver(sync);
   sync();
+}
+
+QLabel* newLabel(z70::Label& m, QWidget* parent) {
+  auto* w = new QLabel(parent);
+  bindLabel(m, w);
+  return w;
+}
+
+QGroupBox* newGroupBox(z70::GroupBox& m, QWidget* parent) {
+  auto* w = new QGroupBox(parent);
+  bindGroupBox(m, w);
+  return w;
+}
+
+QGroupBox* newRadioGroup(z70::RadioGroup& m, QWidget* parent) {
+  auto* w = new QGroupBox(parent);
+  bindRadioGroup(m, w);
+  return w;
+}
+
+QLineEdit* newEdit(z70::Edit& m, QWidget* parent) {
+  auto* w = new QLineEdit(parent);
+  bindEdit(m, w);
+  return w;
+}
+
+QComboBox* newComboBox(z70::ComboBox& m, QWidget* parent) {
+  auto* w = new QComboBox(parent);
+  bindComboBox(m, w);
+  return w;
+}
+
+QPushButton* newButton(z70::Button& m, QWidget* parent) {
+  auto* w = new QPushButton(parent);
+  bindButton(m, w);
+  return w;
 }
 
 }  // namespace z70::qt

@@ -17,6 +17,7 @@ class QLineEdit;
 class QComboBox;
 class QCheckBox;
 class QAbstractButton;
+class QPushButton;
 class QMenu;
 class QMenuBar;
 class QAction;
@@ -66,6 +67,14 @@ void bindMenu(z70::MenuItem& m, QMenu* w);
 // below its menu bar); its size is the form's client size and its resize runs the form's
 // resize handler. Without one the whole window is the client area.
 void bindForm(z70::Form& f, QWidget* window, QWidget* client = nullptr);
+
+// A new widget under parent, bound to the model: the usual way a view makes its controls.
+QLabel* newLabel(z70::Label& m, QWidget* parent);
+QGroupBox* newGroupBox(z70::GroupBox& m, QWidget* parent);
+QGroupBox* newRadioGroup(z70::RadioGroup& m, QWidget* parent);
+QLineEdit* newEdit(z70::Edit& m, QWidget* parent);
+QComboBox* newComboBox(z70::ComboBox& m, QWidget* parent);
+QPushButton* newButton(z70::Button& m, QWidget* parent);
 
 // Finds the widget bound to a control (for tests and robots); nullptr when none.
 QWidget* widgetFor(const z70::Control& c);
