@@ -1,9 +1,10 @@
 # make demo     - install what is missing, build, start the program on the simulated radio network
 # make test     - install what is missing, build, run every test suite
 # make sanitize - build and run the suites under the asan and tsan presets
+# make fuzz     - build the libFuzzer targets (clang) and run each for FUZZ_SECONDS (default 30)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build demo test sanitize asan tsan bench clean
+.PHONY: deps build demo test sanitize asan tsan bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -32,6 +33,9 @@ sanitize: asan tsan
 
 bench: build
 	scripts/bench.sh
+
+fuzz: deps
+	JOBS=$(JOBS) scripts/fuzz.sh
 
 clean:
 	rm -rf build build-asan build-tsan

@@ -232,8 +232,9 @@ std::string TformValues::getFormValue(int32_t radioID, int32_t parmNo, bool isV1
   if (radioID >= 0) {
     if (auto t = fieldText(parmNo, isV1)) result = std::move(*t);
   }
-  // No value sent to a radio contains a point.
-  std::erase(result, '.');
+  // No value sent to a radio contains a point. Nor a line end: a reply line may carry a CR
+  // inside it, and sent back it would end the command early and run the rest as a command.
+  std::erase_if(result, [](char c) { return c == '.' || c == '\r' || c == '\n'; });
   return result;
 }
 

@@ -121,6 +121,10 @@ const Case kCases[] = {
     {"pointName", 101, false, "15", [](Panel& p) { p.ioValues.plcAddress.setText("1.5"); }},
     {"pointBand", 6, false, "23", [](Panel& p) { p.form.rfband.userEdited("2.3"); }},
     {"pointTime", 112, false, "0630", [](Panel& p) { p.ioValues.startTime.setText("06.30"); }},
+    // Nor a line end, which would cut the command short and send the rest as a command.
+    {"crInName", 101, false, "17AT&F", [](Panel& p) { p.ioValues.plcAddress.setText("17\rAT&F"); }},
+    {"lfInTimer", 113, false, "10", [](Panel& p) { p.ioValues.onTimer.setText("1\n0"); }},
+    {"crLfInGroup", 0, false, "12", [](Panel& p) { p.form.groupID.setText("1\r\n2"); }},
     // Not a register any write asks for.
     {"unknown", 9, false, "No Radio"},
     {"status", 10, false, "No Radio"},

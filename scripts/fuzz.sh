@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset fuzz, clang) and runs each one for a bounded time.
+#   FUZZ_SECONDS  run time per target (default 30)
+#   FUZZ_TARGETS  targets to run (default: all)
+# New inputs go to build-fuzz/corpus/<target>; the seeds in fuzz/corpus/<target> are only read.
+# A broken property or a sanitizer report stops the run with the input in build-fuzz/artifacts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v clang++ >/dev/null; then
+  echo "The fuzz targets need clang with libFuzzer: apt-get install -y clang" >&2
+  exit 1
+fi
+seconds=${FUZZ_SECONDS:-30}
+targets=${FUZZ_TARGETS:-"receive_path parmrk_decoder form_values ini_file"}
+cmake --preset fuzz
+cmake --build --preset fuzz -j "${JOBS:-2}"
+mkdir -p build-fuzz/artifacts
+for t in $targets; do
+  mkdir -p "build-fuzz/corpus/$t"
+  echo "== fuzz_$t for ${seconds}s"
+  build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 \
+    -timeout=10 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" \
+    "build-fuzz/corpus/$t" "fuzz/corpus/$t"
+done
