@@ -11,6 +11,7 @@
 // set is what a following Set Radio writes.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,11 @@ std::string asSent(std::string s) {
   return s;
 }
 
+// A range-checked field shows any spelling of zero as "0".
+std::string asSentChecked(const std::string& s) {
+  return z70::fieldInteger(s) == 0 ? std::string("0") : asSent(s);
+}
+
 std::string letter(char first, char match, const char* yes, const char* no) {
   return first == match ? yes : no;
 }
@@ -53,6 +59,7 @@ std::optional<std::string> readBack(z70::test::Panel& p, int32_t parmNo, int32_t
     case z70::pnGroupID:
     case z70::pnSecurityID:
     case z70::pnRetries:
+      return asSentChecked(text);
     case z70::pnPlcAddress:
     case z70::pnMainSerialPort:
     case z70::pnStartTime:
@@ -64,7 +71,7 @@ std::optional<std::string> readBack(z70::test::Panel& p, int32_t parmNo, int32_t
       return asSent(text);
     case z70::pnRadioID: {
       const auto id = numeric ? z70::fieldInteger(text) : std::nullopt;
-      return id && *id <= 254 ? text : std::string();
+      return id && *id <= 254 ? asSentChecked(text) : std::string();
     }
     case z70::pnRadioMode:
       return first == 'M' ? "M" : first == 'S' ? "S" : "R";
@@ -76,9 +83,9 @@ std::optional<std::string> readBack(z70::test::Panel& p, int32_t parmNo, int32_t
     case z70::pnRoaming:
       return letter(first, 'Y', "Y", "N");
     case z70::pnMasterID:
-      return roamingBefore == 1 ? asSent(text) : std::string("0");
+      return roamingBefore == 1 ? asSentChecked(text) : std::string("0");
     case z70::pnAttachedMaster:
-      return roamingBefore == 1 ? asSent(text) : before;
+      return roamingBefore == 1 ? asSentChecked(text) : before;
     case z70::pnV1Register4:
       return "N";
     case z70::pnFlushTime:
@@ -148,8 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(sent.find('\r') == std::string::npos && sent.find('\n') == std::string::npos,
             "no value sent carries a line end into the command");
     if (mode != z70::cfgLocal || text.empty()) continue;
-    if (const auto expected = readBack(p, parmNo, value, text, isV1, before, roamingBefore))
-      require(sent == *expected, "a reply reads back as the value the radio reported");
+    const auto expected = readBack(p, parmNo, value, text, isV1, before, roamingBefore);
+    if (expected && sent != *expected)
+      std::fprintf(stderr, "parameter %d, reply \"%s\": sends \"%s\", expected \"%s\"\n",
+                   parmNo, text.c_str(), sent.c_str(), expected->c_str());
+    require(!expected || sent == *expected, "a reply reads back as the value the radio reported");
   }
   return 0;
 }

@@ -17,8 +17,12 @@ cmake --build --preset fuzz -j "${JOBS:-2}"
 mkdir -p build-fuzz/artifacts
 for t in $targets; do
   mkdir -p "build-fuzz/corpus/$t"
+  # The receive path needs inputs longer than its 4096-byte line buffer.
+  max_len=4096
+  [ "$t" = receive_path ] && max_len=16384
   echo "== fuzz_$t for ${seconds}s"
-  build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -max_len="$max_len" \
+    -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -timeout=10 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" \
     "build-fuzz/corpus/$t" "fuzz/corpus/$t"
 done
