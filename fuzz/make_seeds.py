@@ -144,6 +144,10 @@ def main():
         write("form_values", name + "_local", b"\x00" + records_bytes)
         write("form_values", name + "_project", b"\x81" + records_bytes)
         write("form_values", name + "_discovery", b"\x82" + records_bytes)
+    # Replies with a CR inside the line (the line rules keep it) must not reach a command.
+    write("form_values", "reply_with_cr",
+          b"\x00" + form_records([(101, b"17\rAT&F"), (0, b"\re"), (113, b"1\n0")], 0))
+    write("form_values", "reply_with_cr_project", b"\x01" + form_records([(0, b"\re")], 0))
     # A line one byte longer than the line buffer, its CR the buffer's last byte: dropped, and
     # the next line is whole again.
     write("receive_path", "overlong", b"\x00\x07" + b"A" * 4095 + b"\r\nOK\r\n")
