@@ -37,6 +37,10 @@ echo "Demo sandbox: $sandbox (removed when the program ends)."
 export Z70_COM_DIR="$sandbox/com"
 export XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data"
 export XDG_CACHE_HOME="$sandbox/cache" XDG_STATE_HOME="$sandbox/state"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$sandbox/runtime"
+  export XDG_RUNTIME_DIR="$sandbox/runtime"
+fi
 cd "$sandbox/work"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running under xvfb-run." >&2
