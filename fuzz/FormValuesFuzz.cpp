@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode != z70::cfgLocal || text.empty()) continue;
     const auto expected = readBack(p, parmNo, value, text, isV1, before, roamingBefore);
     if (expected && sent != *expected)
-      std::fprintf(stderr, "parameter %d, reply \"%s\": sends \"%s\", expected \"%s\"\n",
-                   parmNo, text.c_str(), sent.c_str(), expected->c_str());
+      std::fprintf(stderr, "parameter %d, reply \"%s\": sends \"%s\", expected \"%s\"\n", parmNo,
+                   text.c_str(), sent.c_str(), expected->c_str());
     require(!expected || sent == *expected, "a reply reads back as the value the radio reported");
   }
   return 0;
