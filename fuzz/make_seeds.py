@@ -149,8 +149,9 @@ def main():
           b"\x00" + form_records([(101, b"17\rAT&F"), (0, b"\re"), (113, b"1\n0")], 0))
     write("form_values", "reply_with_cr_project", b"\x01" + form_records([(0, b"\re")], 0))
     # A line one byte longer than the line buffer, its CR the buffer's last byte: dropped, and
-    # the next line is whole again.
-    write("receive_path", "overlong", b"\x00\x07" + b"A" * 4095 + b"\r\nOK\r\n")
+    # the next line is whole again; then a line that goes on well past the buffer.
+    write("receive_path", "overlong",
+          b"\x00\x07" + b"A" * 4095 + b"\r\nOK\r\n" + b"B" * 4200 + b"\r\nOK\r\n")
     # Round trip of the decoder: (mark, byte) pairs with literal FF and a break.
     write("parmrk_decoder", "roundtrip",
           b"\x07\x03" + bytes(sum(([m, b] for m, b in
