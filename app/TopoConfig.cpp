@@ -119,8 +119,6 @@ void TTopoConfig::buildControls() {
   // After roaming, so that it lies above the option group it sits in.
   add(masterID).setBounds(112, 243, 73, 24);
   add(radioType).setBounds(8, 271, 180, 50);
-  radioType.setItems({std::string(radioTypeCaptions[0]), std::string(radioTypeCaptions[1]),
-                      std::string(radioTypeCaptions[2])});
   add(qvez70Setup).setBounds(136, 283, 43, 23);
   add(dataBits).setBounds(192, 88, 180, 32);
   dataBits.columns = 2;
@@ -233,34 +231,21 @@ void TTopoConfig::FormCreate() {
   lFlushTime.setCaption("Flush Time");
   lRFband.setCaption("RF Band");
   reTXBroadcasts.setCaption("ReTX Broadcasts");
-  reTXBroadcasts.setItems({"Yes", "No"});
   repeaters.setCaption("Repeaters");
-  repeaters.setItems({"Yes", "No"});
   radioParameters.setCaption("Radio Parameters");
   lRadioID.setCaption("Radio ID");
   lRetries.setCaption("Retries");
   roaming.setCaption("Roaming");
-  roaming.setItems({"Allowed", "Master ID"});
   lRadioName.setCaption("Radio Name");
   lBitRate.setCaption("Baud rate");
   radioMode.setCaption("Radio Mode");
-  radioMode.setItems({"Master", "Slave", "Repeater"});
   protocol.setCaption("Auto-Routing");
-  protocol.setItems({"Disable", "MODBUS RTU", "Allen Bradley DF1"});
   bufferMode.setCaption("Buffer Mode");
-  bufferMode.setItems({"Character", "Packet"});
   dataBits.setCaption("Data Bits");
-  dataBits.setItems({"7", "8"});
   stopBits.setCaption("Stop Bits");
-  stopBits.setItems({"1", "2"});
   parity.setCaption("Parity");
-  parity.setItems({"None", "Even", "Odd"});
   handShaking.setCaption("Handshaking");
-  handShaking.setItems({"None", "Hardware"});
   radioType.setCaption(brand_.modelKey);
-  rfband.setItems({"1", "2", "3", "4"});
-  baudRate.setItems(
-      {"    300", "    600", "  1200", "  2400", "  4800", "  9600", "19200", "38400"});
   defaults.setCaption("Defaults");
   newRadio.setCaption("New &Radio");
   ok.setCaption("Set Radio");
@@ -518,38 +503,7 @@ std::string TTopoConfig::getFormValue(std::int32_t radioId, std::int32_t parmNo,
 }
 
 void TTopoConfig::attachParameterPanel() {
-  TparmControls& c = radioParms_.c;
-  c.groupID = &groupID;
-  c.securityID = &securityID;
-  c.rfband = &rfband;
-  c.flushTime = &flushTime;
-  c.repeaters = &repeaters;
-  c.reTXBroadcasts = &reTXBroadcasts;
-  c.Blocked = &Blocked;
-  c.radioParameters = &radioParameters;
-  c.radioID = &radioID;
-  c.radioName = &radioName;
-  c.retries = &retries;
-  c.baudRate = &baudRate;
-  c.radioMode = &radioMode;
-  c.protocol = &protocol;
-  c.roaming = &roaming;
-  c.masterID = &masterID;
-  c.radioType = &radioType;
-  c.qvez70Setup = &qvez70Setup;
-  c.dataBits = &dataBits;
-  c.stopBits = &stopBits;
-  c.parity = &parity;
-  c.handShaking = &handShaking;
-  c.bufferMode = &bufferMode;
-  c.defaults = &defaults;
-  c.ok = &ok;
-  c.newRadio = &newRadio;
-  c.activeGroup = &activeGroup;
-  c.GetLocal = GetLocal;
-  c.getRemote = getRemote;
-  c.setRemote = setRemote;
-  c.ResetRadio = ResetRadio;
+  radioParms_.commands = {&activeGroup, GetLocal, getRemote, setRemote, ResetRadio};
   radioParms_.io = ioValues_.controls();
 
   TparmSeams& s = parmEditor_.seams;

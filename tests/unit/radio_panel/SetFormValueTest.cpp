@@ -131,7 +131,10 @@ const Case kCases[] = {
     {12, "5", "0"},
     {13, "10", "10"},
     {15, "12000", "1200"},
-    {15, "5", ""},
+    // Not whole seconds: refused rather than shown rounded (and later written as 0).
+    {15, "5", "", panelText::flushTimeNotWholeSeconds("5")},
+    {15, "12005", "", panelText::flushTimeNotWholeSeconds("12005")},
+    {15, "0", "0"},
     {15, "60", "6"},
     {20, "9600", "  9600@5"},
     {20, "300", "    300@0"},
