@@ -142,25 +142,25 @@ class TTopoConfig : public Form, public TparmPanel {
   // ---- Menus
   MenuItem MainMenu1{"MainMenu1"};
   MenuItem* ProjectMenu = nullptr;
-  MenuItem* configCom = nullptr;
-  MenuItem* GetLocal = nullptr;
+  MenuItem* configCom = nullptr;  // "C&onfigure COM Port...": shows the COM port window
+  MenuItem* GetLocal = nullptr;   // "&Get Local Radio Parameters"
   MenuItem* projectClose = nullptr;
   MenuItem* projectLoad = nullptr;
   MenuItem* projectNew = nullptr;
   MenuItem* projectExit = nullptr;
   MenuItem* EmulateGroup1 = nullptr;
-  MenuItem* autoDiscover = nullptr;
-  MenuItem* autoDiscovery = nullptr;
+  MenuItem* autoDiscover = nullptr;   // "&Online Monitor": the monitoring menu
+  MenuItem* autoDiscovery = nullptr;  // "&Monitor": starts and stops monitoring
   MenuItem* SetPollInterval = nullptr;
   MenuItem* Help1 = nullptr;
   MenuItem* LogFile = nullptr;
   MenuItem* terminalWindow = nullptr;
   MenuItem* About1 = nullptr;
   MenuItem groupRadios{"groupRadios"};  // the radio list's popup menu
-  MenuItem* Delete1 = nullptr;
-  MenuItem* getRemote = nullptr;
-  MenuItem* setRemote = nullptr;
-  MenuItem* ResetRadio = nullptr;
+  MenuItem* Delete1 = nullptr;          // "&Delete": deletes the current radio
+  MenuItem* getRemote = nullptr;        // "Get Radio Parameters" of the current radio
+  MenuItem* setRemote = nullptr;        // "Set Parameters": Set Radio for the current radio
+  MenuItem* ResetRadio = nullptr;       // "&Reset" of the current radio
 
   // ---- Handlers
   void FormCreate();
