@@ -131,12 +131,8 @@ struct Panel {
     attached = editor.attach();
     // Start-up: the untitled project's group values, Defaults, Master.
     editor.fillingForm = true;
-    form.groupID.setText("1");
-    form.securityID.setText("0");
-    form.rfband.setText("1");
-    form.flushTime.setText("1200");
-    form.reTXBroadcasts.setItemIndex(0);
-    form.repeaters.setItemIndex(1);
+    for (const TparmRow& row : parmRows())
+      if (!row.untitledText.empty()) showProjectText(row, form, std::string(row.untitledText));
     editor.fillingForm = false;
     form.defaults.click();
     form.radioMode.setItemIndex(0);
