@@ -8,6 +8,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
 #include "radio/BlockedFrequencies.h"
+#include "radio/PanelTexts.h"
+#include "radio/ParmTable.h"
 #include "radio/Qvez70sRegs.h"
 #include "radio/RadioTypes.h"
 #include "serial/PortWindow.h"
@@ -35,6 +37,12 @@ std::string withoutAccelerators(const std::string& s) {
     out += s[i];
   }
   return out;
+}
+
+// "Range 1 to 63": a field's hint names the range its checks enforce (ParmTable).
+std::string rangeOf(std::int32_t parmNo, const char* between = " to ") {
+  const TparmRow& row = *rowOfParm(parmNo);
+  return "Range " + std::to_string(row.min) + between + std::to_string(row.max);
 }
 
 // A label beside its field: the label spans the gap up to the field and is as tall as it.
@@ -226,28 +234,16 @@ void TTopoConfig::FormCreate() {
   // 6. Captions and list entries of the parameter panel.
   configParms.setCaption("Radio Configuration Parameters");
   groupParms.setCaption("Group Parameters");
-  lGroupID.setCaption("Group ID");
-  lSecurityID.setCaption("Security ID");
-  lFlushTime.setCaption("Flush Time");
-  lRFband.setCaption("RF Band");
-  reTXBroadcasts.setCaption("ReTX Broadcasts");
-  repeaters.setCaption("Repeaters");
   radioParameters.setCaption("Radio Parameters");
-  lRadioID.setCaption("Radio ID");
-  lRetries.setCaption("Retries");
-  roaming.setCaption("Roaming");
-  lRadioName.setCaption("Radio Name");
-  lBitRate.setCaption("Baud rate");
-  radioMode.setCaption("Radio Mode");
-  protocol.setCaption("Auto-Routing");
-  bufferMode.setCaption("Buffer Mode");
-  dataBits.setCaption("Data Bits");
-  stopBits.setCaption("Stop Bits");
-  parity.setCaption("Parity");
-  handShaking.setCaption("Handshaking");
+  // The fields' labels and the selectors' captions are the parameters' own labels.
+  for (Label* l : {&lGroupID, &lSecurityID, &lFlushTime, &lRFband, &lRadioID, &lRetries, &lBitRate})
+    l->setCaption(std::string(rowOfControl(*this, *l->focusControl)->label));
+  for (const TparmRow& row : parmRows())
+    if (row.kind == TparmKind::Selector) (this->*row.selector).setCaption(std::string(row.label));
+  lRadioName.setCaption(std::string(panelText::radioName));
   radioType.setCaption(brand_.modelKey);
   defaults.setCaption("Defaults");
-  newRadio.setCaption("New &Radio");
+  newRadio.setCaption(std::string(panelText::newRadio));
   ok.setCaption("Set Radio");
   Blocked.setCaption("Blocked MHz");
   qvez70Setup.setCaption("&Setup");
@@ -275,18 +271,19 @@ void TTopoConfig::FormCreate() {
   projectDefaultExt = "Z70";
 
   // 9. Hints.
-  groupID.setHint("All radios must have the same group ID to communicate. Range 1 to 63.");
-  securityID.setHint(
-      "Each group of radios must be assigned a unique security ID code. Range 0 to 65534");
+  groupID.setHint("All radios must have the same group ID to communicate. " + rangeOf(pnGroupID) +
+                  ".");
+  securityID.setHint("Each group of radios must be assigned a unique security ID code. " +
+                     rangeOf(pnSecurityID));
   rfband.setHint("All radios must use the same frequency band. Range 1 to 4");
   flushTime.setHint(
-      "Period of time (in seconds) the network table is to be kept before flushing. Range 0 to "
-      "6553");
+      "Period of time (in seconds) the network table is to be kept before flushing. " +
+      rangeOf(pnFlushTime));
   repeaters.setHint("Set to Yes if there are any repeaters in the radio group.");
   reTXBroadcasts.setHint("Set to Yes for Master to retransmit broadcasted packets.");
   Blocked.setHint("Edit frequencies to avoid in the ISM band");
-  radioID.setHint("Each radio within a group must have a unique ID. Range 0-254");
-  retries.setHint("Number of retries before a frame is discarded. Range 0 to 255");
+  radioID.setHint("Each radio within a group must have a unique ID. " + rangeOf(pnRadioID, "-"));
+  retries.setHint("Number of retries before a frame is discarded. " + rangeOf(pnRetries));
   baudRate.setHint("Serial port baud rate.");
   radioMode.setHint("Operating mode of Radio.");
   roaming.setHint("Enable to allow Slave radio to acquire any Master/Repeater radio.");

@@ -6,6 +6,7 @@
 
 #include "radio/FieldNumber.h"
 #include "radio/PanelTexts.h"
+#include "radio/ParmTable.h"
 #include "radio/ReplyValue.h"
 
 namespace z70 {
@@ -78,7 +79,8 @@ void TformValues::setFormValue(int32_t parmNo, int32_t value, const std::string&
 void TformValues::radioIDValue(const std::string& text) {
   // Decided from the text: a value beyond the 32-bit range reads as 0 and must not pass.
   const auto id = isNumericReply(text) ? fieldInteger(text) : std::nullopt;
-  const bool valid = id && *id <= 254;
+  const TparmRow& row = *rowOfParm(pnRadioID);
+  const bool valid = id && *id >= row.min && *id <= row.max;
   if (editor_.configMode() != cfgLocal) {
     TpanelProject* project = editor_.project();
     if (!project) return;
@@ -96,7 +98,7 @@ void TformValues::radioIDValue(const std::string& text) {
     // Keep the reply out of the field: an empty field makes Set Radio ask for an ID rather
     // than write one the radio did not report.
     c_.radioID.setText("");
-    editor_.dialogs().error(panelText::badRadioIDReply(text));
+    editor_.dialogs().error(panelText::badRadioIDReply(text, row.min, row.max));
   }
   parms_.setRadioTypePosition(detectedType);
 }

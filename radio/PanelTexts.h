@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,9 +32,9 @@ inline std::string notANumber(const std::string& text) {
 
 // A radio ID reply that cannot be a radio's ID: it is kept out of the Radio ID field, which is
 // left empty so that Set Radio asks for an ID instead of writing a stale one.
-inline std::string badRadioIDReply(const std::string& text) {
-  return "The radio reports Radio ID \"" + text +
-         "\", which is not in the range 0-254. Enter a Radio ID before Set Radio.";
+inline std::string badRadioIDReply(const std::string& text, int32_t min, int32_t max) {
+  return "The radio reports Radio ID \"" + text + "\", which is not in the range " +
+         std::to_string(min) + "-" + std::to_string(max) + ". Enter a Radio ID before Set Radio.";
 }
 
 // A flush time reply in tenths of a second that is not whole seconds: the field holds whole
