@@ -89,9 +89,11 @@ std::optional<std::string> readBack(z70::test::Panel& p, int32_t parmNo, int32_t
     case z70::pnV1Register4:
       return "N";
     case z70::pnFlushTime:
-      // Tenths in, whole seconds shown, tenths out again: the last digit is lost.
-      if (!numeric || text.size() > 6) return std::nullopt;
-      if (text.size() == 1) return "0";
+      // Tenths in, whole seconds shown, tenths out again. A reply that is not whole seconds
+      // is refused and leaves the field empty, which a write sends as "0".
+      if (!numeric || text.back() != '0') return std::string("0");
+      if (text.size() > 6) return std::nullopt;
+      if (text.size() == 1) return std::string("0");
       return std::to_string(std::stol(text.substr(0, text.size() - 1)) * 10);
     case z70::pnBaudRate:
       for (int rate : {300, 600, 1200, 2400, 4800, 9600, 19200, 38400})
