@@ -26,6 +26,9 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QProgressBar>
+#include <QKeySequence>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -314,6 +317,23 @@ void bindButton(z70::Button& m, QAbstractButton* w) {
     w->setText(toQ(m.caption()));
     w->setAccessibleName(QString(toQ(m.caption())).remove('&'));
     if (!m.glyph.empty()) w->setIcon(QIcon(toQ(m.glyph)));
+  });
+  if (m.isCancel) {
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w->window());
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, w, [&m] { m.click(); });
+  }
+}
+
+void bindProgressBar(z70::ProgressBar& m, QProgressBar* w) {
+  bindControl(m, w);
+  w->setTextVisible(true);
+  w->setAlignment(Qt::AlignCenter);
+  observe(m, w, [&m, w] {
+    w->setRange(0, m.maximum());
+    w->setValue(m.position());
+    // "%" would be read as a placeholder of the bar's format.
+    w->setFormat(toQ(m.text()).replace('%', "%%"));
   });
 }
 
