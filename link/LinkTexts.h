@@ -20,7 +20,6 @@ inline constexpr const char* kInvalidMode = "Invalid radio mode string.";
 inline constexpr const char* kClosingPort = "Closing serial port";
 inline constexpr const char* kCloseFailed =
     "The serial port failed to close!\rPlease use another serial port or close the application.";
-inline constexpr const char* kThreadTerminated = "Monitor thread terminated.";
 inline constexpr const char* kFailedException = "Error! Failed to process exception!";
 inline constexpr const char* kSending = "Sending: ";
 inline constexpr const char* kGetLocalComplete = "&Get Local Radio Parameters complete";

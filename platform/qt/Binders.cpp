@@ -313,16 +313,19 @@ void bindCheckBox(z70::CheckBox& m, QCheckBox* w) {
 void bindButton(z70::Button& m, QAbstractButton* w) {
   bindControl(m, w);
   QObject::connect(w, &QAbstractButton::clicked, w, [&m] { m.click(); });
-  observe(m, w, [&m, w] {
-    w->setText(toQ(m.caption()));
-    w->setAccessibleName(QString(toQ(m.caption())).remove('&'));
-    if (!m.glyph.empty()) w->setIcon(QIcon(toQ(m.glyph)));
-  });
+  // Esc belongs to the button only while it can be pressed; otherwise the fields keep it.
+  QPointer<QShortcut> esc;
   if (m.isCancel) {
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w->window());
+    esc = new QShortcut(QKeySequence(Qt::Key_Escape), w->window());
     esc->setContext(Qt::WindowShortcut);
     QObject::connect(esc, &QShortcut::activated, w, [&m] { m.click(); });
   }
+  observe(m, w, [&m, w, esc] {
+    w->setText(toQ(m.caption()));
+    w->setAccessibleName(QString(toQ(m.caption())).remove('&'));
+    if (!m.glyph.empty()) w->setIcon(QIcon(toQ(m.glyph)));
+    if (esc) esc->setEnabled(m.enabled() && m.visible());
+  });
 }
 
 void bindProgressBar(z70::ProgressBar& m, QProgressBar* w) {

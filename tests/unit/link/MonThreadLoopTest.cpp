@@ -208,24 +208,24 @@ class ThrowingPort : public SimLinkPort {
  public:
   using SimLinkPort::SimLinkPort;
   std::atomic<int> throwsLeft{1};
-  bool portError = true;
+  bool standardError = true;
   bool isOpen() override {
     if (throwsLeft.fetch_sub(1) > 0) {
-      if (portError) throw TlinkPortError("gone");
-      throw std::runtime_error("other");
+      if (standardError) throw std::runtime_error("device gone");
+      throw 42;  // anything at all
     }
     return SimLinkPort::isOpen();
   }
 };
 
 TEST(MonitorThread, AnErrorInATaskEndsItsListAndTheLoopGoesOn) {
-  for (bool portError : {true, false}) {
-    SCOPED_TRACE(portError);
+  for (bool standardError : {true, false}) {
+    SCOPED_TRACE(standardError);
     QueueUiDispatcher ui;
     LoggingDialogs dialogs;
     radiosim::RadioSim sim(localMaster());
     ThrowingPort port(sim);
-    port.portError = portError;
+    port.standardError = standardError;
     FakeMainWindowLink main;
     PollExec exec(ui, dialogs, port, main, TlinkTiming{1ms, 0ms});
     exec.createMonitor();
