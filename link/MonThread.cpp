@@ -308,7 +308,6 @@ TexchangeResult TMonThread::run(const Texchange& request, Tcancel cancel) {
   if (!open) return {R::PortClosed, {}};
 
   const std::string tx = request.command + "\r";
-  bool awaitLateReplies = true;
   for (int32_t attempt = 0; attempt < request.attempts; ++attempt) {
     if (interrupted(cancel)) return {R::Cancelled, {}};
     if (commErrorPending()) return {R::PortError, {}};
@@ -336,10 +335,8 @@ TexchangeResult TMonThread::run(const Texchange& request, Tcancel cancel) {
     if (reply.complete && !lineError && z70::checkAck(reply.lines, request.ackMask))
       return {R::Answered, std::move(reply.lines)};
     // A reply may still be on its way: it must not be taken for the answer to the next
-    // attempt. A radio that stayed silent for a whole extra time-out is not slow, though: no
-    // more waiting then.
-    if (!reply.terminatorSeen && awaitLateReplies)
-      awaitLateReplies = discardLateReply(request, cancel);
+    // attempt or command.
+    if (!reply.terminatorSeen) discardLateReply(request, cancel);
   }
   if (interrupted(cancel)) return {R::Cancelled, {}};
   return {R::NoAnswer, {}};
@@ -373,18 +370,15 @@ TMonThread::Tgathered TMonThread::getQueueData(const Texchange& request, Tcancel
   return reply;
 }
 
-bool TMonThread::discardLateReply(const Texchange& request, Tcancel cancel) {
+void TMonThread::discardLateReply(const Texchange& request, Tcancel cancel) {
   const int32_t polls = pollCount(request.timeout);
-  bool heard = false;
   std::string line;
   for (int32_t p = 0; p < polls; ++p) {
-    if (interrupted(cancel)) return heard;
+    if (interrupted(cancel)) return;
     if (!port_.takeReplyLine(line)) continue;
-    heard = true;
     Trace::write("TMonThread", "discardLateReply", line);
-    if (containsTerminator(line)) return true;
+    if (containsTerminator(line)) return;
   }
-  return heard;
 }
 
 bool TMonThread::logon() {

@@ -65,8 +65,8 @@ class TMonThread {
   // list as failed and leaves the thread idle and ready for the next command.
   void runStep();
   // One exchange: the command goes out after what was queued before it is discarded, and a
-  // reply that comes after an attempt's time-out is discarded before the command goes out
-  // again, so a late line never answers a later command.
+  // reply that comes after an attempt's time-out is discarded before anything else goes out,
+  // so a late line does not answer a later attempt or command.
   TexchangeResult exchange(const Texchange& request);
   bool logon();
   void hangUp();
@@ -94,8 +94,10 @@ class TMonThread {
   TexchangeResult run(const Texchange& request, Tcancel cancel);
   Tgathered getQueueData(const Texchange& request, Tcancel cancel);
   // Discards what the radio still sends for a timed-out attempt: lines up to the late
-  // reply's terminator, for at most one more time-out. False when nothing came at all.
-  bool discardLateReply(const Texchange& request, Tcancel cancel);
+  // reply's terminator, for at most one more time-out. So a radio that answers within twice
+  // the time-out never has a reply taken for another attempt or command; an unanswered
+  // attempt costs twice its time-out.
+  void discardLateReply(const Texchange& request, Tcancel cancel);
   bool interrupted(Tcancel cancel) const;
   bool checkFirmware(const TexchangeResult& ati);
   bool checkRadioMode(const TexchangeResult& ats3);

@@ -264,11 +264,12 @@ void expectReadingsMatchTheRadio(SimLinkRig& rig, int type) {
   }
 }
 
+// 26 receive waits of 20 ms make the 2500 ms time-out about 520 ms; a slow reply comes after
+// it, but before another time-out has passed.
 SimLinkRig::Config slowRadioConfig() {
   SimLinkRig::Config c = fast();
-  // 26 receive attempts of 5 ms make the 2500 ms time-out about 130 ms; a slow reply comes
-  // after it.
-  c.simOptions.slowDelayMs = 1000;
+  c.rxWait = 20ms;
+  c.simOptions.slowDelayMs = 800;
   return c;
 }
 
@@ -284,7 +285,7 @@ TEST(LinkSim, ARadioTurnedSlowFailsTheGetWithoutFilingALateValueAndTheNextGetIsE
     const Lines all = rig.received();
     return !all.empty() && all.back() == "ATH";
   }));
-  rig.ui.pumpFor(50ms);
+  rig.ui.pumpFor(4 * 800ms);  // the simulator sends its last late replies
   // Nothing after the register that went unanswered was read or filed.
   const Lines got = rig.received();
   EXPECT_EQ(std::count(got.begin(), got.end(), "ATS13?"), 4) << flat(got);
@@ -303,7 +304,7 @@ TEST(LinkSim, ARadioTurnedSlowFailsTheGetWithoutFilingALateValueAndTheNextGetIsE
   for (int r : configRegs(1)) reads.push_back("ATS" + std::to_string(r) + "?");
   const Lines expected = join({{"+++", "ATI", "ATS3?"}, reads, {"ATH"}});
   rig.awaitReceived(expected.size());
-  EXPECT_EQ(rig.received(), expected) << flat(rig.received());
+  EXPECT_EQ(rig.received(), expected) << flat(rig.simLog());
   EXPECT_EQ(rig.main.readings().size(), reads.size() + 1);
   expectReadingsMatchTheRadio(rig, 1);
 }
@@ -315,11 +316,11 @@ TEST(LinkSim, OneLateOrGarbledReplyInAReadCostsARetryAndNothingElse) {
     int slowMs;
   };
   // The late reply arrives within the wait after the time-out and is thrown away there.
-  const Case cases[] = {{"late", radiosim::Fault::Slow, 200},
+  const Case cases[] = {{"late", radiosim::Fault::Slow, 800},
                         {"garbage without line end", radiosim::Fault::Garbage, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SimLinkRig::Config config = fast();
+    SimLinkRig::Config config = slowRadioConfig();
     config.simOptions.slowDelayMs = c.slowMs;
     SimLinkRig rig(distinctValues(), config);
     ASSERT_TRUE(rig.ready()) << rig.why();

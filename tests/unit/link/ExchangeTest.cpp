@@ -36,15 +36,14 @@ TEST(Exchange, WritesTheCommandWithOneCrAndReturnsTheReplyLines) {
   EXPECT_EQ(rig.dialogs.count(), 0u);  // the sending status shows no box
 }
 
-TEST(Exchange, ASilentRadioGetsEveryAttemptAndOneWaitForALateReply) {
+TEST(Exchange, ASilentRadioGetsEveryAttemptEachWithAWaitForALateReply) {
   LinkRig rig;
   rig.setLocalFault(Fault::Silent);
   const R r = rig.mon().exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout});
   EXPECT_EQ(r.outcome, R::NoAnswer);
   EXPECT_EQ(rig.port.commands(), (Lines{"+++", "+++", "+++", "+++"}));
-  // The first time-out is followed by one more for a late reply; when none came, the radio is
-  // silent, not slow, and the other attempts do not wait longer.
-  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{52, 26, 26, 26}));
+  // Every time-out is followed by one more, in which a late reply would be thrown away.
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{52, 52, 52, 52}));
 }
 
 TEST(Exchange, LogOnTimeOutsFollowTheBaudRate) {
@@ -53,13 +52,13 @@ TEST(Exchange, LogOnTimeOutsFollowTheBaudRate) {
   rig.sim.faultFrom("ATI", Fault::Silent, -1);
   EXPECT_FALSE(rig.mon().logon());
   EXPECT_EQ(rig.port.commands(), (Lines{"+++", "ATI", "ATI", "ATI", "ATI"}));
-  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 14, 7, 7, 7}));
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 14, 14, 14, 14}));
 
   LinkRig rig2;
   rig2.port.setBaud(9600);
   rig2.sim.faultFrom("ATS3?", Fault::Silent, -1);
   EXPECT_FALSE(rig2.mon().logon());
-  EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 12, 6, 6, 6}));
+  EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 12, 12, 12, 12}));
 }
 
 TEST(Exchange, WhatWasQueuedBeforeTheCommandNeverAnswersIt) {
@@ -97,6 +96,19 @@ TEST(Exchange, ARadioThatAlwaysAnswersLateFailsTheExchange) {
   EXPECT_EQ(r.outcome, R::NoAnswer);
   EXPECT_TRUE(r.lines.empty());
   EXPECT_EQ(rig.port.commands(), (Lines{"ATS5?", "ATS5?", "ATS5?", "ATS5?"}));
+}
+
+TEST(Exchange, LateRepliesOfAFailedExchangeNeverAnswerTheNextCommand) {
+  LinkRig rig;
+  commandMode(rig);
+  rig.setLocalValue(13, "42");
+  rig.setLocalValue(2, "7");
+  // Each of the four attempts is answered 3 s after it, which is after its time-out.
+  rig.sim.faultFrom("ATS13?", Fault::Slow, 4);
+  EXPECT_EQ(rig.mon().exchange(read(13)).outcome, R::NoAnswer);
+  const R next = rig.mon().exchange(read(2));
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(next.lines, (Lines{"7", "OK"}));
 }
 
 TEST(Exchange, EarlyTerminatorRestartsTheGathering) {
