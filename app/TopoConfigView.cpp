@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
 

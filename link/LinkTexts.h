@@ -26,7 +26,6 @@ inline constexpr const char* kGetLocalComplete = "&Get Local Radio Parameters co
 inline constexpr const char* kSetRadioComplete = "Set Radio complete";
 inline constexpr const char* kMonitoringComplete = "Monitoring complete";
 
-
 // Set Radio stopped before writing: the radio that answered is of another type than the
 // panel's radio type.
 inline std::string radioTypeMismatch(int32_t radioType, int32_t panelType) {

@@ -429,8 +429,7 @@ bool TMonThread::checkRadioMode(const TexchangeResult& ats3) {
 
 void TMonThread::hangUp() {
   if (host_.isMonitoring()) run({"ATD", 1, kAckOk, 1, kFixedTimeout}, Tcancel::Honour);
-  run({host_.curRadioType() == rtV1 ? "ATD" : "ATH", 0, kAckOk, 1, kFixedTimeout},
-      Tcancel::Ignore);
+  run({host_.curRadioType() == rtV1 ? "ATD" : "ATH", 0, kAckOk, 1, kFixedTimeout}, Tcancel::Ignore);
 }
 
 // ---------------------------------------------------------------- tasks

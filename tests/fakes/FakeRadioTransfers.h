@@ -25,9 +25,7 @@ class FakeRadioTransfers : public TradioTransfers {
   void startSetRadioTask(const TpollArray& r) override { calls.emplace_back("set", r); }
   void startGetRemoteTask(const TpollArray& r) override { calls.emplace_back("getRemote", r); }
   void startSetRemoteTask(const TpollArray& r) override { calls.emplace_back("setRemote", r); }
-  void startResetRemoteTask(const TpollArray& r) override {
-    calls.emplace_back("resetRemote", r);
-  }
+  void startResetRemoteTask(const TpollArray& r) override { calls.emplace_back("resetRemote", r); }
   void cancelTransfer() override { calls.emplace_back("cancel", TpollArray{}); }
 
   std::vector<std::string> names() const {

@@ -68,7 +68,9 @@ TEST_P(CancelGet, AtAWrongBaudRateEndsTheListAtOnceWithTheCommandsEnabled) {
 
 INSTANTIATE_TEST_SUITE_P(ByButtonAndByEsc, CancelGet,
                          ::testing::Values(CancelCase{"button", false}, CancelCase{"Esc", true}),
-                         [](const auto& info) { return std::string(info.param.escape ? "Esc" : "Button"); });
+                         [](const auto& info) {
+                           return std::string(info.param.escape ? "Esc" : "Button");
+                         });
 
 }  // namespace
 }  // namespace z70::test

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
 #include "app/BrandProfile.h"
+#include "app/Program.h"
 #include "app/ProgramView.h"
 #include "app/TopoConfigView.h"
 #include "platform/Clock.h"
@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
   const std::string executable = "/opt/z70/bin/z70config";
   if (slowWire) {
     // The port's remembered settings: COM1 at 1200 baud, like the radio.
-    auto key = settings.openUserKey(
-        z70::TbrandProfile::forExecutablePath(executable).settingsKey, true);
+    auto key =
+        settings.openUserKey(z70::TbrandProfile::forExecutablePath(executable).settingsKey, true);
     key->writeString("ComPort", "COM1");
     key->writeString("Baud rate", "1200");
     key->writeString("Parity", "None");
@@ -140,8 +140,7 @@ int main(int argc, char** argv) {
   z70::qt::QtUiDispatcher ui;
   z70::PosixSerialDevice serial(ui);
   z70::PosixPortPresence presence;
-  z70::Program program(
-      {settings, dialogs, clock, ui, serial, presence, executable, {}});
+  z70::Program program({settings, dialogs, clock, ui, serial, presence, executable, {}});
   z70::qt::ProgramView views(program, &dialogs);
   program.start();
   views.mainView().activateWindow();

@@ -245,8 +245,8 @@ TEST(LinkSim, APortThatVanishesMidReadIsClosedAndTheCommandsEnabledAgain) {
 // Values no neighbour register holds, so a reading filed one register late cannot pass.
 Network distinctValues() {
   Network n = localOnly(1);
-  for (auto [reg, value] : std::vector<std::pair<int, const char*>>{
-           {2, "777"}, {8, "99"}, {13, "42"}, {15, "12345"}})
+  for (auto [reg, value] :
+       std::vector<std::pair<int, const char*>>{{2, "777"}, {8, "99"}, {13, "42"}, {15, "12345"}})
     n.local()->preset(reg, value);
   return n;
 }

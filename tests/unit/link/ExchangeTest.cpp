@@ -31,8 +31,8 @@ TEST(Exchange, WritesTheCommandWithOneCrAndReturnsTheReplyLines) {
   EXPECT_EQ(rig.port.written(), (Lines{"ATS13?\r"}));
   EXPECT_EQ(rig.port.echoed().back(), " < ATS13?\r");
   ASSERT_FALSE(rig.port.statuses().empty());
-  EXPECT_EQ(rig.port.statuses().back(), std::make_pair(std::string("Sending: ATS13?\r"),
-                                                       TstatusKind::Info));
+  EXPECT_EQ(rig.port.statuses().back(),
+            std::make_pair(std::string("Sending: ATS13?\r"), TstatusKind::Info));
   EXPECT_EQ(rig.dialogs.count(), 0u);  // the sending status shows no box
 }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "fakes/SimLinkPort.h"
 #include "fakes/FakeMainWindowLink.h"
 #include "fakes/ScriptedDialogs.h"
+#include "fakes/SimLinkPort.h"
 #include "link/PollExec.h"
 #include "platform/QueueUiDispatcher.h"
 #include "tools/radiosim/Network.h"

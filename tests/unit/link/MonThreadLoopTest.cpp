@@ -130,7 +130,7 @@ TEST_F(StateTransitions, ASerialPortErrorEndsEitherStateAndItsListAsFailed) {
   EXPECT_EQ(rig.mon().state(), TMonThread::Idle);
   EXPECT_EQ(rig.port.closes(), 1);
 
-  rig.port.setOpen(true);  // reopened by the user
+  rig.port.setOpen(true);     // reopened by the user
   EXPECT_TRUE(ends.empty());  // no list ran
   logOn();
   rig.mon().issuePollCmd(pcExecTaskList, {ptResetRadio, ptSaveParams});

@@ -59,7 +59,8 @@ void panelHoldsTheRadiosValues(LinkRig& rig, int type) {
   const TregTable table = TregTable::config(static_cast<TradioType>(type));
   for (int i = 0; i < table.count(); ++i) {
     if (table.regNo(i) < 0) continue;
-    if (auto v = rig.sim.registerValue(0, table.regNo(i))) rig.main.formValues[table.parmNo(i)] = *v;
+    if (auto v = rig.sim.registerValue(0, table.regNo(i)))
+      rig.main.formValues[table.parmNo(i)] = *v;
   }
 }
 
@@ -165,7 +166,8 @@ TEST(GetLocal, AFailedReadShowsTheErrorEndsTheListAndEnablesWithoutCompleteBox) 
   LinkRig rig;
   rig.sim.faultFrom("ATS5?", radiosim::Fault::Silent, 4);
   rig.exec->startGetLocalParamsTask({{0, 1}});
-  ASSERT_TRUE(rig.stepUntil([&] { return rig.mon().isIdle() && !rig.main.procsEnables().empty(); }));
+  ASSERT_TRUE(
+      rig.stepUntil([&] { return rig.mon().isIdle() && !rig.main.procsEnables().empty(); }));
   rig.steps(3);
   EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio}));
   EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
@@ -224,12 +226,9 @@ struct SetCase {
 
 TEST(SetLocal, WritesTheWalkLessTheExclusionsThenStoresResetsAndHangsUp) {
   const SetCase cases[] = {
-      {"v2 slave", 1, 1, 1, "N", {}},
-      {"v2 master", 1, 1, 0, "N", {8}},
-      {"io master", 0, 0, 0, "N", {8}},
-      {"v1 master", 2, 2, 0, "N", {8, 12}},
-      {"v1 slave roaming", 2, 2, 1, "Y", {12}},
-      {"v1 slave bound", 2, 2, 1, "N", {}},
+      {"v2 slave", 1, 1, 1, "N", {}},           {"v2 master", 1, 1, 0, "N", {8}},
+      {"io master", 0, 0, 0, "N", {8}},         {"v1 master", 2, 2, 0, "N", {8, 12}},
+      {"v1 slave roaming", 2, 2, 1, "Y", {12}}, {"v1 slave bound", 2, 2, 1, "N", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
