@@ -62,6 +62,8 @@ void TMonThread::start() {
 void TMonThread::Terminate() {
   terminateRequested_.store(true);
   thread_.terminate();
+  // Cuts the step pause short, so leaving the program does not wait for it.
+  terminateEvt_.set();
 }
 
 void TMonThread::waitForEnd() {
@@ -127,7 +129,7 @@ void TMonThread::handOff(const std::function<void()>& fn) {
 void TMonThread::Execute() {
   while (!stopping()) {
     runStep();
-    std::this_thread::sleep_for(timing_.stepPause);
+    terminateEvt_.wait(timing_.stepPause);
   }
 }
 

@@ -148,6 +148,8 @@ class TMonThread {
   TtaskListDone taskListDone_;
   std::atomic<bool> terminateRequested_{false};
   std::atomic<bool> cancelRequested_{false};
+  // Set by Terminate(); the loop's step pause waits on it.
+  ManualResetEvent terminateEvt_{"MonThreadTerminate"};
   WorkerThread thread_;
 };
 
