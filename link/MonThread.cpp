@@ -492,11 +492,13 @@ bool TMonThread::taskReadSRegs() {
 
 bool TMonThread::taskWriteSRegs() {
   // The panel's values fit the panel's radio type only: another type of radio would get them
-  // in the wrong registers.
+  // in the wrong registers. The panel's selector offers the first two types; a first-generation
+  // radio shows there as the second.
   const int32_t panelType = host_.panelRadioType();
   const int32_t radioType = host_.curRadioType();
+  const int32_t radioShownAs = radioType == rtV1 ? rtV2 : radioType;
   if (!host_.isMonitoring() && isRadioType(panelType) && isRadioType(radioType) &&
-      panelType != radioType) {
+      panelType != radioType && panelType != radioShownAs) {
     setStatus(linktext::radioTypeMismatch(radioType, panelType), TstatusKind::Error);
     return false;
   }

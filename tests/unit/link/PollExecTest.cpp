@@ -269,6 +269,9 @@ TEST(SetLocal, ARadioOfAnotherTypeThanThePanelsGetsNothingWritten) {
       {0, 2,
        "The radio is a QV(D) Z70 V1, but the radio type on the panel is QVE Z70. Nothing was "
        "written. Read the radio first, or change the radio type."},
+      {0, 1,
+       "The radio is a QV(D) Z70 V2, but the radio type on the panel is QVE Z70. Nothing was "
+       "written. Read the radio first, or change the radio type."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
