@@ -127,37 +127,37 @@ TEST_F(IniFileTest, WritesKeepTheFileAndChangeOnlyWhatTheyName) {
       {"update in place keeps order, comments and other lines",
        "; project\r\n[Project]\r\nGroup ID=1\r\n; note\r\nRF Band=2\r\n\r\n[Radio 1]\r\nRadio "
        "ID=1\r\n",
-       [](IniFile& f) { return f.writeString("project", "group id", "12"); },
+       [](IniFile& f) { return f.writeString("project", "group id", "12").ok; },
        "; project\r\n[Project]\r\nGroup ID=12\r\n; note\r\nRF Band=2\r\n\r\n[Radio 1]\r\nRadio "
        "ID=1\r\n"},
       {"new key goes to the end of its section",
        "[Project]\r\nGroup ID=1\r\n\r\n[Radio 1]\r\nRadio ID=1\r\n",
-       [](IniFile& f) { return f.writeString("Project", "RF Band", "3"); },
+       [](IniFile& f) { return f.writeString("Project", "RF Band", "3").ok; },
        "[Project]\r\nGroup ID=1\r\nRF Band=3\r\n\r\n[Radio 1]\r\nRadio ID=1\r\n"},
       {"new section goes to the end of the file", "[Program]\r\nProduct=X\r\n",
-       [](IniFile& f) { return f.writeString("Radio 7", "Radio Name", "Radio 007"); },
+       [](IniFile& f) { return f.writeString("Radio 7", "Radio Name", "Radio 007").ok; },
        "[Program]\r\nProduct=X\r\n[Radio 7]\r\nRadio Name=Radio 007\r\n"},
       {"missing file is created", "",
-       [](IniFile& f) { return f.writeInteger("Program", "Count", -3); },
+       [](IniFile& f) { return f.writeInteger("Program", "Count", -3).ok; },
        "[Program]\r\nCount=-3\r\n"},
       {"leading blanks of a value are dropped, inner and trailing kept", "[S]\r\nk=1\r\n",
-       [](IniFile& f) { return f.writeString("S", "k", "  a b "); }, "[S]\r\nk=a b \r\n"},
+       [](IniFile& f) { return f.writeString("S", "k", "  a b ").ok; }, "[S]\r\nk=a b \r\n"},
       {"write into a header without keys uses that header", "[Empty]\r\n[Full]\r\na=1\r\n",
-       [](IniFile& f) { return f.writeString("EMPTY", "b", "2"); },
+       [](IniFile& f) { return f.writeString("EMPTY", "b", "2").ok; },
        "[Empty]\r\nb=2\r\n[Full]\r\na=1\r\n"},
-      {"LF file is rewritten with CR LF", "[S]\nk=1\n",
-       [](IniFile& f) { return f.writeString("S", "k", "2"); }, "[S]\r\nk=2\r\n"},
+      {"LF file keeps its LF line ends", "[S]\nk=1\n",
+       [](IniFile& f) { return f.writeString("S", "k", "2").ok; }, "[S]\nk=2\n"},
       {"erase removes header, keys and comments of the section",
        "[A]\r\na=1\r\n[B]\r\n; b's\r\nb=2\r\n[C]\r\nc=3\r\n",
-       [](IniFile& f) { return f.eraseSection("b"); }, "[A]\r\na=1\r\n[C]\r\nc=3\r\n"},
+       [](IniFile& f) { return f.eraseSection("b").ok; }, "[A]\r\na=1\r\n[C]\r\nc=3\r\n"},
       {"erase of a missing section changes nothing", "[A]\r\na=1\r\n",
-       [](IniFile& f) { return f.eraseSection("Z"); }, "[A]\r\na=1\r\n"},
+       [](IniFile& f) { return f.eraseSection("Z").ok; }, "[A]\r\na=1\r\n"},
       {"delete removes the key's line only", "[A]\r\na=1\r\nb=2\r\nc=3\r\n",
-       [](IniFile& f) { return f.deleteKey("a", "B"); }, "[A]\r\na=1\r\nc=3\r\n"},
+       [](IniFile& f) { return f.deleteKey("a", "B").ok; }, "[A]\r\na=1\r\nc=3\r\n"},
       {"delete of a missing key changes nothing", "[A]\r\na=1\r\n",
-       [](IniFile& f) { return f.deleteKey("A", "z"); }, "[A]\r\na=1\r\n"},
+       [](IniFile& f) { return f.deleteKey("A", "z").ok; }, "[A]\r\na=1\r\n"},
       {"value with a line break is refused", "[A]\r\na=1\r\n",
-       [](IniFile& f) { return !f.writeString("A", "a", "x\r\n[B]"); }, "[A]\r\na=1\r\n"},
+       [](IniFile& f) { return !f.writeString("A", "a", "x\r\n[B]").ok; }, "[A]\r\na=1\r\n"},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,11 +290,12 @@ TEST_F(IniFileTest, WriteThatRunsOutOfSpaceKeepsTheOldFile) {
   rlimit small = saved;
   small.rlim_cur = 64;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool ok = ini.writeString("Project", "Big", std::string(4096, 'x'));
+  IniResult result = ini.writeString("Project", "Big", std::string(4096, 'x'));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &old, nullptr);
 
-  EXPECT_FALSE(ok);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, "File too large");
   EXPECT_EQ(get(), before);
   EXPECT_EQ(entries(), std::vector<std::string>{"test.ini"});
   EXPECT_EQ(ini.readString("Project", "Big", "absent"), "absent");
