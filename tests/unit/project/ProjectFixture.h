@@ -92,7 +92,7 @@ struct PeerEntry {
 // Every (file, section, key, value) configparser reads; nothing when python3 is absent.
 inline std::optional<std::vector<PeerEntry>> peerRead(const std::filesystem::path& folder) {
   static const char* script = R"PY(
-import configparser, os, sys
+import configparser, io, os, sys
 folder = sys.argv[1]
 for name in sorted(os.listdir(folder)):
     raw = open(os.path.join(folder, name), 'rb').read()
@@ -104,7 +104,8 @@ for name in sorted(os.listdir(folder)):
         text, out = raw.decode('latin-1'), 'latin-1'
     p = configparser.ConfigParser(strict=False, interpolation=None)
     p.optionxform = str
-    p.read_string(text)
+    # Text mode as a peer opens a file: any of the three line ends.
+    p.read_file(io.StringIO(text, newline=None))
     for s in p.sections():
         for k, v in p.items(s, raw=True):
             rec = '%s\x1f%s\x1f%s\x1f%s\x1e' % (name, s, k, v)
@@ -175,7 +176,8 @@ class ProjectTest : public ::testing::Test {
   void TearDown() override {
     project_.reset();  // its closing writes count too
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
-      if (e.is_regular_file() && e.path().extension() == ".Z70") keepForPeerCheck(e.path());
+      if (peerCheck_ && e.is_regular_file() && e.path().extension() == ".Z70")
+        keepForPeerCheck(e.path());
     std::error_code ec;
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
@@ -196,6 +198,7 @@ class ProjectTest : public ::testing::Test {
 
   TestWindow window_;
   std::unique_ptr<Tproject> project_;
+  bool peerCheck_ = true;  // the test's files go to the peer check
   std::filesystem::path dir_;
 };
 
