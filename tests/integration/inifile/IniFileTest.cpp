@@ -335,3 +335,81 @@ TEST_F(IniFileTest, ManyRadiosReadBackFromOneLoad) {
 
 }  // namespace
 }  // namespace z70
+
+namespace z70 {
+namespace {
+
+TEST_F(IniFileTest, BatchReachesTheFileAsOneWrite) {
+  put("[A]\r\na=1\r\n[Old]\r\nx=1\r\n");
+  IniFile ini(path());
+  IniBatch b;
+  b.eraseSection("Old");
+  b.writeString("New", "k", "v");
+  b.writeInteger("A", "a", 2);
+  b.deleteKey("A", "missing");
+  EXPECT_TRUE(b.empty() == false);
+  ASSERT_TRUE(ini.apply(b));
+  EXPECT_EQ(get(), "[A]\r\na=2\r\n[New]\r\nk=v\r\n");
+}
+
+TEST_F(IniFileTest, BatchWithAnUnwritableValueChangesNothing) {
+  put("[A]\r\na=1\r\n");
+  IniFile ini(path());
+  IniBatch b;
+  b.writeString("A", "a", "2");
+  b.writeString("A", "b", "x\n[B]");
+  const IniResult r = ini.apply(b);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.reason, "Invalid name or value");
+  EXPECT_EQ(get(), "[A]\r\na=1\r\n");
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
+  put("[A]\r\na=1\r\n");
+  fs::permissions(path(), fs::perms::owner_read | fs::perms::group_read);
+  IniFile ini(path());
+  const IniResult r = ini.writeString("A", "a", "2");
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.reason, "Permission denied");
+  EXPECT_EQ(get(), "[A]\r\na=1\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"test.ini"});
+}
+
+TEST_F(IniFileTest, UnchangedValueDoesNotRewriteTheFile) {
+  put("[A]\n a = 1 \n");
+  IniFile ini(path());
+  ASSERT_TRUE(ini.deleteKey("A", "zz"));
+  ASSERT_TRUE(ini.eraseSection("Z"));
+  EXPECT_EQ(get(), "[A]\n a = 1 \n");
+}
+
+struct FormReadCase {
+  const char* name;
+  std::string text;
+  const char* value;  // of [A] k
+};
+
+TEST_F(IniFileTest, LineEndsMarksAndQuotesRead) {
+  const FormReadCase cases[] = {
+      {"CR only", "[A]\rk=v\rn=1\r", "v"},
+      {"stray CR before CRLF", "[A]\r\r\nk=v\r\r\n", "v"},
+      {"UTF-8 mark", "\xEF\xBB\xBF[A]\r\nk=v\r\n", "v"},
+      {"UTF-16 LE", std::string("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\xE9\0", 18), "\xC3\xA9"},
+      {"UTF-16 BE", std::string("\xFE\xFF\0[\0A\0]\0\n\0k\0=\0v", 16), "v"},
+      {"UTF-16 surrogate pair", std::string("\xFF\xFE[\0A\0]\0\n\0k\0=\0\x3D\xD8\x00\xDE", 18),
+       "\xF0\x9F\x98\x80"},
+      {"double quotes", "[A]\nk=\"v w\"\n", "v w"},
+      {"single quotes", "[A]\nk='v'\n", "v"},
+      {"empty quotes", "[A]\nk=\"\"\n", ""},
+      {"unmatched quotes kept", "[A]\nk=\"v'\n", "\"v'"},
+      {"only one pair dropped", "[A]\nk=\"\"v\"\"\n", "\"v\""},
+  };
+  for (const FormReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.text);
+    EXPECT_EQ(IniFile(path()).readString("A", "k", "(absent)"), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace z70
