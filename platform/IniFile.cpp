@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace z70 {
 
@@ -160,14 +161,16 @@ std::string utf8ToUtf16(std::string_view s, bool bigEndian) {
 struct IniFile::Content {
   struct Key {
     std::string name;
+    std::string folded;
     std::size_t line;
   };
+  // Keys are found by a walk over the section's keys: sections are small, and a map per
+  // section made files of many sections slow to read.
   struct Section {
     std::string name;
     std::size_t header;  // line index of "[name]"
     std::size_t end;     // one past the section's last line
     std::vector<Key> keys;
-    std::unordered_map<std::string, std::size_t> keyIndex;  // folded name -> first key
   };
 
   std::vector<std::string> lines;
@@ -244,7 +247,7 @@ struct IniFile::Content {
         std::size_t close = t.find(']');
         if (close != std::string_view::npos) t = t.substr(0, close);
         if (!sections.empty()) sections.back().end = i;
-        sections.push_back(Section{std::string(trim(t)), i, lines.size(), {}, {}});
+        sections.push_back(Section{std::string(trim(t)), i, lines.size(), {}});
         sectionIndex.emplace(fold(sections.back().name), sections.size() - 1);
         continue;
       }
@@ -253,9 +256,7 @@ struct IniFile::Content {
       if (eq == std::string_view::npos) continue;
       std::string_view key = trim(t.substr(0, eq));
       if (key.empty()) continue;
-      Section& s = sections.back();
-      s.keys.push_back(Key{std::string(key), i});
-      s.keyIndex.emplace(fold(key), s.keys.size() - 1);
+      sections.back().keys.push_back(Key{std::string(key), fold(key), i});
     }
   }
 
@@ -265,8 +266,10 @@ struct IniFile::Content {
   }
 
   const Key* findKey(const Section& s, std::string_view key) const {
-    auto it = s.keyIndex.find(fold(trim(key)));
-    return it == s.keyIndex.end() ? nullptr : &s.keys[it->second];
+    const std::string folded = fold(trim(key));
+    for (const Key& k : s.keys)
+      if (k.folded == folded) return &k;
+    return nullptr;
   }
 
   std::string valueAt(std::size_t line) const {
@@ -289,8 +292,18 @@ struct IniFile::Content {
       lines[k->line] = std::string(trim(old.substr(0, eq))) + "=" + std::string(value);
       return;  // the structure is unchanged
     } else {
-      std::size_t at = s->keys.empty() ? s->header + 1 : s->keys.back().line + 1;
+      const std::size_t at = s->keys.empty() ? s->header + 1 : s->keys.back().line + 1;
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+      // Every line from "at" on moved down by one; the new key joins its section.
+      Section& target = sections[static_cast<std::size_t>(s - sections.data())];
+      for (Section& other : sections) {
+        if (other.header >= at) ++other.header;
+        if (other.end >= at) ++other.end;
+        for (Key& k : other.keys)
+          if (k.line >= at) ++k.line;
+      }
+      target.keys.push_back(Key{std::string(key), fold(key), at});
+      return;
     }
     index();
   }
@@ -411,6 +424,24 @@ IniResult IniFile::writeInteger(std::string_view section, std::string_view key, 
   return writeString(section, key, std::to_string(value));
 }
 
+std::string IniSectionValues::readString(std::string_view key, std::string_view def) const {
+  const std::string folded = fold(trim(key));
+  for (const Entry& e : keys_)
+    if (e.folded == folded) return e.value;
+  return std::string(def);
+}
+
+IniSectionValues IniFile::readSectionValues(std::string_view section) const {
+  std::lock_guard lock(mutex_);
+  const Content& c = content();
+  IniSectionValues out;
+  const Content::Section* s = c.find(section);
+  if (!s) return out;
+  out.keys_.reserve(s->keys.size());
+  for (const Content::Key& k : s->keys) out.keys_.push_back({k.folded, c.valueAt(k.line)});
+  return out;
+}
+
 bool IniFile::sectionExists(std::string_view section) const {
   std::lock_guard lock(mutex_);
   const Content::Section* s = content().find(section);
@@ -436,9 +467,9 @@ std::vector<std::string> IniFile::readSectionKeys(std::string_view section) cons
   std::vector<std::string> out;
   const Content::Section* s = c.find(section);
   if (!s) return out;
-  for (std::size_t i = 0; i < s->keys.size(); ++i) {
-    if (s->keyIndex.at(fold(s->keys[i].name)) == i) out.push_back(s->keys[i].name);
-  }
+  std::unordered_set<std::string> seen;
+  for (const Content::Key& k : s->keys)
+    if (seen.insert(k.folded).second) out.push_back(k.name);
   return out;
 }
 

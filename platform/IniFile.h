@@ -42,6 +42,22 @@ class IniBatch {
   std::vector<Op> ops_;
 };
 
+// The keys of one section as they were when read: a value to look keys up in without going back
+// to the file for each (a radio's whole section is read at once). First key of a name counts.
+class IniSectionValues {
+ public:
+  std::string readString(std::string_view key, std::string_view def) const;
+  bool empty() const { return keys_.empty(); }
+
+ private:
+  friend class IniFile;
+  struct Entry {
+    std::string folded;
+    std::string value;
+  };
+  std::vector<Entry> keys_;
+};
+
 // A profile (INI) file with write-through semantics. Strings are 8-bit bytes taken and returned
 // unchanged (a Windows-1252 file keeps its bytes). Section and key names match regardless of
 // letter case; the first section and the first key of a name count, as with the classic
@@ -73,6 +89,8 @@ class IniFile {
   int readInteger(std::string_view section, std::string_view key, int def) const;
   IniResult writeString(std::string_view section, std::string_view key, std::string_view value);
   IniResult writeInteger(std::string_view section, std::string_view key, int value);
+  // The section's keys and values in one read.
+  IniSectionValues readSectionValues(std::string_view section) const;
   // True only while the section holds at least one key.
   bool sectionExists(std::string_view section) const;
   // Sections holding keys, in file order, names as written in the file.

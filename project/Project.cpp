@@ -1,5 +1,7 @@
 #include "project/Project.h"
 
+#include <unordered_set>
+
 #include "project/ProjectKeys.h"
 #include "radio/FieldNumber.h"
 
@@ -10,6 +12,13 @@ namespace {
 // The group keys of "Project", in file order.
 constexpr std::array<std::int32_t, 6> kGroupParms = {pnGroupID,   pnSecurityID,     pnRfBand,
                                                      pnFlushTime, pnReTXBroadcasts, pnRepeaters};
+
+// Section names match regardless of ASCII letter case.
+std::string folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
 
 std::string blockedKey(std::int32_t index) {
   return "s" + std::to_string(pnBlockedFirst + index);
@@ -295,8 +304,11 @@ std::unique_ptr<Tproject> openProjectFile(TprojectWindow& window, const Tproject
       return nullptr;
   }
   auto project = std::make_unique<Tproject>(window, names, file);
+  // One look at the file's sections instead of one per radio ID.
+  std::unordered_set<std::string> present;
+  for (const std::string& s : project->file().readSections()) present.insert(folded(s));
   for (std::int32_t id = 0; id < kRadioSlots; ++id)
-    if (project->radioSectionExists(id)) project->addRadio(id);
+    if (present.contains(folded(radioSection(id)))) project->addRadio(id);
   return project;
 }
 

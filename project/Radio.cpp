@@ -36,20 +36,19 @@ Tradio::Tradio(Tproject& project, std::int32_t id)
 }
 
 void Tradio::getParms() {
-  const IniFile& file = project_.file();
   TradioParms& parms = project_.window().radioParms();
   TparmPanel& panel = parms.c;
   const TprojectNames& names = project_.names();
-  const std::string section = radioSection(radioID);
+  // The whole section in one read: every key of it comes from the same state of the file.
+  const IniSectionValues file = project_.file().readSectionValues(radioSection(radioID));
 
   const TparmRow& idRow = projectRow(pnRadioID);
-  showProjectText(idRow, panel,
-                  file.readString(section, idRow.projectKey, std::to_string(radioID)));
-  radioName = file.readString(section, kRadioNameKey, kNoRadioName);
+  showProjectText(idRow, panel, file.readString(idRow.projectKey, std::to_string(radioID)));
+  radioName = file.readString(kRadioNameKey, kNoRadioName);
 
   for (std::int32_t parmNo : kRadioParms) {
     const TparmRow& row = projectRow(parmNo);
-    showProjectText(row, panel, file.readString(section, row.projectKey, row.readDefault));
+    showProjectText(row, panel, file.readString(row.projectKey, row.readDefault));
     if (parmNo == pnRadioMode) {
       const std::int32_t mode = panel.radioMode.itemIndex();
       modeImage_ = mode + 3;
@@ -58,18 +57,18 @@ void Tradio::getParms() {
     }
   }
 
-  const std::string model = file.readString(section, names.modelKey, names.radioTypeNames[1]);
+  const std::string model = file.readString(names.modelKey, names.radioTypeNames[1]);
   if (model == names.radioTypeNames[1] || model == names.radioTypeNames[2]) {
     radioType = model == names.radioTypeNames[1] ? 1 : 2;
     Trace::write("Tradio", "getParms", "radioType: " + model);
   } else {
     radioType = 0;
-    getExpansionParms(section);
+    getExpansionParms(file);
     Trace::write("Tradio", "getParms", "radioType: " + model + " (assuming QVE-Z70)");
   }
   parms.setRadioTypePosition(radioType);
 
-  serialPort_.getSerialParms(section);
+  serialPort_.getSerialParms(file);
   panel.radioName.setText(radioName);
 }
 
@@ -100,19 +99,18 @@ void Tradio::setParms(IniBatch& batch) {
   serialPort_.setSerialParms(section, batch);
 }
 
-void Tradio::getExpansionParms(const std::string& section) {
-  const IniFile& file = project_.file();
+void Tradio::getExpansionParms(const IniSectionValues& file) {
   const TioExpansionControls& io = project_.window().radioParms().io;
   if (!io.complete()) return;
   io.emulationMode->setItemIndex(
-      positionOf(file.readString(section, kEmulationModeKey, kEmulationTexts[0]), kEmulationTexts));
-  io.mainSerialPort->setText(file.readString(section, kMainSerialPortKey, kMainSerialPortDefault));
+      positionOf(file.readString(kEmulationModeKey, kEmulationTexts[0]), kEmulationTexts));
+  io.mainSerialPort->setText(file.readString(kMainSerialPortKey, kMainSerialPortDefault));
   io.sleepMode->setItemIndex(
-      positionOf(file.readString(section, kSleepModeKey, kSleepTexts[0]), kSleepTexts));
-  io.plcAddress->setText(file.readString(section, kPlcAddressKey, kPlcAddressDefault));
-  io.startTime->setText(file.readString(section, kStartTimeKey, kStartTimeDefault));
-  io.onTimer->setText(file.readString(section, kRadioOnTimeKey, kRadioOnTimeDefault));
-  io.offTimer->setText(file.readString(section, kRadioOffTimeKey, kRadioOffTimeDefault));
+      positionOf(file.readString(kSleepModeKey, kSleepTexts[0]), kSleepTexts));
+  io.plcAddress->setText(file.readString(kPlcAddressKey, kPlcAddressDefault));
+  io.startTime->setText(file.readString(kStartTimeKey, kStartTimeDefault));
+  io.onTimer->setText(file.readString(kRadioOnTimeKey, kRadioOnTimeDefault));
+  io.offTimer->setText(file.readString(kRadioOffTimeKey, kRadioOffTimeDefault));
 }
 
 void Tradio::setExpansionParms(const std::string& section, IniBatch& batch) const {

@@ -25,7 +25,8 @@ class Tradio {
   // The radio's section from the panel, in file order, into a batch; the section is "Radio"
   // followed by the Radio ID field's number. Sets isMaster when the panel says Master.
   void setParms(IniBatch& batch);
-  void getExpansionParms(const std::string& section);
+  // The seven I/O expansion keys of the radio's section (as read) into the I/O controls.
+  void getExpansionParms(const IniSectionValues& section);
   void setExpansionParms(const std::string& section, IniBatch& batch) const;
 
   Tproject& project() const { return project_; }

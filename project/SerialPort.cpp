@@ -15,12 +15,11 @@ constexpr std::array<std::int32_t, 5> kSerialParms = {pnBaudRate, pnDataBits, pn
 
 }  // namespace
 
-void TserialPort::getSerialParms(const std::string& section) {
+void TserialPort::getSerialParms(const IniSectionValues& section) {
   TparmPanel& panel = project_.window().radioParms().c;
   for (std::int32_t parmNo : kSerialParms) {
     const TparmRow& row = projectRow(parmNo);
-    showProjectText(row, panel,
-                    project_.file().readString(section, row.projectKey, row.readDefault));
+    showProjectText(row, panel, section.readString(row.projectKey, row.readDefault));
   }
 }
 

@@ -14,7 +14,8 @@ class TserialPort {
  public:
   explicit TserialPort(Tproject& project) : project_(project) {}
 
-  void getSerialParms(const std::string& section);
+  // From a radio's section as read.
+  void getSerialParms(const IniSectionValues& section);
   // Adds the keys' writes, in file order, to a batch for that section.
   void setSerialParms(const std::string& section, IniBatch& batch) const;
 
