@@ -227,6 +227,18 @@ TprojectResult Tproject::saveRadio(Tradio& radio) {
   return {};
 }
 
+bool Tproject::radioNamed(std::int32_t radioID) const {
+  return file_.readString(radioSection(radioID), kRadioNameKey, kNoRadioName) != kNoRadioName;
+}
+
+TprojectResult Tproject::nameUnnamedRadio(std::int32_t radioID) {
+  if (radioNamed(radioID)) return {};
+  IniBatch b;
+  b.writeString(radioSection(radioID), projectRow(pnRadioID).projectKey, std::to_string(radioID));
+  b.writeString(radioSection(radioID), kRadioNameKey, defaultRadioName(radioID));
+  return write(b);
+}
+
 TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, std::int32_t value,
                                     const std::string& text) {
   if (text.empty() || !hasFile() || window_.configMode() == cfgLocal) return {};

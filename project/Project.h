@@ -84,6 +84,12 @@ class Tproject {
   // one write. Refused, changing nothing, like renumberRadio.
   TprojectResult saveRadio(Tradio& radio);
 
+  // Whether the radio's section carries a name ("Radio Name" present and not "...").
+  bool radioNamed(std::int32_t radioID) const;
+  // A radio that reported its ID and has no name in the project gets "Radio ID" and a name of
+  // its own ("Radio 007") in its section. Nothing is written for a named radio.
+  TprojectResult nameUnnamedRadio(std::int32_t radioID);
+
   // A value a radio reported (outside the local layout): the radio's project key, with the
   // text of what the radio said. Parameter 100 makes that radio, not the panel's, type 0.
   TprojectResult storeReply(std::int32_t radioID, std::int32_t parmNo, std::int32_t value,

@@ -10,6 +10,12 @@ std::string radioSection(std::int32_t radioID) {
   return "Radio" + std::to_string(radioID);
 }
 
+std::string defaultRadioName(std::int32_t radioID) {
+  std::string digits = std::to_string(radioID);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return "Radio " + digits;
+}
+
 const TparmRow& projectRow(std::int32_t parmNo) {
   const TparmRow* row = rowOfParm(parmNo);
   if (!row || !row->hasProjectKey()) std::abort();  // a wrong constant in this program

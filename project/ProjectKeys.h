@@ -49,6 +49,9 @@ inline constexpr std::int32_t kRadioSlots = 255;  // radio IDs 0 to 254
 // "Radio" followed by the ID in decimal.
 std::string radioSection(std::int32_t radioID);
 
+// The name a radio gets when it first reports its ID: "Radio " and the ID in three digits.
+std::string defaultRadioName(std::int32_t radioID);
+
 // The row of a parameter that carries a project key; the table must hold it.
 const TparmRow& projectRow(std::int32_t parmNo);
 

@@ -288,6 +288,21 @@ TEST_F(ProjectTest, EmulationReplyMakesTheReportingRadioTypeZeroNotTheShownOne) 
   EXPECT_EQ(p.getPollArray(), (TpollArray{{3, 1}, {5, 0}}));
 }
 
+TEST_F(ProjectTest, RadioThatReportsItsIdIsNamedOnlyWhenUnnamed) {
+  put(program() + "[Radio7]\r\nRadio Name=...\r\n[Radio8]\r\nRadio Name=Pump\r\n");
+  Tproject& p = open();
+  for (std::int32_t id : {7, 8, 42, 254}) ASSERT_TRUE(p.nameUnnamedRadio(id));
+  IniFile ini(path());
+  EXPECT_EQ(ini.readString("Radio7", "Radio Name", ""), "Radio 007");
+  EXPECT_EQ(ini.readString("Radio7", "Radio ID", ""), "7");
+  EXPECT_EQ(ini.readString("Radio8", "Radio Name", ""), "Pump");
+  EXPECT_EQ(ini.readString("Radio8", "Radio ID", "(absent)"), "(absent)");
+  EXPECT_EQ(ini.readString("Radio42", "Radio Name", ""), "Radio 042");
+  EXPECT_EQ(ini.readString("Radio254", "Radio Name", ""), "Radio 254");
+  EXPECT_TRUE(p.radioNamed(7));
+  EXPECT_FALSE(p.radioNamed(9));
+}
+
 TEST_F(ProjectTest, ValuesReadFromTheFileAreRangeChecked) {
   put(program() +
       "[Project]\r\nGroup ID=64\r\nSecurity ID=12\r\nFlush Time=x\r\n"
