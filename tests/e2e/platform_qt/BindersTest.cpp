@@ -127,6 +127,34 @@ TEST_F(Fixture, TextFromOtherSourcesPassesTheFilterOrIsUndone) {
   }
 }
 
+// An editable list: text from other sources passes its filter too, but an entry of the list
+// (put there by choosing it) is no typed input and always stands.
+TEST(ComboBoxBinder, TextFromOtherSourcesPassesTheFilterEntriesAlwaysStand) {
+  ComboBox model{"baudRate"};
+  model.setItems({"    300", "  9600"});
+  model.onKeyPress = [](char& k) {
+    if (k < '0' || k > '9') k = 0;
+  };
+  QWidget window;
+  auto* combo = new QComboBox(&window);
+  qt::bindComboBox(model, combo);
+  model.setText("1200");
+  QLineEdit* line = combo->lineEdit();
+  ASSERT_NE(line, nullptr);
+
+  line->setText("12ab");
+  EXPECT_EQ(model.text(), "1200");
+  EXPECT_EQ(line->text().toStdString(), "1200");
+
+  combo->setEditText("  9600");
+  EXPECT_EQ(model.text(), "  9600");
+  EXPECT_EQ(model.itemIndex(), 1);
+
+  line->setText("4800");
+  EXPECT_EQ(model.text(), "4800");
+  EXPECT_EQ(model.itemIndex(), -1);
+}
+
 // A field without a filter takes any text, whatever its source.
 TEST_F(Fixture, TextSetOnTheWidgetReachesAModelWithoutFilter) {
   radio->setText("any text");
