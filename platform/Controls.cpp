@@ -32,7 +32,9 @@ void Control::setBounds(int left, int top, int width, int height) {
   bounds_ = b;
   notifyChanged();
 }
-bool Control::focused() const { return form_ && form_->activeControl() == this; }
+bool Control::focused() const {
+  return form_ && form_->activeControl() == this;
+}
 void Control::setFocus() {
   if (form_) form_->focusControl(this);
 }
@@ -328,7 +330,9 @@ void ListView::clear() {
   rowsChanged();
   if (hadSel && onSelectItem) onSelectItem();
 }
-void ListView::itemChanged(size_t) { rowsChanged(); }
+void ListView::itemChanged(size_t) {
+  rowsChanged();
+}
 void ListView::setSelectedIndex(int i) {
   if (i < -1 || i >= static_cast<int>(items_.size())) i = -1;
   if (i == selected_) return;
@@ -350,7 +354,8 @@ std::vector<std::unique_ptr<TreeView::Node>>& TreeView::siblings(Node* parent) {
 void TreeView::sortSiblings(Node* parent) {
   if (!sorted) return;
   auto& s = siblings(parent);
-  std::stable_sort(s.begin(), s.end(), [](const auto& a, const auto& b) { return a->text < b->text; });
+  std::stable_sort(s.begin(), s.end(),
+                   [](const auto& a, const auto& b) { return a->text < b->text; });
 }
 TreeView::Node* TreeView::addNode(Node* parent, std::string text) {
   auto n = std::make_unique<Node>();
@@ -387,7 +392,9 @@ void TreeView::setText(Node* node, std::string text) {
   sortSiblings(node->parent);
   structureChanged();
 }
-void TreeView::nodeChanged(Node*) { structureChanged(); }
+void TreeView::nodeChanged(Node*) {
+  structureChanged();
+}
 void TreeView::setSelected(Node* node) {
   if (node == selected_) return;
   selected_ = node;
@@ -417,6 +424,17 @@ void TreeView::structureChanged() {
 void StatusBar::setPanelText(size_t i, std::string text) {
   if (i >= panels.size()) panels.resize(i + 1);
   panels[i].text = std::move(text);
+  notifyChanged();
+}
+
+// ---- ProgressBar
+void ProgressBar::setProgress(int position, int maximum, std::string text) {
+  maximum = std::max(maximum, 0);
+  position = std::clamp(position, 0, maximum);
+  if (position == position_ && maximum == maximum_ && text == text_) return;
+  position_ = position;
+  maximum_ = maximum;
+  text_ = std::move(text);
   notifyChanged();
 }
 

@@ -1,13 +1,15 @@
 // Runs the whole program against the radio simulator on a real display and captures the screen
 // with ImageMagick's import, for the documentation's screenshots. Boxes are the real ones.
 //
-//   program_shots local-type0|local-type1|range|comport|terminal OUT.png
+//   program_shots local-type0|local-type1|range|comport|terminal|progress-get OUT.png
 //
 // local-typeN: "&Get Local Radio Parameters" from a radio of that type; captured after its
 //              completion box was closed.
 // range:       after a get, "Set Radio" with group ID 70; captured while the message is open.
 // comport:     the COM port window, its port open on the simulator.
 // terminal:    the terminal window after "+++" and "ATI" typed into it.
+// progress-get: a get at 1200 baud with the bytes at wire speed; captured while its progress
+//              bar runs.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,7 +23,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/BrandProfile.h"
 #include "app/Program.h"
 #include "app/ProgramView.h"
 #include "app/TopoConfigView.h"
@@ -94,7 +98,8 @@ void typeLine(QLineEdit* input, const QString& text) {
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: program_shots local-type0|local-type1|range|comport|terminal OUT\n");
+                 "usage: program_shots local-type0|local-type1|range|comport|terminal|"
+                 "progress-get OUT\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -104,8 +109,12 @@ int main(int argc, char** argv) {
 
   QTemporaryDir work;
   const int type = what == "local-type1" ? 1 : 0;
-  const auto network = z70::test::writeNetworkFile(work.path().toStdString(), networkFor(type));
-  z70::test::SimProcess sim({"--network", network.string()});
+  const bool slowWire = what == "progress-get";
+  const auto network = z70::test::writeNetworkFile(
+      work.path().toStdString(), networkFor(type) + (slowWire ? "baud=1200\n" : ""));
+  std::vector<std::string> simArgs = {"--network", network.string()};
+  if (slowWire) simArgs.push_back("--wire-speed");
+  z70::test::SimProcess sim(simArgs);
   if (!sim.started()) {
     std::fprintf(stderr, "radiosim did not start\n");
     return 1;
@@ -114,13 +123,24 @@ int main(int argc, char** argv) {
   setenv("Z70_LOCK_DIR", sim.comDir().c_str(), 1);
 
   z70::qt::QtSettingsStore settings(work.path() + "/user", work.path() + "/system");
+  const std::string executable = "/opt/z70/bin/z70config";
+  if (slowWire) {
+    // The port's remembered settings: COM1 at 1200 baud, like the radio.
+    auto key =
+        settings.openUserKey(z70::TbrandProfile::forExecutablePath(executable).settingsKey, true);
+    key->writeString("ComPort", "COM1");
+    key->writeString("Baud rate", "1200");
+    key->writeString("Parity", "None");
+    key->writeInteger("Data Bits", 8);
+    key->writeInteger("Stop Bits", 1);
+    key->writeInteger("autoConfig", 0);
+  }
   z70::qt::QtDialogs dialogs;
   z70::SystemClock clock;
   z70::qt::QtUiDispatcher ui;
   z70::PosixSerialDevice serial(ui);
   z70::PosixPortPresence presence;
-  z70::Program program(
-      {settings, dialogs, clock, ui, serial, presence, "/opt/z70/bin/z70config", {}});
+  z70::Program program({settings, dialogs, clock, ui, serial, presence, executable, {}});
   z70::qt::ProgramView views(program, &dialogs);
   program.start();
   views.mainView().activateWindow();
@@ -160,6 +180,20 @@ int main(int argc, char** argv) {
         });
         w.ok.click();
       });
+    });
+  } else if (what == "progress-get") {
+    QTimer::singleShot(500, [&] {
+      whenBoxShows("complete", [&](QMessageBox* box) { box->accept(); });
+      w.GetLocal->click();
+      // Some registers into the read.
+      auto* poll = new QTimer(qApp);
+      QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        if (w.transferProgress.position() < 8) return;
+        poll->stop();
+        capture(out);
+        finish();
+      });
+      poll->start(50);
     });
   } else if (what == "comport") {
     QTimer::singleShot(500, [&] {
