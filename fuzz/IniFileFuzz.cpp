@@ -7,9 +7,10 @@
 // the names already in the file, with the name bytes choosing which.
 //
 // Checked: what the file holds, as read through the accessor, changes exactly as each
-// operation says and nothing else does; a value written reads back equal (blanks trimmed);
-// what a write refuses (a line break, a "=" in a key, a "]" in a section name and the like)
-// leaves the file as it was; a fresh accessor reads the file on disk the same as the cached one.
+// operation says and nothing else does; a value written reads back equal (blanks and one pair of
+// quotes around it trimmed); what a write refuses (a line break, a "=" in a key, a "]" in a section
+// name and the like) leaves the file as it was; a fresh accessor reads the file on disk the same as
+// the cached one.
 
 #include <unistd.h>
 
@@ -50,6 +51,15 @@ std::string fold(std::string_view s) {
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// One pair of matching quotes around a value is not part of it, as with the classic routines.
+std::string_view unquote(std::string_view s) {
+  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+    s.remove_prefix(1);
+    s.remove_suffix(1);
+  }
   return s;
 }
 
@@ -123,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     switch (op & 3) {
       case 0: {
-        const bool wrote = ini.writeString(section, key, value);
+        const bool wrote = static_cast<bool>(ini.writeString(section, key, value));
         require(wrote != refused(section, key, value), "a write is refused only when needed");
         if (wrote) {
-          std::string_view v = trim(value);
+          std::string_view v = unquote(trim(value));
           require(ini.readString(section, key, kAbsent) == v, "a string written reads back equal");
           expected[s][k] = std::string(v);
         }
@@ -137,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t bits = 0;
         for (char c : value) bits = bits * 257 + static_cast<unsigned char>(c);
         const int number = static_cast<int>(bits);
-        const bool wrote = ini.writeInteger(section, key, number);
+        const bool wrote = static_cast<bool>(ini.writeInteger(section, key, number));
         require(wrote != refused(section, key, "0"),
                 "an integer write is refused only when needed");
         if (wrote) {
@@ -147,19 +157,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
-      case 2:
-        require(ini.deleteKey(section, key), "deleting a key succeeds");
+      case 2: {
+        const bool deleted = static_cast<bool>(ini.deleteKey(section, key));
+        require(deleted != refused(section, key, ""), "a delete is refused only when needed");
+        if (!deleted) break;
         require(ini.readString(section, key, kAbsent) == kAbsent, "a deleted key is gone");
         if (auto it = expected.find(s); it != expected.end()) {
           it->second.erase(k);
           if (it->second.empty()) expected.erase(it);
         }
         break;
-      default:
-        require(ini.eraseSection(section), "erasing a section succeeds");
+      }
+      default: {
+        const bool erased = static_cast<bool>(ini.eraseSection(section));
+        require(erased != refused(section, "-", ""), "an erase is refused only when needed");
+        if (!erased) break;
         require(!ini.sectionExists(section), "an erased section is gone");
         expected.erase(s);
         break;
+      }
     }
     require(contentsOf(ini) == expected, "an operation changes what it names and nothing else");
   }
