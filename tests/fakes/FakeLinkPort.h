@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link/LinkPort.h"
+#include "serial/CommErrorText.h"
 
 namespace z70::test {
 
@@ -158,10 +159,8 @@ class FakeLinkPort : public TlinkPort {
     if (log_) log_("close");
     return ok;
   }
-  std::string commErrorText(int errorNumber) override {
-    if (errorNumber == 5) return "The communication port is no longer available.";
-    return "The communication port is already in use. Error: " + std::to_string(errorNumber);
-  }
+  // The program's own texts.
+  std::string commErrorText(int errorNumber) override { return z70::commErrorText(errorNumber); }
   bool takeReplyLine(std::string& line) override {
     std::lock_guard g(m_);
     if (!polls_.empty()) ++polls_.back();

@@ -371,7 +371,8 @@ struct CommErrorCase {
 TEST(CommErrors, EndTheTransferClosePortAndSkipTheCompletion) {
   const CommErrorCase cases[] = {
       {5, true, {"The communication port is no longer available."}},
-      {2, true, {"The communication port is already in use. Error: 2"}},
+      {16, true, {"The communication port is already in use. Error: 16"}},
+      {2, true, {"The communication port does not exist. Check that the device is plugged in."}},
       {5, false, {"The communication port is no longer available.", linktext::kCloseFailed}},
   };
   for (const auto& c : cases) {

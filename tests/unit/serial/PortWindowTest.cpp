@@ -133,7 +133,7 @@ TEST_P(StartUp, ScansLoadsAndOpens) {
   EXPECT_TRUE(port.defaults.enabled());
   EXPECT_EQ(rig.statusBar.panelText(0), c.summary);
   EXPECT_EQ(rig.statusBar.panelText(2), "Idle");
-  EXPECT_FALSE(port.GetCommErrFlag());
+  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
   EXPECT_TRUE(port.RxTimer.enabled());
   EXPECT_EQ(port.RxTimer.interval(), 100);
   // Only COM1..COM9 are asked for, in order.
@@ -316,7 +316,7 @@ TEST(StatusBar, NothingHappensWithoutARegisteredBar) {
   EXPECT_EQ(port.statusText(), "Sending: ATI");
   StatusBar bar;
   bar.setBounds(0, 0, 300, 22);
-  port.registerMainWindow(bar, nullptr, nullptr);
+  port.registerMainWindow(bar);
   EXPECT_TRUE(bar.panels.empty());
   port.showStatus();
   EXPECT_EQ(bar.panelText(2), "Sending: ATI");
@@ -346,23 +346,6 @@ TEST(UpdateStatus, KindsAndColours) {
     ASSERT_TRUE(rig.statusBar.panelFontColour);
     EXPECT_EQ(rig.statusBar.panelFontColour(2), c.colour) << c.text;
   }
-}
-
-TEST(RegisterMainWindow, KeepsTheCallbacks) {
-  PortRig rig({"COM1"});
-  TPort& port = rig.start();
-  std::vector<std::string> set;
-  port.registerMainWindow(
-      rig.statusBar,
-      [&](std::int32_t p, std::int32_t v, const std::string& t) {
-        set.push_back(std::to_string(p) + "=" + std::to_string(v) + ":" + t);
-      },
-      [](std::int32_t id, std::int32_t p, bool v1) {
-        return std::to_string(id) + "/" + std::to_string(p) + (v1 ? "v1" : "");
-      });
-  port.setFormValue()(3, 0, "MSTR");
-  EXPECT_EQ(set, std::vector<std::string>{"3=0:MSTR"});
-  EXPECT_EQ(port.getFormValue()(5, 12, true), "5/12v1");
 }
 
 // ---- Defaults and comPortSetup

@@ -100,7 +100,7 @@ struct PortRig {
     port->setLineSink(&echo);
     port->setLogWriter(&log);
     port->setCommErrorRecord(&commErrors);
-    port->registerMainWindow(statusBar, nullptr, nullptr);
+    port->registerMainWindow(statusBar);
     return *port;
   }
   TPort& start() {
