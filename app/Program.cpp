@@ -23,8 +23,9 @@ Program::Program(Services s)
   blockedFrequencies_ = std::make_unique<TblockedFrequencies>();
   blockedFrequencies_->create();
 
-  terminal_ = std::make_unique<Tterminal>(s.settings, key, s.clock);
+  terminal_ = std::make_unique<Tterminal>(s.settings, key, s.clock, s.dialogs);
   terminal_->create();
+  terminal_->setOwnerWindow(topoConfig_.get());
 
   qvez70sRegs_ = std::make_unique<Tqvez70sRegs>(topoConfig_->brand().ioDialogCaption);
   qvez70sRegs_->create();

@@ -32,7 +32,9 @@ void Control::setBounds(int left, int top, int width, int height) {
   bounds_ = b;
   notifyChanged();
 }
-bool Control::focused() const { return form_ && form_->activeControl() == this; }
+bool Control::focused() const {
+  return form_ && form_->activeControl() == this;
+}
 void Control::setFocus() {
   if (form_) form_->focusControl(this);
 }
@@ -119,15 +121,21 @@ void Edit::userEdited(std::string text, int selStart, int selLength) {
 // ---- ComboBox
 void ComboBox::setItems(std::vector<std::string> items) {
   items_ = std::move(items);
+  details_.assign(items_.size(), std::string());
   if (itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
   notifyChanged();
 }
 void ComboBox::addItem(std::string item) {
+  addItem(std::move(item), std::string());
+}
+void ComboBox::addItem(std::string item, std::string detail) {
   items_.push_back(std::move(item));
+  details_.push_back(std::move(detail));
   notifyChanged();
 }
 void ComboBox::clearItems() {
   items_.clear();
+  details_.clear();
   itemIndex_ = -1;
   notifyChanged();
 }
@@ -275,6 +283,7 @@ void MenuItem::structureChanged() {
 // ---- Memo
 void Memo::addLine(std::string line) {
   lines_.push_back(std::move(line));
+  while (maxLines != 0 && lines_.size() > maxLines) lines_.pop_front();
   if (onLineAdded)
     onLineAdded(lines_.back());
   else
@@ -285,7 +294,8 @@ void Memo::clear() {
   notifyChanged();
 }
 void Memo::setLines(std::vector<std::string> lines) {
-  lines_ = std::move(lines);
+  lines_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  while (maxLines != 0 && lines_.size() > maxLines) lines_.pop_front();
   notifyChanged();
 }
 std::string Memo::text() const {
@@ -328,7 +338,9 @@ void ListView::clear() {
   rowsChanged();
   if (hadSel && onSelectItem) onSelectItem();
 }
-void ListView::itemChanged(size_t) { rowsChanged(); }
+void ListView::itemChanged(size_t) {
+  rowsChanged();
+}
 void ListView::setSelectedIndex(int i) {
   if (i < -1 || i >= static_cast<int>(items_.size())) i = -1;
   if (i == selected_) return;
@@ -350,7 +362,8 @@ std::vector<std::unique_ptr<TreeView::Node>>& TreeView::siblings(Node* parent) {
 void TreeView::sortSiblings(Node* parent) {
   if (!sorted) return;
   auto& s = siblings(parent);
-  std::stable_sort(s.begin(), s.end(), [](const auto& a, const auto& b) { return a->text < b->text; });
+  std::stable_sort(s.begin(), s.end(),
+                   [](const auto& a, const auto& b) { return a->text < b->text; });
 }
 TreeView::Node* TreeView::addNode(Node* parent, std::string text) {
   auto n = std::make_unique<Node>();
@@ -387,7 +400,9 @@ void TreeView::setText(Node* node, std::string text) {
   sortSiblings(node->parent);
   structureChanged();
 }
-void TreeView::nodeChanged(Node*) { structureChanged(); }
+void TreeView::nodeChanged(Node*) {
+  structureChanged();
+}
 void TreeView::setSelected(Node* node) {
   if (node == selected_) return;
   selected_ = node;

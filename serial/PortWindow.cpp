@@ -44,6 +44,8 @@ constexpr std::size_t kSummaryLimit = 255;
 
 // Keys of the stored settings.
 constexpr const char* kKeyComPort = "ComPort";
+// The device's persistent identity beside its COM name: a re-plug may renumber it.
+constexpr const char* kKeyComPortId = "ComPortId";
 constexpr const char* kKeyBaudRate = "Baud rate";
 constexpr const char* kKeyDataBits = "Data Bits";
 constexpr const char* kKeyStopBits = "Stop Bits";
@@ -230,7 +232,12 @@ bool TPort::checkAvailableComPorts() {
   comPortNumber.clearItems();
   for (int n = 1; n <= 9; ++n) {
     std::string name = "COM" + std::to_string(n);
-    if (presence_.exists(name)) comPortNumber.addItem(name);
+    if (presence_.exists(name)) comPortNumber.addItem(name, presence_.describe(name));
+  }
+  // The device opened last, wherever it is now.
+  if (!currentPortId_.empty()) {
+    std::string now = presence_.findIdentity(currentPortId_);
+    if (!now.empty()) currentPort_ = now;
   }
   if (!currentPort_.empty() && comPortNumber.indexOf(currentPort_) >= 0) {
     setPortText(currentPort_);
@@ -256,6 +263,7 @@ void TPort::comPortNumberChange() {
     serial_.close();
     serial_.setDeviceName(name);
     currentPort_ = name;
+    currentPortId_ = presence_.identity(name);
     serial_.open();
     setControlsEnabled(true);
     setBusyCursor(false);
@@ -408,7 +416,14 @@ void TPort::registerMainWindow(StatusBar& statusBar) {
 void TPort::loadPortSettings() {
   auto key = settings_.openUserKey(settingsKey_, false);
   if (!key) return;
-  comPortNumber.setText(key->readString(kKeyComPort));
+  std::string stored = key->readString(kKeyComPort);
+  // The stored device, found again by its identity after a re-plug renumbered it.
+  const std::string id = key->readString(kKeyComPortId);
+  if (!id.empty()) {
+    std::string now = presence_.findIdentity(id);
+    if (!now.empty()) stored = now;
+  }
+  comPortNumber.setText(stored);
   if (comPortNumber.text().empty()) {
     key.reset();
     comPortNumber.setItemIndex(comPortNumber.items().empty() ? -1 : 0);
@@ -434,6 +449,7 @@ void TPort::savePortSettings() {
   auto key = settings_.openUserKey(settingsKey_, true);
   if (!key) return;
   key->writeString(kKeyComPort, comPortNumber.text());
+  key->writeString(kKeyComPortId, presence_.identity(comPortNumber.text()));
   key->writeString(kKeyBaudRate, baudRate.text());
   key->writeInteger(kKeyDataBits, dataBits.itemIndex() == 1 ? 8 : 7);
   key->writeInteger(kKeyStopBits, stopBits.itemIndex() == 1 ? 2 : 1);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -122,10 +121,6 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   // Log entry, "&&&" filter, echo, text + CR to the port, status "Sending: ". A failing write
   // is reported through Serial1Error like every other port fault, so it shows one message.
   void sendCommand(const std::string& text) override;
-  // Echo to the terminal window (the monitor thread's commands come through here).
-  void addLine(const std::string& text) {
-    if (lineSink_) lineSink_->addLine(text);
-  }
 
  private:
   void setControlsEnabled(bool on);
@@ -134,8 +129,6 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   void selectPortItem(int index);
   void setBaudText(const std::string& text);
   void selectItem(RadioGroup& group, int index, void (TPort::*handler)());
-  void acceptLine();
-  void dropOverlongLine();
 
   SerialDevice& serial_;
   PortPresence& presence_;
@@ -147,6 +140,8 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   std::string statusText_ = "Idle";
   std::string statusFontColour_;
   std::string currentPort_;
+  // The persistent identity of the device currentPort_ stood for when opened; may be empty.
+  std::string currentPortId_;
   StatusBar* comPortStatus_ = nullptr;
   LineSink* lineSink_ = nullptr;
   CommErrorRecord* commErrorRecord_ = nullptr;

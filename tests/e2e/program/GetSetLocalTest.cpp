@@ -280,7 +280,7 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
   ProgramRig rig({"--network", network.string()});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
 
   // ---- Get
   w.GetLocal->click();
@@ -401,7 +401,7 @@ TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
   ProgramRig rig({"--network", network.string()});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
   const std::vector<std::string> sent = rig.sim.commands();
 
   const std::string message = "Group ID:70 is too high. Range is 1-63";
@@ -440,7 +440,7 @@ TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
   ProgramRig rig({"--network", network.string(), "--reply-delay-ms", "20"});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
 
   struct Command {
     const char* name;
@@ -501,7 +501,7 @@ TEST(GetSetLocalClose, ClosingDuringAGetEndsTheTransferAndTheProgram) {
   ProgramRig rig({"--network", network.string(), "--reply-delay-ms", "20"});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
   w.GetLocal->click();
   auto reading = [&] {
     auto c = rig.sim.commands();

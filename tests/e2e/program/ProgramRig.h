@@ -25,7 +25,12 @@ namespace z70::test {
 // Settings live in temporary folders; message boxes are scripted and recorded.
 class ProgramRig {
  public:
-  explicit ProgramRig(std::vector<std::string> simArgs = {});
+  // A device layer of the test's own instead of the real one (the simulator still runs).
+  struct DeviceLayer {
+    SerialDevice* serial = nullptr;
+    PortPresence* presence = nullptr;
+  };
+  explicit ProgramRig(std::vector<std::string> simArgs = {}, DeviceLayer layer = {});
   ~ProgramRig();
 
   // Processes events until pred() holds; false when the time ran out.

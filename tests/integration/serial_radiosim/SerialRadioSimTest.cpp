@@ -367,12 +367,13 @@ TEST_P(PortVanishes, GivesExactlyOneErrorFiveAndThenIdles) {
   EXPECT_TRUE(rig.port->receivePath().popRxLine(line));
   EXPECT_EQ(line, "OK");
 
-  // The port stays open until someone closes it; a command now fails on its own, with its own
-  // error, and tells the user.
+  // The port stays open until someone closes it; a command now fails, but the unplug was
+  // reported already: no second report, no box of its own.
   EXPECT_TRUE(rig.port->device().isOpen());
   rig.port->sendCommand("ATI");
-  EXPECT_EQ(rig.commErrors.codes, (std::vector<int>{5, 5}));
-  EXPECT_EQ(rig.dialogs.texts(), Lines{"Unable to write to the communication port. Error: 5"});
+  EXPECT_EQ(rig.commErrors.codes, std::vector<int>{5});
+  EXPECT_EQ(rig.device->lastError(), EIO);
+  EXPECT_TRUE(rig.dialogs.texts().empty());
   rig.port->device().close();
   EXPECT_FALSE(rig.port->device().isOpen());
 }
