@@ -20,6 +20,8 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+# Bytes the program has read so far: shows that the flood did reach it.
+read_bytes() { awk '/^rchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
 
 # SIGUSR2 starts and stops the simulator's flood: stopped at once, started once the program
 # has settled.
@@ -40,6 +42,7 @@ sleep 3
 kill -0 "$app_pid" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/z70config.out" >&2; exit 1; }
 
 start=$(rss_kb "$app_pid")
+read_before=$(read_bytes "$app_pid")
 peak=$start
 echo "RSS before the flood: $start kB"
 kill -USR2 "$sim_pid"
@@ -53,4 +56,6 @@ done
 kill -USR2 "$sim_pid"  # the flood stops
 sleep 3
 end=$(rss_kb "$app_pid")
+read_after=$(read_bytes "$app_pid")
+echo "the program read $(( (read_after - read_before) / 1024 )) KiB meanwhile"
 echo "RSS start $start kB, peak $peak kB, 3 s after the flood $end kB"
