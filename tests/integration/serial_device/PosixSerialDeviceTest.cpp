@@ -325,13 +325,26 @@ TEST_F(PosixSerialDeviceTest, AVanishedDeviceIsReportedOnceAndTheReaderStops) {
   EXPECT_EQ(events, (std::vector<std::string>{"rx", "error 5"}));
   EXPECT_TRUE(onUiThread);
 
-  // The port stays open until it is closed; writing to it fails with the device's error.
+  // The port stays open until it is closed; writing to it fails with the device's error, which
+  // was reported once already: one unplug, one notification.
   EXPECT_TRUE(dev->isOpen());
   EXPECT_FALSE(dev->write("ATI\r"));
-  EXPECT_EQ(errors, (std::vector<int>{EIO, EIO}));
+  EXPECT_EQ(dev->lastError(), EIO);
+  EXPECT_EQ(errors, std::vector<int>{EIO});
   dev->close();
   EXPECT_FALSE(dev->isOpen());
   EXPECT_TRUE(fs::is_empty(locks.path()));
+}
+
+TEST_F(PosixSerialDeviceTest, AWriteThatSeesTheDeviceGoneFirstIsTheOnlyReport) {
+  ASSERT_TRUE(dev->open());
+  pty.closeMaster();
+  // Not pumping: the reader's notification, if any, waits for the UI thread.
+  EXPECT_FALSE(dev->write("ATI\r"));
+  EXPECT_EQ(dev->lastError(), EIO);
+  ASSERT_TRUE(ui.pumpUntil([&] { return !dev->readerRunning(); }, kWait));
+  ui.pumpFor(50ms);
+  EXPECT_EQ(errors, std::vector<int>{EIO});
 }
 
 TEST_F(PosixSerialDeviceTest, PurgeDiscardsWhatWasNotRead) {
