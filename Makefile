@@ -12,7 +12,10 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-demo: build
+# The demo builds only what it runs: the program and the radio simulator.
+demo: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target z70config radiosim
 	scripts/demo.sh
 
 test: build

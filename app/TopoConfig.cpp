@@ -8,6 +8,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
 #include "radio/BlockedFrequencies.h"
+#include "radio/PanelTexts.h"
+#include "radio/ParmTable.h"
 #include "radio/Qvez70sRegs.h"
 #include "radio/RadioTypes.h"
 #include "serial/PortWindow.h"
@@ -35,6 +37,12 @@ std::string withoutAccelerators(const std::string& s) {
     out += s[i];
   }
   return out;
+}
+
+// "Range 1 to 63": a field's hint names the range its checks enforce (ParmTable).
+std::string rangeOf(std::int32_t parmNo, const char* between = " to ") {
+  const TparmRow& row = *rowOfParm(parmNo);
+  return "Range " + std::to_string(row.min) + between + std::to_string(row.max);
 }
 
 // A label beside its field: the label spans the gap up to the field and is as tall as it.
@@ -119,8 +127,6 @@ void TTopoConfig::buildControls() {
   // After roaming, so that it lies above the option group it sits in.
   add(masterID).setBounds(112, 243, 73, 24);
   add(radioType).setBounds(8, 271, 180, 50);
-  radioType.setItems({std::string(radioTypeCaptions[0]), std::string(radioTypeCaptions[1]),
-                      std::string(radioTypeCaptions[2])});
   add(qvez70Setup).setBounds(136, 283, 43, 23);
   add(dataBits).setBounds(192, 88, 180, 32);
   dataBits.columns = 2;
@@ -228,41 +234,16 @@ void TTopoConfig::FormCreate() {
   // 6. Captions and list entries of the parameter panel.
   configParms.setCaption("Radio Configuration Parameters");
   groupParms.setCaption("Group Parameters");
-  lGroupID.setCaption("Group ID");
-  lSecurityID.setCaption("Security ID");
-  lFlushTime.setCaption("Flush Time");
-  lRFband.setCaption("RF Band");
-  reTXBroadcasts.setCaption("ReTX Broadcasts");
-  reTXBroadcasts.setItems({"Yes", "No"});
-  repeaters.setCaption("Repeaters");
-  repeaters.setItems({"Yes", "No"});
   radioParameters.setCaption("Radio Parameters");
-  lRadioID.setCaption("Radio ID");
-  lRetries.setCaption("Retries");
-  roaming.setCaption("Roaming");
-  roaming.setItems({"Allowed", "Master ID"});
-  lRadioName.setCaption("Radio Name");
-  lBitRate.setCaption("Baud rate");
-  radioMode.setCaption("Radio Mode");
-  radioMode.setItems({"Master", "Slave", "Repeater"});
-  protocol.setCaption("Auto-Routing");
-  protocol.setItems({"Disable", "MODBUS RTU", "Allen Bradley DF1"});
-  bufferMode.setCaption("Buffer Mode");
-  bufferMode.setItems({"Character", "Packet"});
-  dataBits.setCaption("Data Bits");
-  dataBits.setItems({"7", "8"});
-  stopBits.setCaption("Stop Bits");
-  stopBits.setItems({"1", "2"});
-  parity.setCaption("Parity");
-  parity.setItems({"None", "Even", "Odd"});
-  handShaking.setCaption("Handshaking");
-  handShaking.setItems({"None", "Hardware"});
+  // The fields' labels and the selectors' captions are the parameters' own labels.
+  for (Label* l : {&lGroupID, &lSecurityID, &lFlushTime, &lRFband, &lRadioID, &lRetries, &lBitRate})
+    l->setCaption(std::string(rowOfControl(*this, *l->focusControl)->label));
+  for (const TparmRow& row : parmRows())
+    if (row.kind == TparmKind::Selector) (this->*row.selector).setCaption(std::string(row.label));
+  lRadioName.setCaption(std::string(panelText::radioName));
   radioType.setCaption(brand_.modelKey);
-  rfband.setItems({"1", "2", "3", "4"});
-  baudRate.setItems(
-      {"    300", "    600", "  1200", "  2400", "  4800", "  9600", "19200", "38400"});
   defaults.setCaption("Defaults");
-  newRadio.setCaption("New &Radio");
+  newRadio.setCaption(std::string(panelText::newRadio));
   ok.setCaption("Set Radio");
   Blocked.setCaption("Blocked MHz");
   qvez70Setup.setCaption("&Setup");
@@ -290,18 +271,19 @@ void TTopoConfig::FormCreate() {
   projectDefaultExt = "Z70";
 
   // 9. Hints.
-  groupID.setHint("All radios must have the same group ID to communicate. Range 1 to 63.");
-  securityID.setHint(
-      "Each group of radios must be assigned a unique security ID code. Range 0 to 65534");
+  groupID.setHint("All radios must have the same group ID to communicate. " + rangeOf(pnGroupID) +
+                  ".");
+  securityID.setHint("Each group of radios must be assigned a unique security ID code. " +
+                     rangeOf(pnSecurityID));
   rfband.setHint("All radios must use the same frequency band. Range 1 to 4");
   flushTime.setHint(
-      "Period of time (in seconds) the network table is to be kept before flushing. Range 0 to "
-      "6553");
+      "Period of time (in seconds) the network table is to be kept before flushing. " +
+      rangeOf(pnFlushTime));
   repeaters.setHint("Set to Yes if there are any repeaters in the radio group.");
   reTXBroadcasts.setHint("Set to Yes for Master to retransmit broadcasted packets.");
   Blocked.setHint("Edit frequencies to avoid in the ISM band");
-  radioID.setHint("Each radio within a group must have a unique ID. Range 0-254");
-  retries.setHint("Number of retries before a frame is discarded. Range 0 to 255");
+  radioID.setHint("Each radio within a group must have a unique ID. " + rangeOf(pnRadioID, "-"));
+  retries.setHint("Number of retries before a frame is discarded. " + rangeOf(pnRetries));
   baudRate.setHint("Serial port baud rate.");
   radioMode.setHint("Operating mode of Radio.");
   roaming.setHint("Enable to allow Slave radio to acquire any Master/Repeater radio.");
@@ -511,38 +493,7 @@ std::string TTopoConfig::getFormValue(std::int32_t radioId, std::int32_t parmNo,
 }
 
 void TTopoConfig::attachParameterPanel() {
-  TparmControls& c = radioParms_.c;
-  c.groupID = &groupID;
-  c.securityID = &securityID;
-  c.rfband = &rfband;
-  c.flushTime = &flushTime;
-  c.repeaters = &repeaters;
-  c.reTXBroadcasts = &reTXBroadcasts;
-  c.Blocked = &Blocked;
-  c.radioParameters = &radioParameters;
-  c.radioID = &radioID;
-  c.radioName = &radioName;
-  c.retries = &retries;
-  c.baudRate = &baudRate;
-  c.radioMode = &radioMode;
-  c.protocol = &protocol;
-  c.roaming = &roaming;
-  c.masterID = &masterID;
-  c.radioType = &radioType;
-  c.qvez70Setup = &qvez70Setup;
-  c.dataBits = &dataBits;
-  c.stopBits = &stopBits;
-  c.parity = &parity;
-  c.handShaking = &handShaking;
-  c.bufferMode = &bufferMode;
-  c.defaults = &defaults;
-  c.ok = &ok;
-  c.newRadio = &newRadio;
-  c.activeGroup = &activeGroup;
-  c.GetLocal = GetLocal;
-  c.getRemote = getRemote;
-  c.setRemote = setRemote;
-  c.ResetRadio = ResetRadio;
+  radioParms_.commands = {&activeGroup, GetLocal, getRemote, setRemote, ResetRadio};
   radioParms_.io = ioValues_.controls();
 
   TparmSeams& s = parmEditor_.seams;

@@ -14,6 +14,7 @@
 #include "radio/FormValues.h"
 #include "radio/IoExpansionValues.h"
 #include "radio/ParmEditor.h"
+#include "radio/ParmPanel.h"
 #include "radio/RadioParms.h"
 
 namespace z70 {
@@ -24,8 +25,9 @@ class Tqvez70sRegs;
 // The main window: the parameter panel, the radio list and group tree, the banner, the status
 // bar and the menus. This file holds its structure, its start-up and its settings; the later
 // behaviour (layouts, project commands, parameter editing, monitoring) plugs in through the
-// seams below and the controls' handlers.
-class TTopoConfig : public Form {
+// seams below and the controls' handlers. The parameter panel's controls are those of its
+// TparmPanel base: the window places and draws them, TparmEditor handles them. UI thread only.
+class TTopoConfig : public Form, public TparmPanel {
  public:
   // Layout modes (configMode).
   static constexpr std::uint8_t cfgLocal = 1;
@@ -117,46 +119,19 @@ class TTopoConfig : public Form {
   Picture QuenvarSystemsBanner{"QuenvarSystemsBanner"};
   Picture OrvaneBanner{"OrvaneBanner"};
 
-  // ---- Parameter panel
+  // ---- Parameter panel: its frames and labels (the fields are TparmPanel's)
   GroupBox configParms{"configParms"};
   GroupBox groupParms{"groupParms"};
   Label lGroupID{"lGroupID"};
-  Edit groupID{"groupID"};
   Label lSecurityID{"lSecurityID"};
-  Edit securityID{"securityID"};
   Label lRFband{"lRFband"};
-  ComboBox rfband{"rfband"};
   Label lFlushTime{"lFlushTime"};
-  Edit flushTime{"flushTime"};
-  RadioGroup reTXBroadcasts{"reTXBroadcasts"};
-  RadioGroup repeaters{"repeaters"};
-  Button Blocked{"Blocked"};
-
-  GroupBox radioParameters{"radioParameters"};
   Label lRadioID{"lRadioID"};
-  Edit radioID{"radioID"};
   Label lRadioName{"lRadioName"};
-  Edit radioName{"radioName"};
   Label lRetries{"lRetries"};
-  Edit retries{"retries"};
   Label lBitRate{"lBitRate"};
-  ComboBox baudRate{"baudRate"};
-  RadioGroup radioMode{"radioMode"};
-  RadioGroup protocol{"protocol"};
-  RadioGroup roaming{"roaming"};
-  Edit masterID{"masterID"};
-  RadioGroup radioType{"radioType"};
-  Button qvez70Setup{"qvez70Setup"};
-  RadioGroup dataBits{"dataBits"};
-  RadioGroup stopBits{"stopBits"};
-  RadioGroup parity{"parity"};
-  RadioGroup handShaking{"handShaking"};
-  RadioGroup bufferMode{"bufferMode"};
 
-  Button defaults{"defaults"};
-  Button ok{"ok"};
-  Button cancel{"cancel"};
-  Button newRadio{"newRadio"};
+  Button cancel{"cancel"};  // "Cancel": stops the radio network monitoring
   StatusBar comPortStatus{"comPortStatus"};
 
   // ---- Radio list, splitter, group tree
@@ -167,25 +142,25 @@ class TTopoConfig : public Form {
   // ---- Menus
   MenuItem MainMenu1{"MainMenu1"};
   MenuItem* ProjectMenu = nullptr;
-  MenuItem* configCom = nullptr;
-  MenuItem* GetLocal = nullptr;
+  MenuItem* configCom = nullptr;  // "C&onfigure COM Port...": shows the COM port window
+  MenuItem* GetLocal = nullptr;   // "&Get Local Radio Parameters"
   MenuItem* projectClose = nullptr;
   MenuItem* projectLoad = nullptr;
   MenuItem* projectNew = nullptr;
   MenuItem* projectExit = nullptr;
   MenuItem* EmulateGroup1 = nullptr;
-  MenuItem* autoDiscover = nullptr;
-  MenuItem* autoDiscovery = nullptr;
+  MenuItem* autoDiscover = nullptr;   // "&Online Monitor": the monitoring menu
+  MenuItem* autoDiscovery = nullptr;  // "&Monitor": starts and stops monitoring
   MenuItem* SetPollInterval = nullptr;
   MenuItem* Help1 = nullptr;
   MenuItem* LogFile = nullptr;
   MenuItem* terminalWindow = nullptr;
   MenuItem* About1 = nullptr;
   MenuItem groupRadios{"groupRadios"};  // the radio list's popup menu
-  MenuItem* Delete1 = nullptr;
-  MenuItem* getRemote = nullptr;
-  MenuItem* setRemote = nullptr;
-  MenuItem* ResetRadio = nullptr;
+  MenuItem* Delete1 = nullptr;          // "&Delete": deletes the current radio
+  MenuItem* getRemote = nullptr;        // "Get Radio Parameters" of the current radio
+  MenuItem* setRemote = nullptr;        // "Set Parameters": Set Radio for the current radio
+  MenuItem* ResetRadio = nullptr;       // "&Reset" of the current radio
 
   // ---- Handlers
   void FormCreate();
@@ -257,7 +232,7 @@ class TTopoConfig : public Form {
   bool activatedOnce_ = false;
   TformLayout layout_{*this};
   TioExpansionValues ioValues_;
-  TradioParms radioParms_;
+  TradioParms radioParms_{*this};
   TparmEditor parmEditor_;
   TformValues formValues_;
 };

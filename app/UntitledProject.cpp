@@ -1,6 +1,7 @@
 #include "app/UntitledProject.h"
 
 #include "app/TopoConfig.h"
+#include "radio/ParmTable.h"
 
 namespace z70 {
 
@@ -10,12 +11,8 @@ TuntitledProject::TuntitledProject(TTopoConfig& w) {
   TparmEditor& editor = w.parmEditor();
   const bool wasFilling = editor.fillingForm;
   editor.fillingForm = true;
-  w.groupID.setText("1");
-  w.securityID.setText("0");
-  w.rfband.setText("1");
-  w.flushTime.setText("1200");
-  w.reTXBroadcasts.setItemIndex(0);  // "Yes"
-  w.repeaters.setItemIndex(1);       // "No"
+  for (const TparmRow& row : parmRows())
+    if (!row.untitledText.empty()) showProjectText(row, w, std::string(row.untitledText));
   editor.fillingForm = wasFilling;
   // A new project has not loaded or received blocked frequencies yet.
   w.radioParms().blockedLoaded = false;

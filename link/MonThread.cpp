@@ -62,6 +62,8 @@ void TMonThread::start() {
 void TMonThread::Terminate() {
   terminateRequested_.store(true);
   thread_.terminate();
+  // Cuts the step pause short, so leaving the program does not wait for it.
+  terminateEvt_.set();
 }
 
 void TMonThread::waitForEnd() {
@@ -123,7 +125,7 @@ void TMonThread::Execute() {
   try {
     while (!stopping()) {
       runStep();
-      std::this_thread::sleep_for(timing_.stepPause);
+      terminateEvt_.wait(timing_.stepPause);
     }
   } catch (const TlinkPortError&) {
     portFailure = true;

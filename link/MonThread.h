@@ -126,6 +126,8 @@ class TMonThread {
   mutable Lock callbackLock_;
   std::function<void()> taskListDone_;
   std::atomic<bool> terminateRequested_{false};
+  // Set by Terminate(); the loop's step pause waits on it.
+  ManualResetEvent terminateEvt_{"MonThreadTerminate"};
   WorkerThread thread_;
 };
 

@@ -6,15 +6,12 @@
 
 #include "radio/FieldNumber.h"
 #include "radio/PanelTexts.h"
+#include "radio/ParmTable.h"
 #include "radio/ReplyValue.h"
 
 namespace z70 {
 
 namespace {
-
-char firstLetter(const std::string& text) {
-  return text.empty() ? '\0' : text[0];
-}
 
 // Rows whose values the project keeps for the radio (the store-and-show rows, radio mode and
 // master ID); outside cfgLocal the panel shows them only for the radio it shows.
@@ -47,12 +44,6 @@ bool storedForRadio(int32_t parmNo) {
 
 bool monitoringColumn(int32_t parmNo) {
   return parmNo == pnRssi || parmNo == pnSupplyVoltage || parmNo == pnTemperature;
-}
-
-// A selector's letter; a position without one (nothing selected) has no text.
-std::optional<std::string> letterFor(int32_t position, std::string_view letters) {
-  if (position < 0 || position >= static_cast<int32_t>(letters.size())) return std::nullopt;
-  return std::string(1, letters[static_cast<size_t>(position)]);
 }
 
 }  // namespace
@@ -88,7 +79,8 @@ void TformValues::setFormValue(int32_t parmNo, int32_t value, const std::string&
 void TformValues::radioIDValue(const std::string& text) {
   // Decided from the text: a value beyond the 32-bit range reads as 0 and must not pass.
   const auto id = isNumericReply(text) ? fieldInteger(text) : std::nullopt;
-  const bool valid = id && *id <= 254;
+  const TparmRow& row = *rowOfParm(pnRadioID);
+  const bool valid = id && *id >= row.min && *id <= row.max;
   if (editor_.configMode() != cfgLocal) {
     TpanelProject* project = editor_.project();
     if (!project) return;
@@ -99,20 +91,20 @@ void TformValues::radioIDValue(const std::string& text) {
     return;
   }
   if (valid) {
-    c_.radioID->setText(text);
+    editor_.noteRadioValue(pnRadioID);
+    c_.radioID.setText(text);
     editor_.radioIDExit();
   } else {
     // Keep the reply out of the field: an empty field makes Set Radio ask for an ID rather
     // than write one the radio did not report.
-    c_.radioID->setText("");
-    editor_.dialogs().error(panelText::badRadioIDReply(text));
+    c_.radioID.setText("");
+    editor_.dialogs().error(panelText::badRadioIDReply(text, row.min, row.max));
   }
   parms_.setRadioTypePosition(detectedType);
 }
 
 // Puts a value into the panel; show is false for a radio the panel does not show.
 void TformValues::panelValue(int32_t parmNo, int32_t value, const std::string& text, bool show) {
-  const char first = firstLetter(text);
   TioExpansionControls& io = parms_.io;
   if (isBlockedFrequencyParm(parmNo)) {
     if (parmNo == pnBlockedFirst) parms_.blockedLoaded = true;
@@ -128,72 +120,31 @@ void TformValues::panelValue(int32_t parmNo, int32_t value, const std::string& t
   }
   if (parmNo == pnEmulationMode) parms_.setRadioTypePosition(rtIoExpansion);
   if (!show) return;
-  switch (parmNo) {
-    case pnIdentification:
-      detectedType = value;
-      break;
-    case pnGroupID:
-      c_.groupID->setText(text);
-      break;
-    case pnSecurityID:
-      c_.securityID->setText(text);
-      break;
-    case pnRadioMode:
-      if (editor_.configMode() != cfgLocal) editor_.radioModeClick();
-      c_.radioMode->setItemIndex(first == 'M' ? 0 : first == 'S' ? 1 : 2);
-      break;
-    case pnRepeaters:
-      c_.repeaters->setItemIndex(first == 'N' ? 1 : 0);
-      break;
-    case pnReTXBroadcasts:
-      c_.reTXBroadcasts->setItemIndex(first == 'N' ? 1 : 0);
-      break;
-    case pnRfBand:
-      c_.rfband->setItemIndex(value >= 1 && value <= 4 ? value - 1 : -1);
-      break;
-    case pnRoaming:
-      c_.roaming->setItemIndex(first == 'Y' ? 0 : 1);
-      break;
-    case pnMasterID:
-    case pnAttachedMaster:
-      if (c_.roaming->itemIndex() == 1) c_.masterID->setText(text);
-      break;
-    case pnRetries:
-      c_.retries->setText(text);
-      break;
-    case pnFlushTime:
-      // The reply is in tenths of a second; the field shows whole seconds.
-      c_.flushTime->setText(text.substr(0, text.size() - 1));
-      break;
-    case pnBaudRate: {
-      const auto& items = c_.baudRate->items();
-      const auto it = std::find_if(items.begin(), items.end(), [value](const std::string& e) {
-        return fieldInteger(e) == value;
-      });
-      if (it != items.end()) c_.baudRate->setItemIndex(static_cast<int>(it - items.begin()));
-      break;
+  if (parmNo == pnIdentification) {
+    detectedType = value;
+    return;
+  }
+  if (const TparmRow* row = rowOfParm(parmNo)) {
+    editor_.noteRadioValue(parmNo);
+    switch (parmNo) {
+      case pnRadioMode:
+        if (editor_.configMode() != cfgLocal) editor_.radioModeClick();
+        showReply(*row, c_, value, text);
+        return;
+      case pnMasterID:
+      case pnAttachedMaster:
+        // A roaming radio is bound to no master: the field keeps its "0".
+        if (c_.roaming.itemIndex() == 1) c_.masterID.setText(text);
+        return;
+      case pnFlushTime:
+        flushTimeValue(text);
+        return;
+      default:
+        showReply(*row, c_, value, text);
+        return;
     }
-    case pnDataBits:
-      c_.dataBits->setItemIndex(value - 7);
-      break;
-    case pnStopBits:
-      c_.stopBits->setItemIndex(value - 1);
-      break;
-    case pnParity:
-      c_.parity->setItemIndex(first == 'E' ? 1 : first == 'O' ? 2 : 0);
-      break;
-    case pnHandShaking:
-      c_.handShaking->setItemIndex(first == 'N' ? 0 : 1);
-      break;
-    case pnProtocol:
-      if (isNumericReply(text))
-        c_.protocol->setItemIndex(value);
-      else
-        c_.protocol->setItemIndex(first == 'N' ? 0 : first == 'M' ? 1 : 2);
-      break;
-    case pnBufferMode:
-      c_.bufferMode->setItemIndex(first == 'C' ? 0 : 1);
-      break;
+  }
+  switch (parmNo) {
     case pnEmulationMode:
       io.emulationMode->setItemIndex(value);
       break;
@@ -224,6 +175,19 @@ void TformValues::panelValue(int32_t parmNo, int32_t value, const std::string& t
   }
 }
 
+// The radio keeps the flush time in tenths of a second, the field whole seconds. A reply that
+// is not whole seconds cannot be shown without changing it, so it is refused and the field
+// left empty: a later Set Radio asks for a value instead of writing a rounded one.
+void TformValues::flushTimeValue(const std::string& text) {
+  if (isNumericReply(text) && text.back() == '0') {
+    const std::string seconds = text.substr(0, text.size() - 1);
+    c_.flushTime.setText(seconds.empty() ? std::string("0") : seconds);
+    return;
+  }
+  c_.flushTime.setText("");
+  editor_.dialogs().error(panelText::flushTimeNotWholeSeconds(text));
+}
+
 // ---- Outgoing values
 
 std::string TformValues::getFormValue(int32_t radioID, int32_t parmNo, bool isV1) {
@@ -248,53 +212,15 @@ std::optional<std::string> TformValues::fieldText(int32_t parmNo, bool isV1) con
     return timesTenText(t).value_or(t);
   };
   switch (parmNo) {
-    case pnGroupID:
-      return c_.groupID->text();
-    case pnRadioID:
-      return c_.radioID->text();
-    case pnSecurityID:
-      return c_.securityID->text();
-    case pnRadioMode:
-      return letterFor(position(c_.radioMode), "MSR");
-    case pnRepeaters:
-      return letterFor(position(c_.repeaters), "YN");
-    case pnReTXBroadcasts:
-      return letterFor(position(c_.reTXBroadcasts), "YN");
-    case pnRfBand:
-      return c_.rfband->text();
-    case pnRoaming:
-      return letterFor(position(c_.roaming), "YN");
     case pnMasterID:
-      return position(c_.roaming) == 1 ? c_.masterID->text() : std::string("0");
-    case pnAttachedMaster:
-      return c_.masterID->text();
-    case pnRetries:
-      return c_.retries->text();
+      // Bound to a master only when roaming is not allowed.
+      return c_.roaming.itemIndex() == 1 ? c_.masterID.text() : std::string("0");
+    case pnFlushTime:
+      return timesTen(c_.flushTime.text());
     case pnV1Register4:
       return "N";
-    case pnFlushTime:
-      return timesTen(c_.flushTime->text());
-    case pnBaudRate: {
-      std::string t = c_.baudRate->text();
-      std::erase(t, ' ');
-      return t;
-    }
-    case pnDataBits:
-      return std::to_string(position(c_.dataBits) + 7);
-    case pnStopBits:
-      return std::to_string(position(c_.stopBits) + 1);
-    case pnParity:
-      return letterFor(position(c_.parity), "NEO");
-    case pnHandShaking:
-      if (isV1) return std::to_string(position(c_.handShaking));
-      return letterFor(position(c_.handShaking), "NH");
-    case pnProtocol:
-      return std::to_string(position(c_.protocol));
-    case pnBufferMode:
-      if (isV1) return std::to_string(position(c_.bufferMode));
-      return letterFor(position(c_.bufferMode), "CP");
     case pnEmulationMode:
-      if (position(c_.radioType) != rtIoExpansion) return std::string(panelText::writeError);
+      if (c_.radioType.itemIndex() != rtIoExpansion) return std::string(panelText::writeError);
       return std::to_string(position(io.emulationMode));
     case pnPlcAddress:
       return io.plcAddress->text();
@@ -312,10 +238,12 @@ std::optional<std::string> TformValues::fieldText(int32_t parmNo, bool isV1) con
     case pnOffTimer:
       return io.offTimer->text();
     default:
-      if (isBlockedFrequencyParm(parmNo))
-        return timesTen(parms_.blockedValues[static_cast<size_t>(parmNo - pnBlockedFirst)]);
-      return std::nullopt;
+      break;
   }
+  if (isBlockedFrequencyParm(parmNo))
+    return timesTen(parms_.blockedValues[static_cast<size_t>(parmNo - pnBlockedFirst)]);
+  if (const TparmRow* row = rowOfParm(parmNo)) return wireText(*row, c_, isV1);
+  return std::nullopt;
 }
 
 // The PC's local time as "hh:mm".

@@ -12,7 +12,8 @@ namespace z70 {
 
 // The conversions between register values and the parameter panel. setFormValue takes every
 // value a read task obtains; getFormValue gives the text of every value a write task sends.
-// Both run on the user-interface thread while the monitor thread waits.
+// Both run on the user-interface thread while the monitor thread waits. The facts of each
+// parameter come from ParmTable; the rules here are those of rows with a rule of their own.
 class TformValues {
  public:
   TformValues(TparmEditor& editor, const Clock& clock);
@@ -29,12 +30,13 @@ class TformValues {
  private:
   void radioIDValue(const std::string& text);
   void panelValue(int32_t parmNo, int32_t value, const std::string& text, bool show);
+  void flushTimeValue(const std::string& text);
   std::optional<std::string> fieldText(int32_t parmNo, bool isV1) const;
   std::string pcTime() const;
 
   TparmEditor& editor_;
   TradioParms& parms_;
-  TparmControls& c_;
+  TparmPanel& c_;
   const Clock& clock_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,16 +17,13 @@ inline constexpr std::string_view setRadioNow =
 inline constexpr std::string_view noRadio = "No Radio";
 inline constexpr std::string_view writeError = "ERROR";
 
-// Field labels of the range checks and the empty-field messages.
-inline constexpr std::string_view groupID = "Group ID";
-inline constexpr std::string_view securityID = "Security ID";
-inline constexpr std::string_view flushTime = "Flush Time";
-inline constexpr std::string_view radioID = "Radio ID";
-inline constexpr std::string_view retries = "Retries";
-inline constexpr std::string_view masterID = "Master ID";
-inline constexpr std::string_view rfband = "RF Band";
-inline constexpr std::string_view baudRate = "Baud rate";
+// The labels of the range checks and the empty-field messages are those of ParmTable; the
+// radio name has no register and no row there.
 inline constexpr std::string_view radioName = "Radio Name";
+
+// Set Radio while the panel holds factory or start-up values nobody read or typed.
+inline constexpr std::string_view writeUnreadValues =
+    "The panel holds values that were not read from the radio. Write them to the radio anyway?";
 
 // A field text that is not a whole number (a radio's text, or the key filter bypassed).
 inline std::string notANumber(const std::string& text) {
@@ -34,9 +32,17 @@ inline std::string notANumber(const std::string& text) {
 
 // A radio ID reply that cannot be a radio's ID: it is kept out of the Radio ID field, which is
 // left empty so that Set Radio asks for an ID instead of writing a stale one.
-inline std::string badRadioIDReply(const std::string& text) {
-  return "The radio reports Radio ID \"" + text +
-         "\", which is not in the range 0-254. Enter a Radio ID before Set Radio.";
+inline std::string badRadioIDReply(const std::string& text, int32_t min, int32_t max) {
+  return "The radio reports Radio ID \"" + text + "\", which is not in the range " +
+         std::to_string(min) + "-" + std::to_string(max) + ". Enter a Radio ID before Set Radio.";
+}
+
+// A flush time reply in tenths of a second that is not whole seconds: the field holds whole
+// seconds only, so it is left empty rather than rounded (Set Radio then asks for a value).
+inline std::string flushTimeNotWholeSeconds(const std::string& text) {
+  return "The radio reports Flush Time \"" + text +
+         "\" tenths of a second, which is not a whole number of seconds. Enter a Flush Time "
+         "before Set Radio.";
 }
 
 }  // namespace z70::panelText

@@ -4,47 +4,15 @@
 
 namespace z70 {
 
-// The main window's controls that make up the parameter panel. The window owns them and fills
-// these pointers; the panel logic works on them. Names are the window's control names.
-struct TparmControls {
-  // Group parameters (shared by every radio of a project).
-  Edit* groupID = nullptr;
-  Edit* securityID = nullptr;
-  ComboBox* rfband = nullptr;
-  Edit* flushTime = nullptr;
-  RadioGroup* repeaters = nullptr;
-  RadioGroup* reTXBroadcasts = nullptr;
-  Button* Blocked = nullptr;
-
-  // Radio parameters.
-  GroupBox* radioParameters = nullptr;
-  Edit* radioID = nullptr;
-  Edit* radioName = nullptr;
-  Edit* retries = nullptr;
-  ComboBox* baudRate = nullptr;
-  RadioGroup* radioMode = nullptr;
-  RadioGroup* protocol = nullptr;
-  RadioGroup* roaming = nullptr;
-  Edit* masterID = nullptr;
-  RadioGroup* radioType = nullptr;
-  Button* qvez70Setup = nullptr;
-  RadioGroup* dataBits = nullptr;
-  RadioGroup* stopBits = nullptr;
-  RadioGroup* parity = nullptr;
-  RadioGroup* handShaking = nullptr;
-  RadioGroup* bufferMode = nullptr;
-
-  // Buttons below the panel and the radio list.
-  Button* defaults = nullptr;
-  Button* ok = nullptr;
-  Button* newRadio = nullptr;
-  ListView* activeGroup = nullptr;
-
-  // Commands that start transfers.
-  MenuItem* GetLocal = nullptr;
-  MenuItem* getRemote = nullptr;
-  MenuItem* setRemote = nullptr;
-  MenuItem* ResetRadio = nullptr;
+// The main window's controls outside the parameter panel that the panel's commands reach: the
+// radio list (locked with the radio controls) and the menu commands that start transfers. The
+// window owns them and fills these pointers. Names are the window's control names.
+struct TparmCommands {
+  ListView* activeGroup = nullptr;  // the radio list
+  MenuItem* GetLocal = nullptr;     // "&Get Local Radio Parameters"
+  MenuItem* getRemote = nullptr;    // "Get Radio Parameters" (radio list menu)
+  MenuItem* setRemote = nullptr;    // "Set Parameters" (radio list menu): Set Radio
+  MenuItem* ResetRadio = nullptr;   // "&Reset" (radio list menu)
 
   // Whether every pointer is set.
   bool complete() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/BaudRates.h"
 #include "platform/Trace.h"
 #include "radio/FieldNumber.h"
 #include "radio/PanelTexts.h"
@@ -20,6 +21,13 @@ void setTextOf(Control& field, std::string text) {
   if (auto* cb = dynamic_cast<ComboBox*>(&field)) cb->setText(std::move(text));
 }
 
+// One of the baud list's rates, leading blanks allowed.
+bool isBaudRateText(std::string t) {
+  t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+  return std::any_of(baudRates.begin(), baudRates.end(),
+                     [&t](int32_t rate) { return std::to_string(rate) == t; });
+}
+
 bool allDigits(const std::string& s) {
   return !s.empty() &&
          std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -32,49 +40,52 @@ std::string str(std::string_view s) {
 }  // namespace
 
 TparmEditor::TparmEditor(TradioParms& parms, Dialogs& dialogs, TparmSeams s)
-    : seams(std::move(s)), parms_(parms), c_(parms.c), dialogs_(dialogs) {}
+    : seams(std::move(s)), parms_(parms), c_(parms.c), cmd_(parms.commands), dialogs_(dialogs) {}
 
 bool TparmEditor::attach() {
-  if (!c_.complete() || !parms_.io.complete()) return false;
-  for (Edit* e : {c_.groupID, c_.securityID, c_.radioName, c_.radioID, c_.retries, c_.masterID})
+  if (!cmd_.complete() || !parms_.io.complete()) return false;
+  for (Edit* e :
+       {&c_.groupID, &c_.securityID, &c_.radioName, &c_.radioID, &c_.retries, &c_.masterID})
     e->onKeyPress = [this, e](char& key) { groupIDKeyPress(*e, key); };
-  for (ComboBox* cb : {c_.rfband, c_.baudRate})
+  for (ComboBox* cb : {&c_.rfband, &c_.baudRate})
     cb->onKeyPress = [this, cb](char& key) { groupIDKeyPress(*cb, key); };
-  c_.flushTime->onKeyPress = [this](char& key) { flushTimeKeyPress(key); };
+  c_.flushTime.onKeyPress = [this](char& key) { flushTimeKeyPress(key); };
 
-  for (Edit* e : {c_.groupID, c_.securityID, c_.flushTime, c_.radioID, c_.retries, c_.masterID})
+  for (Edit* e :
+       {&c_.groupID, &c_.securityID, &c_.flushTime, &c_.radioID, &c_.retries, &c_.masterID})
     e->onEnter = [this, e] { groupIDEnter(*e); };
-  for (ComboBox* cb : {c_.rfband, c_.baudRate}) cb->onEnter = [this, cb] { rfbandEnter(*cb); };
-  c_.radioName->onEnter = [this] { radioNameEnter(); };
+  for (ComboBox* cb : {&c_.rfband, &c_.baudRate}) cb->onEnter = [this, cb] { rfbandEnter(*cb); };
+  c_.radioName.onEnter = [this] { radioNameEnter(); };
 
-  for (Edit* e : {c_.groupID, c_.securityID, c_.flushTime})
+  for (Edit* e : {&c_.groupID, &c_.securityID, &c_.flushTime})
     e->onChange = [this, e] { groupIDChange(*e); };
-  for (Edit* e : {c_.radioID, c_.retries, c_.masterID})
+  for (Edit* e : {&c_.radioID, &c_.retries, &c_.masterID})
     e->onChange = [this, e] { radioIDChange(*e); };
   for (RadioGroup* g :
-       {c_.stopBits, c_.dataBits, c_.handShaking, c_.protocol, c_.bufferMode, c_.parity})
+       {&c_.stopBits, &c_.dataBits, &c_.handShaking, &c_.protocol, &c_.bufferMode, &c_.parity})
     g->onClick = [this, g] { radioIDChange(*g); };
-  c_.radioName->onChange = [this] { radioNameChange(); };
+  c_.radioName.onChange = [this] { radioNameChange(); };
 
-  for (Edit* e : {c_.groupID, c_.securityID, c_.flushTime, c_.retries})
+  for (Edit* e : {&c_.groupID, &c_.securityID, &c_.flushTime, &c_.retries})
     e->onExit = [this, e] { groupIDExit(*e); };
-  c_.rfband->onExit = [this] { rfbandExit(); };
-  c_.radioName->onExit = [this] { radioNameExit(); };
-  c_.radioID->onExit = [this] { radioIDExit(); };
-  c_.masterID->onExit = [this] { masterIDExit(); };
-  c_.baudRate->onExit = [this] { baudRateExit(); };
+  c_.rfband.onExit = [this] { rfbandExit(); };
+  c_.radioName.onExit = [this] { radioNameExit(); };
+  c_.radioID.onExit = [this] { radioIDExit(); };
+  c_.masterID.onExit = [this] { masterIDExit(); };
+  c_.baudRate.onExit = [this] { baudRateExit(); };
 
-  c_.radioMode->onClick = [this] { radioModeClick(); };
-  c_.roaming->onClick = [this] { roamingClick(); };
-  c_.radioType->onClick = [this] { radioTypeClick(); };
-  c_.qvez70Setup->onClick = [this] { qvez70SetupClick(); };
-  c_.defaults->onClick = [this] { defaultsClick(); };
-  c_.ok->onClick = [this] { okClick(); };
-  c_.setRemote->onClick = [this] { okClick(); };
-  c_.Blocked->onClick = [this] { BlockedClick(); };
-  c_.GetLocal->onClick = [this] { GetLocalClick(); };
-  c_.getRemote->onClick = [this] { getRemoteClick(); };
-  c_.ResetRadio->onClick = [this] { ResetRadioClick(); };
+  c_.radioMode.onClick = [this] { radioModeClick(); };
+  c_.roaming.onClick = [this] { roamingClick(); };
+  c_.radioType.onClick = [this] { radioTypeClick(); };
+  c_.qvez70Setup.onClick = [this] { qvez70SetupClick(); };
+  c_.defaults.onClick = [this] { defaultsClick(); };
+  c_.ok.onClick = [this] { okClick(); };
+  cmd_.setRemote->onClick = [this] { okClick(); };
+  c_.Blocked.onClick = [this] { BlockedClick(); };
+  cmd_.GetLocal->onClick = [this] { GetLocalClick(); };
+  cmd_.getRemote->onClick = [this] { getRemoteClick(); };
+  cmd_.ResetRadio->onClick = [this] { ResetRadioClick(); };
+  for (const TparmRow& row : parmRows()) watchForUserChange(row);
   return true;
 }
 
@@ -96,23 +107,23 @@ std::optional<TpollEntry> TparmEditor::currentRadio() const {
 // ---- Operations
 
 int32_t TparmEditor::getRadioMode() const {
-  return c_.radioMode->itemIndex();
+  return c_.radioMode.itemIndex();
 }
 
 void TparmEditor::manageRadioParms(bool enable) {
-  c_.radioParameters->setBusyCursor(!enable);
-  const std::array<Control*, 9> first = {c_.radioID,   c_.radioName, c_.retries,
-                                         c_.radioMode, c_.protocol,  c_.roaming,
-                                         c_.masterID,  c_.radioType, c_.qvez70Setup};
+  c_.radioParameters.setBusyCursor(!enable);
+  const std::array<Control*, 9> first = {&c_.radioID,   &c_.radioName, &c_.retries,
+                                         &c_.radioMode, &c_.protocol,  &c_.roaming,
+                                         &c_.masterID,  &c_.radioType, &c_.qvez70Setup};
   for (Control* ctl : first) {
     ctl->setBusyCursor(!enable);
     ctl->setEnabled(enable);
   }
   Trace::write("TTopoConfig", "manageRadioParms",
                "qvez70Setup.Enabled: " + std::to_string(enable ? 1 : 0));
-  const std::array<Control*, 10> rest = {c_.baudRate,    c_.dataBits,   c_.stopBits, c_.parity,
-                                         c_.handShaking, c_.bufferMode, c_.defaults, c_.ok,
-                                         c_.newRadio,    c_.activeGroup};
+  const std::array<Control*, 10> rest = {&c_.baudRate,    &c_.dataBits,    &c_.stopBits, &c_.parity,
+                                         &c_.handShaking, &c_.bufferMode,  &c_.defaults, &c_.ok,
+                                         &c_.newRadio,    cmd_.activeGroup};
   for (Control* ctl : rest) {
     ctl->setBusyCursor(!enable);
     ctl->setEnabled(enable);
@@ -120,8 +131,9 @@ void TparmEditor::manageRadioParms(bool enable) {
 }
 
 void TparmEditor::enableGroupParms(bool enable) {
-  const std::array<Control*, 7> group = {c_.groupID,        c_.securityID, c_.rfband, c_.flushTime,
-                                         c_.reTXBroadcasts, c_.repeaters,  c_.Blocked};
+  const std::array<Control*, 7> group = {&c_.groupID,   &c_.securityID,     &c_.rfband,
+                                         &c_.flushTime, &c_.reTXBroadcasts, &c_.repeaters,
+                                         &c_.Blocked};
   for (Control* ctl : group) ctl->setEnabled(enable);
 }
 
@@ -147,8 +159,8 @@ void TparmEditor::checkRange(std::string_view label, Edit& field, int32_t min, i
 }
 
 void TparmEditor::markChanged() {
-  if (c_.newRadio->enabled() && c_.newRadio->visible())
-    c_.newRadio->setCaption(str(panelText::saveRadio));
+  if (c_.newRadio.enabled() && c_.newRadio.visible())
+    c_.newRadio.setCaption(str(panelText::saveRadio));
 }
 
 void TparmEditor::needsValue(std::string_view label) {
@@ -158,7 +170,7 @@ void TparmEditor::needsValue(std::string_view label) {
 // ---- Keys and entry
 
 void TparmEditor::groupIDKeyPress(Control& field, char& key) {
-  const bool anyKey = &field == c_.radioName;
+  const bool anyKey = &field == &c_.radioName;
   if (key == kEsc) {
     setTextOf(field, entryText);
     if (!anyKey) key = 0;
@@ -169,7 +181,7 @@ void TparmEditor::groupIDKeyPress(Control& field, char& key) {
 }
 
 void TparmEditor::flushTimeKeyPress(char& key) {
-  groupIDKeyPress(*c_.flushTime, key);
+  groupIDKeyPress(c_.flushTime, key);
 }
 
 void TparmEditor::groupIDEnter(Edit& field) {
@@ -179,89 +191,73 @@ void TparmEditor::rfbandEnter(ComboBox& field) {
   entryText = field.text();
 }
 void TparmEditor::radioNameEnter() {
-  entryText = c_.radioName->text();
+  entryText = c_.radioName.text();
 }
 
 // ---- Changes
 
 void TparmEditor::groupIDChange(Edit& field) {
-  if (&field == c_.groupID)
-    checkRange(panelText::groupID, field, fillingForm ? 0 : 1, 63);
-  else if (&field == c_.securityID)
-    checkRange(panelText::securityID, field, 0, 65534);
-  else if (&field == c_.flushTime)
-    checkRange(panelText::flushTime, field, 0, 6553);
+  const TparmRow* row = rowOfControl(c_, field);
+  if (!row) return;
+  // While the program fills the panel, a group ID of 0 (an empty project key) passes.
+  const int32_t min = &field == &c_.groupID && fillingForm ? 0 : row->min;
+  checkRange(row->label, field, min, row->max);
 }
 
 void TparmEditor::radioIDChange(Control& sender) {
   markChanged();
-  if (&sender == c_.radioID)
-    checkRange(panelText::radioID, *c_.radioID, 0, 254);
-  else if (&sender == c_.retries)
-    checkRange(panelText::retries, *c_.retries, 0, 255);
-  else if (&sender == c_.masterID)
-    checkRange(panelText::masterID, *c_.masterID, 0, 255);
+  const TparmRow* row = rowOfControl(c_, sender);
+  if (row && row->kind == TparmKind::Number)
+    checkRange(row->label, c_.*row->field, row->min, row->max);
 }
 
 void TparmEditor::radioNameChange() {
   markChanged();
-  if (currentRadio()) project_->setCurrentRadioName(c_.radioName->text());
+  if (currentRadio()) project_->setCurrentRadioName(c_.radioName.text());
 }
 
 // ---- Leaving a field
 
 void TparmEditor::groupIDExit(Edit& field) {
-  std::string_view label;
-  if (&field == c_.groupID) {
-    checkRange(panelText::groupID, field, 1, 63);
-    label = panelText::groupID;
-  } else if (&field == c_.securityID) {
-    label = panelText::securityID;
-  } else if (&field == c_.flushTime) {
-    label = panelText::flushTime;
-  } else {
-    label = panelText::retries;
-  }
+  const TparmRow* row = rowOfControl(c_, field);
+  if (!row) return;
+  if (&field == &c_.groupID) checkRange(row->label, field, row->min, row->max);
   if (!field.text().empty()) return;
   field.setText("1");
   parmsValid = false;
-  needsValue(label);
+  needsValue(row->label);
   field.setFocus();
 }
 
 void TparmEditor::rfbandExit() {
-  if (allDigits(c_.rfband->text())) return;
-  needsValue(panelText::rfband);
-  c_.rfband->setFocus();
+  if (allDigits(c_.rfband.text())) return;
+  needsValue(rowOfControl(c_, c_.rfband)->label);
+  c_.rfband.setFocus();
 }
 
 void TparmEditor::radioNameExit() {
-  if (!c_.radioName->text().empty()) return;
+  if (!c_.radioName.text().empty()) return;
   needsValue(panelText::radioName);
-  c_.radioName->setFocus();
+  c_.radioName.setFocus();
 }
 
 void TparmEditor::masterIDExit() {
-  if (!c_.masterID->text().empty()) return;
-  needsValue(panelText::masterID);
-  c_.masterID->setText("0");
+  if (!c_.masterID.text().empty()) return;
+  needsValue(rowOfControl(c_, c_.masterID)->label);
+  c_.masterID.setText("0");
 }
 
 void TparmEditor::baudRateExit() {
   markChanged();
-  static const std::array<std::string, 8> rates = {"300",  "600",  "1200",  "2400",
-                                                   "4800", "9600", "19200", "38400"};
-  std::string t = c_.baudRate->text();
-  t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
-  if (std::find(rates.begin(), rates.end(), t) != rates.end()) return;
-  needsValue(panelText::baudRate);
-  c_.baudRate->setFocus();
+  if (isBaudRateText(c_.baudRate.text())) return;
+  needsValue(rowOfControl(c_, c_.baudRate)->label);
+  c_.baudRate.setFocus();
 }
 
 void TparmEditor::radioIDExit() {
-  Edit& field = *c_.radioID;
+  Edit& field = c_.radioID;
   if (field.text().empty()) {
-    needsValue(panelText::radioID);
+    needsValue(rowOfControl(c_, field)->label);
     field.setText("254");
   }
   const auto cur = currentRadio();
@@ -294,36 +290,36 @@ void TparmEditor::radioIDExit() {
 
 void TparmEditor::radioModeClick() {
   markChanged();
-  const int32_t pos = c_.radioMode->itemIndex();
+  const int32_t pos = c_.radioMode.itemIndex();
   const bool local = configMode() == cfgLocal;
   // Only a master's group parameters can be edited in a project.
   if (local || pos == 0)
-    enableGroupParms(c_.radioMode->enabled());
+    enableGroupParms(c_.radioMode.enabled());
   else
     enableGroupParms(false);
   if (!local && project_) project_->showRadioMode(pos);
-  c_.roaming->setEnabled(pos != 0 && c_.radioMode->enabled());
+  c_.roaming.setEnabled(pos != 0 && c_.radioMode.enabled());
   roamingClick();
 }
 
 void TparmEditor::roamingClick() {
   markChanged();
-  if (c_.roaming->itemIndex() == 0) {
-    c_.masterID->setEnabled(false);
-    c_.masterID->setText("0");
+  if (c_.roaming.itemIndex() == 0) {
+    c_.masterID.setEnabled(false);
+    c_.masterID.setText("0");
   } else {
-    c_.masterID->setEnabled(c_.roaming->enabled());
+    c_.masterID.setEnabled(c_.roaming.enabled());
   }
 }
 
 void TparmEditor::radioTypeClick() {
   markChanged();
-  const int32_t pos = c_.radioType->itemIndex();
+  const int32_t pos = c_.radioType.itemIndex();
   if (pos == 0) {
-    c_.qvez70Setup->setEnabled(c_.radioMode->enabled());
+    c_.qvez70Setup.setEnabled(c_.radioMode.enabled());
     if (seams.ioDefaults) seams.ioDefaults();
   } else {
-    c_.qvez70Setup->setEnabled(false);
+    c_.qvez70Setup.setEnabled(false);
   }
   if (currentRadio()) project_->setCurrentRadioType(pos);
 }
@@ -334,53 +330,118 @@ void TparmEditor::qvez70SetupClick() {
 
 // ---- Buttons and commands
 
+// The factory values in table order; the retries come last, after the type is settled.
 void TparmEditor::applyDefaults() {
-  c_.radioID->setText("1");
-  c_.radioMode->setItemIndex(1);
-  c_.roaming->setItemIndex(0);
-  c_.masterID->setText("0");
-  c_.baudRate->setText("9600");
-  c_.dataBits->setItemIndex(1);
-  c_.stopBits->setItemIndex(0);
-  c_.parity->setItemIndex(0);
-  c_.handShaking->setItemIndex(0);
-  c_.protocol->setItemIndex(0);
-  c_.bufferMode->setItemIndex(0);
+  for (const TparmRow& row : parmRows()) {
+    if (row.parmNo == pnRetries) continue;
+    if (row.factoryText.empty() && row.factoryPosition < 0) continue;
+    applyFactoryValue(row, c_);
+    unread_.insert(row.parmNo);
+  }
 }
 
 void TparmEditor::defaultsClick() {
   fillingForm = true;
   applyDefaults();
-  if (c_.radioType->itemIndex() < 0) {
+  if (c_.radioType.itemIndex() < 0) {
     // No type shown yet: take the second type and run the defaults again under it.
     parms_.setRadioTypePosition(rtV2);
     fillingForm = true;
     applyDefaults();
   }
-  c_.retries->setText("50");
+  const TparmRow& retries = *rowOfParm(pnRetries);
+  applyFactoryValue(retries, c_);
+  unread_.insert(retries.parmNo);
   fillingForm = false;
 }
 
 void TparmEditor::okClick() {
-  checkRange(panelText::groupID, *c_.groupID, 1, 63);
+  // Nothing reaches the radio unless every value the panel holds is one it may take.
+  parmsValid = checkBeforeSet();
   if (!parmsValid) return;
   if (!monitorBusy()) {
-    const std::string text = c_.radioID->text();
-    const auto id = fieldInteger(text);
-    if (!id) {
-      if (text.empty())
-        needsValue(panelText::radioID);
-      else
-        dialogs_.error(panelText::notANumber(text));
+    const auto id = fieldInteger(c_.radioID.text());
+    if (!id) return;  // checkBeforeSet refused it already
+    // In the local layout the panel's own values are written; ask before factory values go.
+    if (configMode() == cfgLocal && holdsUnreadValues() &&
+        dialogs_.warningYesNo(str(panelText::writeUnreadValues)) != Dialogs::Answer::Yes)
       return;
-    }
     if (seams.mainFormProcsEnable) seams.mainFormProcsEnable(false);
-    if (seams.startSetRadioTask) seams.startSetRadioTask({{*id, c_.radioType->itemIndex()}});
+    if (seams.startSetRadioTask) seams.startSetRadioTask({{*id, c_.radioType.itemIndex()}});
   } else if (monitoring()) {
     if (const auto cur = currentRadio(); cur && seams.startSetRemoteTask)
       seams.startSetRemoteTask({*cur});
   }
   if (project_) project_->setTreeImage(2);
+}
+
+bool TparmEditor::checkRow(const TparmRow& row) {
+  switch (row.kind) {
+    case TparmKind::Number: {
+      Edit& field = c_.*row.field;
+      if (field.text().empty()) {
+        needsValue(row.label);
+        break;
+      }
+      checkRange(row.label, field, row.min, row.max);
+      if (!parmsValid) break;
+      return true;
+    }
+    case TparmKind::List: {
+      ComboBox& list = c_.*row.list;
+      const bool ok =
+          row.parmNo == pnBaudRate ? isBaudRateText(list.text()) : allDigits(list.text());
+      if (ok) return true;
+      needsValue(row.label);
+      break;
+    }
+    case TparmKind::Selector:
+      if ((c_.*row.selector).itemIndex() >= 0) return true;
+      needsValue(row.label);
+      break;
+  }
+  controlOf(row, c_).setFocus();
+  return false;
+}
+
+bool TparmEditor::checkBeforeSet() {
+  for (const TparmRow& row : parmRows())
+    if (!checkRow(row)) return false;
+  if (c_.radioType.itemIndex() < 0) {
+    needsValue(c_.radioType.caption());
+    c_.radioType.setFocus();
+    return false;
+  }
+  return true;
+}
+
+void TparmEditor::noteRadioValue(int32_t parmNo) {
+  if (const TparmRow* row = rowOfParm(parmNo)) unread_.erase(row->parmNo);
+}
+
+void TparmEditor::noteChange(const TparmRow& row) {
+  // The program's own filling (Defaults, a project, a read) is not the user's choice.
+  if (!fillingForm) unread_.erase(row.parmNo);
+}
+
+void TparmEditor::watchForUserChange(const TparmRow& row) {
+  auto wrap = [this, &row](Handler& slot) {
+    slot = [this, &row, inner = std::move(slot)] {
+      noteChange(row);
+      if (inner) inner();
+    };
+  };
+  switch (row.kind) {
+    case TparmKind::Number:
+      wrap((c_.*row.field).onChange);
+      break;
+    case TparmKind::List:
+      wrap((c_.*row.list).onChange);
+      break;
+    case TparmKind::Selector:
+      wrap((c_.*row.selector).onClick);
+      break;
+  }
 }
 
 void TparmEditor::BlockedClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "radio/ConfigMode.h"
 #include "radio/PanelProject.h"
 #include "radio/ParmSeams.h"
+#include "radio/ParmTable.h"
 #include "radio/RadioParms.h"
 
 namespace z70 {
@@ -15,14 +17,15 @@ namespace z70 {
 // The parameter panel's editing rules: key filter, entry, change and exit checks, the
 // interplay of radio mode, roaming, master ID and radio type, the changes mark, Defaults, Set
 // Radio and the commands that start transfers. attach() installs the handlers on the controls.
+// UI thread only.
 class TparmEditor {
  public:
   TparmEditor(TradioParms& parms, Dialogs& dialogs, TparmSeams seams = {});
   TparmEditor(const TparmEditor&) = delete;
   TparmEditor& operator=(const TparmEditor&) = delete;
 
-  // Installs every handler on the panel's controls. Every control pointer, the I/O expansion
-  // ones included, must be set; otherwise nothing is installed and the answer is false.
+  // Installs every handler on the panel's controls. Every command and I/O expansion control
+  // pointer must be set; otherwise nothing is installed and the answer is false.
   bool attach();
 
   TradioParms& parms() { return parms_; }
@@ -53,6 +56,15 @@ class TparmEditor {
   void enableGroupParms(bool enable);
   // Shows the range message when the field's number lies outside min..max.
   void checkRange(std::string_view label, Edit& field, int32_t min, int32_t max);
+  // Set Radio's checks: every field in its range (and not empty), every selector on an entry,
+  // the RF band and baud rate as their exits require. The first failure shows its message,
+  // takes the focus and answers false.
+  bool checkBeforeSet();
+  // Whether the panel holds factory values (Defaults, start-up) that were neither read from a
+  // radio nor changed by the user since.
+  bool holdsUnreadValues() const { return !unread_.empty(); }
+  // A radio reported this parameter into the panel: its value is the radio's own.
+  void noteRadioValue(int32_t parmNo);
   // The changes mark: "Save Radio" on the newRadio button while it is enabled and visible.
   void markChanged();
 
@@ -86,10 +98,17 @@ class TparmEditor {
  private:
   void applyDefaults();
   void needsValue(std::string_view label);
+  bool checkRow(const TparmRow& row);
+  void noteChange(const TparmRow& row);
+  // Wraps a control's change or click handler so that a change by the user clears its mark.
+  void watchForUserChange(const TparmRow& row);
   std::optional<TpollEntry> currentRadio() const;
 
   TradioParms& parms_;
-  TparmControls& c_;
+  TparmPanel& c_;
+  TparmCommands& cmd_;
+  // Parameters whose panel value is a factory value nobody read or typed.
+  std::set<int32_t> unread_;
   Dialogs& dialogs_;
   TpanelProject* project_ = nullptr;
 };

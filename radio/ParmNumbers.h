@@ -9,25 +9,25 @@ namespace z70 {
 // translate their own register numbers into these through their configuration table.
 
 inline constexpr int32_t pnIdentification = -1;  // pseudo register: the identified TradioType
-inline constexpr int32_t pnGroupID = 0;          // shared by all radios of a group, 1-63
-inline constexpr int32_t pnRadioID = 1;          // unique within the group, 0-254
-inline constexpr int32_t pnSecurityID = 2;       // 0-65534
+inline constexpr int32_t pnGroupID = 0;          // shared by all radios of a group
+inline constexpr int32_t pnRadioID = 1;          // unique within the group
+inline constexpr int32_t pnSecurityID = 2;       // the group's security code
 inline constexpr int32_t pnRadioMode = 3;        // "M" master, "S" slave, "R" repeater
 inline constexpr int32_t pnRepeaters = 4;        // "Y"/"N": repeaters present in the group
 inline constexpr int32_t pnReTXBroadcasts = 5;   // "Y"/"N": master retransmits broadcasts
 inline constexpr int32_t pnRfBand = 6;           // "1" to "4"
 inline constexpr int32_t pnRoaming = 7;          // "Y" any master/repeater, "N" bound to pnMasterID
-inline constexpr int32_t pnMasterID = 8;         // master the radio is bound to, 0-255
+inline constexpr int32_t pnMasterID = 8;         // master the radio is bound to
 inline constexpr int32_t pnRssi = 10;            // status: signal strength, "-151" is none
 // rtV1: the configured master ID; other types: status, the radio currently attached to
 // (above 253 names no radio), read only while monitoring.
 inline constexpr int32_t pnAttachedMaster = 12;
-inline constexpr int32_t pnRetries = 13;        // 0-255
+inline constexpr int32_t pnRetries = 13;        // retries before a frame is discarded
 inline constexpr int32_t pnV1Register4 = 14;    // rtV1 only; always written as "N"
 inline constexpr int32_t pnFlushTime = 15;      // tenths of a second, 0-65530
 inline constexpr int32_t pnSupplyVoltage = 16;  // status, volts
 inline constexpr int32_t pnTemperature = 17;    // status, degrees Celsius
-inline constexpr int32_t pnBaudRate = 20;       // "300" to "38400"
+inline constexpr int32_t pnBaudRate = 20;       // serial port baud rate
 inline constexpr int32_t pnDataBits = 21;       // "7" or "8"
 inline constexpr int32_t pnStopBits = 22;       // "1" or "2"
 inline constexpr int32_t pnParity = 23;         // "N", "E" or "O"

@@ -1,32 +1,50 @@
 #!/usr/bin/env bash
-# Starts the radio simulator's demo network as COM1 in a private folder, runs the program
-# against it, and stops the simulator when the program exits.
+# Starts the radio simulator's demo network as COM1 and runs the program against it, in a
+# sandbox: the simulator's port, the program's settings and every file the run writes live in
+# a private folder that is removed at the end, so the user's own settings are never touched
+# (a later start with a real radio must not open the demo's COM1).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build/bin"
-comdir="$(mktemp -d "${TMPDIR:-/tmp}/z70-demo.XXXXXX")"
+sandbox="$(mktemp -d "${TMPDIR:-/tmp}/z70-demo.XXXXXX")"
 sim_pid=""
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
-  rm -rf "$comdir"
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$sandbox"
 }
 trap cleanup EXIT INT TERM
 
-"$bin/radiosim" --com-dir "$comdir" --com COM1 --log "$comdir/radiosim.log" > "$comdir/radiosim.out" &
+mkdir -p "$sandbox/com" "$sandbox/config" "$sandbox/data" "$sandbox/cache" "$sandbox/state" \
+         "$sandbox/work"
+"$bin/radiosim" --com-dir "$sandbox/com" --com COM1 --log "$sandbox/radiosim.log" \
+  > "$sandbox/radiosim.out" &
 sim_pid=$!
 for _ in $(seq 50); do
-  [ -e "$comdir/COM1" ] && break
+  [ -e "$sandbox/com/COM1" ] && break
   sleep 0.1
 done
-if [ ! -e "$comdir/COM1" ]; then
-  echo "The radio simulator did not start; see $comdir/radiosim.out" >&2
+if [ ! -e "$sandbox/com/COM1" ]; then
+  echo "The radio simulator did not start:" >&2
+  cat "$sandbox/radiosim.out" >&2 || true
   exit 1
 fi
-echo "Simulated radio network on COM1 ($(cat "$comdir/radiosim.out")); log: $comdir/radiosim.log"
+echo "Simulated radio network on COM1 ($(cat "$sandbox/radiosim.out"))."
+echo "Demo sandbox: $sandbox (removed when the program ends)."
 
+export Z70_COM_DIR="$sandbox/com"
+export XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data"
+export XDG_CACHE_HOME="$sandbox/cache" XDG_STATE_HOME="$sandbox/state"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$sandbox/runtime"
+  export XDG_RUNTIME_DIR="$sandbox/runtime"
+fi
+cd "$sandbox/work"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running under xvfb-run." >&2
-  Z70_COM_DIR="$comdir" xvfb-run -a "$bin/z70config" "$@"
+  xvfb-run -a "$bin/z70config" "$@"
 else
-  Z70_COM_DIR="$comdir" "$bin/z70config" "$@"
+  "$bin/z70config" "$@"
 fi

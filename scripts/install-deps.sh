@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, only when missing.
+#   scripts/install-deps.sh          install what is missing (apt-get only when something is)
+#   scripts/install-deps.sh --check  list what is missing; exit 1 when anything is
+# Every name must be a real package, not a virtual one: dpkg never reports a virtual name as
+# installed, so it would be "missing" on every call and send apt-get to the network each time.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
-          libbenchmark-dev qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+          libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
           libgl1-mesa-dev xvfb xauth fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if [ "${1:-}" = "--check" ]; then
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "Nothing missing."
+    exit 0
+  fi
+  echo "Missing: ${missing[*]}"
+  exit 1
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 sudo=""

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/BaudRates.h"
 #include "platform/Trace.h"
 #include "serial/CommErrorText.h"
 
@@ -29,9 +30,8 @@ constexpr const char* kLocalOnly = "Local Only";
 constexpr const char* kSending = "Sending: ";
 
 // The baud list with its leading blanks, and the rates it stands for.
-const std::vector<std::string> kBaudItems = {"    300", "    600", "  1200", "  2400",
-                                             "  4800",  "  9600",  "19200",  "38400"};
-constexpr std::array<int, 8> kBaudRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
+const std::vector<std::string> kBaudItems = baudRateItems();
+constexpr const auto& kBaudRates = baudRates;
 // Search order of the auto-configure index: baud position -> list position.
 constexpr std::array<int, 8> kSearchBaudItem = {5, 6, 7, 4, 3, 2, 1, 0};
 constexpr int kBaud19200Item = 6;

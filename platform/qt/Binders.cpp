@@ -105,6 +105,28 @@ class KeyFilter : public QObject {
   QWidget* target_;
 };
 
+// Text that reached a field without passing the key filter (pasted, dropped, from an input
+// method or an assistive technology): the characters it adds to the model's text are put to
+// the same filter, one by one. The change stands only when the filter lets every one of them
+// through unchanged; a refused change is not partly applied. Typed keys passed the filter
+// already and pass it again (the filters have no side effects for printable keys).
+bool filterAccepts(const std::function<char(char)>& filter, const std::string& before,
+                   const std::string& after) {
+  size_t prefix = 0;
+  while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+    ++prefix;
+  size_t suffix = 0;
+  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    ++suffix;
+  for (size_t i = prefix; i < after.size() - suffix; ++i) {
+    const char key = after[i];
+    if (static_cast<unsigned char>(key) < 0x20) return false;
+    if (filter(key) != key) return false;
+  }
+  return true;
+}
+
 void applyCommon(z70::Control& c, QWidget* w) {
   w->setEnabled(c.enabled());
   w->setVisible(c.visible());
@@ -192,12 +214,20 @@ void bindEdit(z70::Edit& m, QLineEdit* w) {
   bindControl(m, w);
   auto echo = std::make_shared<bool>(false);
   w->installEventFilter(new KeyFilter([&m](char k) { return m.keyPress(k); }, w, w));
-  QObject::connect(w, &QLineEdit::textEdited, w, [&m, w, echo](const QString& t) {
+  // Every change of the text, whatever its source, reaches the model or is undone.
+  QObject::connect(w, &QLineEdit::textChanged, w, [&m, w, echo](const QString& t) {
     if (*echo) return;
+    Guard g(*echo);
+    const std::string text = fromQ(t);
+    if (!m.enabled() || m.readOnly() ||
+        !filterAccepts([&m](char k) { return m.keyPress(k); }, m.text(), text)) {
+      w->setText(toQ(m.text()));
+      w->setCursorPosition(m.selStart());
+      return;
+    }
     int start = w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
     int len = w->hasSelectedText() ? static_cast<int>(w->selectedText().size()) : 0;
-    Guard g(*echo);
-    m.userEdited(fromQ(t), start, len);
+    m.userEdited(text, start, len);
   });
   QObject::connect(w, &QLineEdit::cursorPositionChanged, w, [&m, w, echo](int, int pos) {
     if (*echo) return;
@@ -252,11 +282,20 @@ void bindComboBox(z70::ComboBox& m, QComboBox* w) {
     Guard g(*echo);
     m.userSelect(i);
   });
-  if (w->lineEdit())
-    QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [&m, echo](const QString& t) {
+  // Every change of the editable text reaches the model or is undone; an entry of the list is
+  // not typed input and needs no filter.
+  if (QLineEdit* line = w->lineEdit())
+    QObject::connect(line, &QLineEdit::textChanged, w, [&m, line, echo](const QString& t) {
       if (*echo) return;
       Guard g(*echo);
-      m.userEdited(fromQ(t));
+      const std::string text = fromQ(t);
+      const bool listed = m.indexOf(text) >= 0;
+      if (!m.enabled() ||
+          (!listed && !filterAccepts([&m](char k) { return m.keyPress(k); }, m.text(), text))) {
+        line->setText(toQ(m.text()));
+        return;
+      }
+      m.userEdited(text);
     });
   observe(m, w, [&m, w, echo] {
     if (*echo) return;

@@ -9,10 +9,16 @@ namespace z70::qt {
 
 namespace {
 
+// One open key. Writes go to the file when the key is closed (destroyed), as a registry key
+// flushes lazily: a batch of values (the window sizes and serial settings stored at close) then
+// costs one locked, synced rewrite of the file instead of one per value.
 class QtKey : public SettingsKey {
  public:
   QtKey(const QString& file, bool readOnly)
       : s_(file, QSettings::IniFormat), readOnly_(readOnly) {}
+  ~QtKey() override {
+    if (dirty_) s_.sync();
+  }
   std::string readString(const std::string& name) const override {
     return s_.value(QString::fromStdString(name)).toString().toStdString();
   }
@@ -28,27 +34,29 @@ class QtKey : public SettingsKey {
     return s_.contains(QString::fromStdString(name));
   }
   bool writeString(const std::string& name, const std::string& value) override {
-    if (readOnly_) return false;
-    s_.setValue(QString::fromStdString(name), QString::fromStdString(value));
-    s_.sync();
-    return s_.status() == QSettings::NoError;
+    return write(name, QString::fromStdString(value));
   }
   bool writeInteger(const std::string& name, std::int32_t value) override {
-    if (readOnly_) return false;
-    s_.setValue(QString::fromStdString(name), value);
-    s_.sync();
-    return s_.status() == QSettings::NoError;
+    return write(name, value);
   }
   bool deleteValue(const std::string& name) override {
-    if (readOnly_ || !s_.contains(QString::fromStdString(name))) return false;
+    if (readOnly_ || !s_.isWritable() || !s_.contains(QString::fromStdString(name))) return false;
     s_.remove(QString::fromStdString(name));
-    s_.sync();
+    dirty_ = true;
     return true;
   }
 
  private:
+  bool write(const std::string& name, const QVariant& value) {
+    if (readOnly_ || !s_.isWritable()) return false;
+    s_.setValue(QString::fromStdString(name), value);
+    dirty_ = true;
+    return s_.status() == QSettings::NoError;
+  }
+
   mutable QSettings s_;
   bool readOnly_;
+  bool dirty_ = false;
 };
 
 QString relativeFile(const std::string& path) {

@@ -26,6 +26,13 @@ std::optional<int> decimal(std::string_view t) {
   return v;
 }
 
+// The radio ID of "ATD" id: blanks before it are ignored, as a person types "ATD 1".
+std::string_view dialledId(std::string_view cmd) {
+  std::string_view id = cmd.substr(3);
+  while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
+  return id;
+}
+
 // "ATD", "ATH" and the escape are the local radio's own even while a remote radio is dialled.
 bool isLocalCommand(const std::string& cmd) {
   return cmd == "+++" || cmd == "ATH" || cmd.rfind("ATD", 0) == 0;
@@ -203,7 +210,7 @@ std::vector<std::string> RadioSim::execute(SimRadio& radio, std::string_view lin
       remote_.reset();
       log("= local");
       lines({"OK"});
-    } else if (auto id = decimal(cmd.substr(3)); id && *id <= 255) {
+    } else if (auto id = decimal(dialledId(cmd)); id && *id <= 255) {
       remote_ = *id;
       log("= remote " + std::to_string(*id));
       lines({"OK"});

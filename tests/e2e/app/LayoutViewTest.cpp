@@ -13,6 +13,7 @@
 #include "app/TopoConfigView.h"
 #include "fakes/FakePortPresence.h"
 #include "fakes/FakeSerialDevice.h"
+#include "fakes/ProgramServices.h"
 #include "fakes/ScriptedDialogs.h"
 #include "platform/Clock.h"
 #include "platform/QueueUiDispatcher.h"
@@ -36,12 +37,11 @@ QApplication* application() {
   return app;
 }
 
-class LayoutView : public ::testing::Test {
+class LayoutView : public ::testing::Test, protected test::ProgramServices {
  protected:
   void SetUp() override {
     application();
-    program = std::make_unique<Program>(Program::Services{
-        store, dialogs, clock, ui, serial, presence, "/opt/z70/bin/z70config", {}});
+    program = std::make_unique<Program>(services("/opt/z70/bin/z70config"));
     view = std::make_unique<qt::TopoConfigView>(program->mainWindow(), program->application());
     program->start();
     settle();
@@ -73,12 +73,6 @@ class LayoutView : public ::testing::Test {
     settle();
   }
 
-  MemorySettingsStore store;
-  test::ScriptedDialogs dialogs;
-  QueueUiDispatcher ui;
-  fakes::FakeSerialDevice serial;
-  fakes::FakePortPresence presence;
-  SystemClock clock;
   std::unique_ptr<Program> program;
   std::unique_ptr<qt::TopoConfigView> view;
 };

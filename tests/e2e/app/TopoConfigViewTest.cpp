@@ -17,9 +17,10 @@
 #include "app/TopoConfigView.h"
 #include "fakes/FakePortPresence.h"
 #include "fakes/FakeSerialDevice.h"
+#include "fakes/ProgramServices.h"
 #include "fakes/ScriptedDialogs.h"
-#include "platform/QueueUiDispatcher.h"
 #include "platform/Clock.h"
+#include "platform/QueueUiDispatcher.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Binders.h"
 
@@ -42,11 +43,12 @@ QString plain(QString s) {
   return s.remove('&');
 }
 
-class MainWindowView : public ::testing::TestWithParam<const char*> {
+class MainWindowView : public ::testing::TestWithParam<const char*>,
+                       protected test::ProgramServices {
  protected:
   void SetUp() override {
     application();
-    program = std::make_unique<Program>(Program::Services{store, dialogs, clock, ui, serial, presence, GetParam(), {}});
+    program = std::make_unique<Program>(services(GetParam()));
     view = std::make_unique<qt::TopoConfigView>(program->mainWindow(), program->application());
     program->start();
     QApplication::processEvents();
@@ -57,12 +59,6 @@ class MainWindowView : public ::testing::TestWithParam<const char*> {
   }
   TTopoConfig& form() { return program->mainWindow(); }
 
-  MemorySettingsStore store;
-  test::ScriptedDialogs dialogs;
-  QueueUiDispatcher ui;
-  fakes::FakeSerialDevice serial;
-  fakes::FakePortPresence presence;
-  SystemClock clock;
   std::unique_ptr<Program> program;
   std::unique_ptr<qt::TopoConfigView> view;
 };

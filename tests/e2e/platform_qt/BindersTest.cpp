@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/Form.h"
@@ -72,6 +76,89 @@ TEST_F(Fixture, TypedKeysPassTheModelsFilterFirst) {
   EXPECT_EQ(f.groupID.text(), "12");
   EXPECT_EQ(group->text(), "12");
   EXPECT_EQ(changes, 2);
+}
+
+// Text that comes without key presses reaches the model through the same filter; a change the
+// filter refuses is undone as a whole.
+TEST_F(Fixture, TextFromOtherSourcesPassesTheFilterOrIsUndone) {
+  struct Case {
+    const char* name;
+    std::function<void(QLineEdit*)> put;
+    std::string expected;
+  };
+  auto paste = [](const char* text) {
+    return [text](QLineEdit* e) {
+      QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+      e->paste();
+    };
+  };
+  auto accessible = [](const char* text) {
+    return [text](QLineEdit* e) {
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(e);
+      ASSERT_NE(iface, nullptr);
+      iface->setText(QAccessible::Value, QString::fromLatin1(text));
+    };
+  };
+  const Case cases[] = {
+      {"pasteDigits", paste("34"), "734"},
+      {"pasteWithLetters", paste("12ab"), "7"},
+      {"insertDigits", [](QLineEdit* e) { e->insert("5"); }, "75"},
+      {"insertLetter", [](QLineEdit* e) { e->insert("x"); }, "7"},
+      {"setTextDigits", [](QLineEdit* e) { e->setText("44"); }, "44"},
+      {"setTextWithLetters", [](QLineEdit* e) { e->setText("4a"); }, "7"},
+      {"accessibleDigits", accessible("44"), "44"},
+      {"accessibleWithLetters", accessible("4 4"), "7"},
+  };
+  f.groupID.onKeyPress = [](char& k) {
+    if ((k < '0' || k > '9') && k != 8) k = 0;
+  };
+  for (const Case& c : cases) {
+    f.groupID.setText("7");
+    group->setFocus();
+    group->setCursorPosition(1);
+    int changes = 0;
+    f.groupID.onChange = [&] { changes++; };
+    c.put(group);
+    QApplication::processEvents();
+    EXPECT_EQ(f.groupID.text(), c.expected) << c.name;
+    EXPECT_EQ(group->text().toStdString(), c.expected) << c.name;
+    EXPECT_EQ(changes, c.expected == "7" ? 0 : 1) << c.name;
+    f.groupID.onChange = nullptr;
+  }
+}
+
+// An editable list: text from other sources passes its filter too, but an entry of the list
+// (put there by choosing it) is no typed input and always stands.
+TEST(ComboBoxBinder, TextFromOtherSourcesPassesTheFilterEntriesAlwaysStand) {
+  ComboBox model{"baudRate"};
+  model.setItems({"    300", "  9600"});
+  model.onKeyPress = [](char& k) {
+    if (k < '0' || k > '9') k = 0;
+  };
+  QWidget window;
+  auto* combo = new QComboBox(&window);
+  qt::bindComboBox(model, combo);
+  model.setText("1200");
+  QLineEdit* line = combo->lineEdit();
+  ASSERT_NE(line, nullptr);
+
+  line->setText("12ab");
+  EXPECT_EQ(model.text(), "1200");
+  EXPECT_EQ(line->text().toStdString(), "1200");
+
+  combo->setEditText("  9600");
+  EXPECT_EQ(model.text(), "  9600");
+  EXPECT_EQ(model.itemIndex(), 1);
+
+  line->setText("4800");
+  EXPECT_EQ(model.text(), "4800");
+  EXPECT_EQ(model.itemIndex(), -1);
+}
+
+// A field without a filter takes any text, whatever its source.
+TEST_F(Fixture, TextSetOnTheWidgetReachesAModelWithoutFilter) {
+  radio->setText("any text");
+  EXPECT_EQ(f.radioID.text(), "any text");
 }
 
 TEST_F(Fixture, ReplacedKeyIsInsertedInstead) {

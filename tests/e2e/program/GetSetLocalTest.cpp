@@ -7,8 +7,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -430,6 +432,186 @@ TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
   ASSERT_EQ(rig.sim.stop(), 0);
   EXPECT_EQ(rig.sim.dumpValue(kSlot, 0), "12");
 }
+
+// ---- Set Radio's checks and question, against the simulator
+
+// The registers the program wrote ("ATSn=...") after the first `from` commands.
+std::map<int, std::string> writesAfter(const SimProcess& sim, size_t from) {
+  std::map<int, std::string> writes;
+  for (const std::string& c : tail(sim.commands(), from)) {
+    const auto eq = c.find('=');
+    if (c.rfind("ATS", 0) == 0 && eq != std::string::npos)
+      writes[std::stoi(c.substr(3, eq - 3))] = c.substr(eq + 1);
+  }
+  return writes;
+}
+
+const std::string kUnreadQuestion =
+    "The panel holds values that were not read from the radio. Write them to the radio anyway?";
+
+class SetRadioRig {
+ public:
+  explicit SetRadioRig(int type)
+      : network_(writeNetworkFile(dir_.path().toStdString(), networkFor(type))),
+        rig({"--network", network_.string()}),
+        w(rig.program->mainWindow()) {}
+
+  bool ready() {
+    return rig.sim.started() &&
+           rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); });
+  }
+  bool get() {
+    w.GetLocal->click();
+    const bool done = rig.waitFor([&] { return shownText(rig.dialogs, kGetComplete); }) &&
+                      rig.waitFor([&] { return w.ok.enabled(); });
+    rig.dialogs.clear();
+    return done;
+  }
+  bool setAndWait() {
+    Desk(rig).press(w.ok);
+    return rig.waitFor([&] { return shownText(rig.dialogs, kSetComplete); }) &&
+           rig.waitFor([&] { return w.ok.enabled(); });
+  }
+  // Nothing more reaches the radio, given time.
+  bool quietAfter(size_t sent) {
+    return !rig.waitFor([&] { return rig.sim.commands().size() != sent; },
+                        std::chrono::milliseconds(500));
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::filesystem::path network_;
+
+ public:
+  ProgramRig rig;
+  TTopoConfig& w;
+};
+
+TEST(SetRadioChecks, AnOutOfRangeFieldSendsNothing) {
+  SetRadioRig r(1);
+  ASSERT_TRUE(r.ready());
+  ASSERT_TRUE(r.get());
+  const size_t sent = r.rig.sim.commands().size();
+  Desk desk(r.rig);
+  desk.retype(r.w.radioID, "300");
+  const std::string message = "Radio ID:300 is too high. Range is 0-254";
+  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{message});
+  r.rig.dialogs.clear();
+  desk.press(r.w.ok);
+  QApplication::processEvents();
+  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{message});
+  EXPECT_EQ(r.rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Error);
+  EXPECT_TRUE(r.rig.widget(r.w.radioID)->hasFocus());
+  EXPECT_TRUE(r.quietAfter(sent));
+  EXPECT_TRUE(writesAfter(r.rig.sim, 0).empty());
+  ASSERT_EQ(r.rig.sim.stop(), 0);
+  EXPECT_EQ(r.rig.sim.dumpValue(kSlot, 1), "7");
+}
+
+TEST(SetRadioChecks, PastedLettersInRetriesNeverReachTheRadio) {
+  SetRadioRig r(1);
+  ASSERT_TRUE(r.ready());
+  ASSERT_TRUE(r.get());
+  ASSERT_EQ(r.w.retries.text(), "10");
+  Desk desk(r.rig);
+  QLineEdit* retries = desk.lineEdit(r.w.retries);
+  ASSERT_NE(retries, nullptr);
+  retries->setFocus();
+  retries->selectAll();
+  QGuiApplication::clipboard()->setText("12ab");
+  retries->paste();
+  QApplication::processEvents();
+  EXPECT_EQ(r.w.retries.text(), "10");
+  EXPECT_EQ(retries->text(), "10");
+
+  const size_t sent = r.rig.sim.commands().size();
+  ASSERT_TRUE(r.setAndWait()) << ::testing::PrintToString(r.rig.dialogs.texts());
+  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{kSetComplete});
+  const auto writes = writesAfter(r.rig.sim, sent);
+  ASSERT_TRUE(writes.count(13));
+  EXPECT_EQ(writes.at(13), "10");
+  for (const std::string& c : r.rig.sim.commands())
+    EXPECT_EQ(c.find("12ab"), std::string::npos) << c;
+}
+
+TEST(SetRadioChecks, StartUpValuesAskBeforeTheyAreWrittenAGetDoesNot) {
+  SetRadioRig r(1);
+  ASSERT_TRUE(r.ready());
+  const size_t atStart = r.rig.sim.commands().size();
+
+  // Start-up values, the answer No: nothing reaches the radio.
+  r.rig.dialogs.answer(Dialogs::Answer::No);
+  Desk(r.rig).press(r.w.ok);
+  QApplication::processEvents();
+  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{kUnreadQuestion});
+  EXPECT_EQ(r.rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::WarningYesNo);
+  EXPECT_TRUE(r.quietAfter(atStart));
+  EXPECT_TRUE(r.w.ok.enabled());
+
+  // Yes: the set goes on as before.
+  r.rig.dialogs.clear();
+  r.rig.dialogs.answer(Dialogs::Answer::Yes);
+  ASSERT_TRUE(r.setAndWait()) << ::testing::PrintToString(r.rig.dialogs.texts());
+  EXPECT_EQ(r.rig.dialogs.texts(), (std::vector<std::string>{kUnreadQuestion, kSetComplete}));
+  EXPECT_EQ(writesAfter(r.rig.sim, atStart).at(13), "50");  // the factory retries
+
+  // After a get the panel holds the radio's values: no question.
+  ASSERT_TRUE(r.get());
+  const size_t afterGet = r.rig.sim.commands().size();
+  ASSERT_TRUE(r.setAndWait()) << ::testing::PrintToString(r.rig.dialogs.texts());
+  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{kSetComplete});
+  EXPECT_EQ(r.rig.dialogs.unscripted(), 0);
+  EXPECT_FALSE(writesAfter(r.rig.sim, afterGet).empty());
+}
+
+// The write exclusions as the program applies them: a master is bound to no master ID, and a
+// type 2 radio takes no master ID while it may roam or is a master.
+struct ExclusionCase {
+  std::string name;
+  int type;
+  int radioMode;  // 0 Master, 1 Slave, 2 Repeater
+  int roaming;    // 0 Allowed, 1 Master ID
+  std::set<int> excluded;
+};
+
+class WriteExclusions : public ::testing::TestWithParam<ExclusionCase> {};
+
+TEST_P(WriteExclusions, LeaveOutTheMasterIDRegisters) {
+  const ExclusionCase& c = GetParam();
+  SetRadioRig r(c.type);
+  ASSERT_TRUE(r.ready());
+  ASSERT_TRUE(r.get());
+  Desk desk(r.rig);
+  // Roaming first: a master's roaming cannot be chosen.
+  desk.choose(r.w.radioMode, 1);
+  desk.choose(r.w.roaming, c.roaming);
+  desk.choose(r.w.radioMode, c.radioMode);
+  const size_t sent = r.rig.sim.commands().size();
+  ASSERT_TRUE(r.setAndWait()) << ::testing::PrintToString(r.rig.dialogs.texts());
+  const auto writes = writesAfter(r.rig.sim, sent);
+  std::set<int> configRegs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 15, 20, 21, 22, 23, 24, 25, 26};
+  for (int n = 30; n <= 41; ++n) configRegs.insert(n);
+  if (c.type == 0) configRegs.insert({100, 101, 102, 110, 111, 112, 113, 114});
+  if (c.type == 2) configRegs.insert(12);
+  std::set<int> excluded;
+  for (int reg : configRegs)
+    if (!writes.count(reg)) excluded.insert(reg);
+  EXPECT_EQ(excluded, c.excluded);
+  EXPECT_EQ(writes.size() + excluded.size(), configRegs.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WriteExclusions,
+                         ::testing::Values(ExclusionCase{"v2Master", 1, 0, 1, {8}},
+                                           ExclusionCase{"v2Slave", 1, 1, 1, {}},
+                                           ExclusionCase{"v2SlaveRoaming", 1, 1, 0, {}},
+                                           ExclusionCase{"ioMaster", 0, 0, 0, {8}},
+                                           ExclusionCase{"ioRepeater", 0, 2, 1, {}},
+                                           ExclusionCase{"v1Master", 2, 0, 1, {8, 12}},
+                                           ExclusionCase{"v1MasterRoaming", 2, 0, 0, {8, 12}},
+                                           ExclusionCase{"v1SlaveRoaming", 2, 1, 0, {12}},
+                                           ExclusionCase{"v1SlaveBound", 2, 1, 1, {}},
+                                           ExclusionCase{"v1RepeaterRoaming", 2, 2, 0, {12}}),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- The transfer commands are disabled while a transfer runs
 

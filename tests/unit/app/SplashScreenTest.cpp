@@ -3,27 +3,22 @@
 #include "app/Program.h"
 #include "fakes/FakePortPresence.h"
 #include "fakes/FakeSerialDevice.h"
+#include "fakes/ProgramServices.h"
 #include "fakes/ScriptedDialogs.h"
-#include "platform/QueueUiDispatcher.h"
 #include "platform/Clock.h"
+#include "platform/QueueUiDispatcher.h"
 #include "platform/SettingsStore.h"
 
 namespace z70 {
 namespace {
 
-class SplashTest : public ::testing::Test {
+class SplashTest : public ::testing::Test, protected test::ProgramServices {
  protected:
   std::unique_ptr<Program> start(const std::string& exe) {
-    auto p = std::make_unique<Program>(Program::Services{store, dialogs, clock, ui, serial, presence, exe, {}});
+    auto p = std::make_unique<Program>(services(exe));
     p->start();
     return p;
   }
-  MemorySettingsStore store;
-  test::ScriptedDialogs dialogs;
-  QueueUiDispatcher ui;
-  fakes::FakeSerialDevice serial;
-  fakes::FakePortPresence presence;
-  SystemClock clock;
 };
 
 TEST_F(SplashTest, FirstBrandShowsTheSplashOnceAtTheFirstActivation) {

@@ -3,9 +3,10 @@
 #include "app/Program.h"
 #include "fakes/FakePortPresence.h"
 #include "fakes/FakeSerialDevice.h"
+#include "fakes/ProgramServices.h"
 #include "fakes/ScriptedDialogs.h"
-#include "platform/QueueUiDispatcher.h"
 #include "platform/Clock.h"
+#include "platform/QueueUiDispatcher.h"
 #include "platform/SettingsStore.h"
 
 namespace z70 {
@@ -16,11 +17,11 @@ constexpr const char* kSecondKey = "\\Software\\ORVANE\\PlantWave";
 constexpr const char* kFirstPath = "/home/u/VorMesh/z70config";
 constexpr const char* kFirstKey = "\\Software\\Quenvar Systems\\VOR-MESH";
 
-class TopoConfigTest : public ::testing::Test {
+class TopoConfigTest : public ::testing::Test, protected test::ProgramServices {
  protected:
   std::unique_ptr<Program> start(const std::string& exe = kSecondPath,
                                  std::vector<std::string> args = {}) {
-    return std::make_unique<Program>(Program::Services{store, dialogs, clock, ui, serial, presence, exe, args});
+    return std::make_unique<Program>(services(exe, args));
   }
   std::vector<std::string> recentItems(TTopoConfig& w) {
     std::vector<std::string> names;
@@ -29,12 +30,6 @@ class TopoConfigTest : public ::testing::Test {
         names.push_back(item->name() + "=" + item->caption() + "@" + item->shortcut);
     return names;
   }
-  MemorySettingsStore store;
-  test::ScriptedDialogs dialogs;
-  QueueUiDispatcher ui;
-  fakes::FakeSerialDevice serial;
-  fakes::FakePortPresence presence;
-  SystemClock clock;
 };
 
 TEST_F(TopoConfigTest, FreshStoreStartsWithoutRecentProjectsAndDefaultColumnWidth) {
@@ -223,12 +218,16 @@ TEST_F(TopoConfigTest, SharedGeometryKeepsTheBoxesApart) {
     Bounds b;
   };
   const std::vector<Row> table = {
-      {&w.groupParms, {8, 14, 385, 118}},    {&w.radioParameters, {8, 137, 385, 326}},
-      {&w.radioMode, {8, 88, 180, 65}},      {&w.protocol, {8, 154, 180, 65}},
+      {&w.groupParms, {8, 14, 385, 118}},
+      {&w.radioParameters, {8, 137, 385, 326}},
+      {&w.radioMode, {8, 88, 180, 65}},
+      {&w.protocol, {8, 154, 180, 65}},
       // The local layout at start: buttons a third of the radio box wide; the window as high
       // as the buttons and the status bar below them need, 5 pixels apart.
-      {&w.defaults, {8, 468, 128, 25}},      {&w.ok, {136, 468, 128, 25}},
-      {&w.cancel, {264, 468, 128, 25}},      {&w.newRadio, {248, 468, 75, 25}},
+      {&w.defaults, {8, 468, 128, 25}},
+      {&w.ok, {136, 468, 128, 25}},
+      {&w.cancel, {264, 468, 128, 25}},
+      {&w.newRadio, {248, 468, 75, 25}},
       {&w.comPortStatus, {2, 498, 396, 22}},
   };
   for (const auto& r : table) EXPECT_EQ(r.c->bounds(), r.b) << r.c->name();

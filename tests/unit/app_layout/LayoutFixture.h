@@ -12,6 +12,7 @@
 #include "app/Program.h"
 #include "fakes/FakePortPresence.h"
 #include "fakes/FakeSerialDevice.h"
+#include "fakes/ProgramServices.h"
 #include "fakes/ScriptedDialogs.h"
 #include "platform/Clock.h"
 #include "platform/QueueUiDispatcher.h"
@@ -22,7 +23,7 @@ namespace z70::test {
 inline constexpr const char* kExe = "/opt/z70/bin/z70config";
 inline constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public ::testing::Test, protected ProgramServices {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -38,12 +39,6 @@ class LayoutTest : public ::testing::Test {
   // handler.
   void userResize(int width, int height);
 
-  MemorySettingsStore store;
-  ScriptedDialogs dialogs;
-  QueueUiDispatcher ui;
-  fakes::FakeSerialDevice serial;
-  fakes::FakePortPresence presence;
-  SystemClock clock;
   std::unique_ptr<Program> program;
   std::vector<std::string> trace;
 };

@@ -91,9 +91,13 @@ TEST_P(SetRadioRange, ChecksTheGroupIDBeforeAnythingIsSent) {
   // The field's own change check has spoken already; Set Radio checks again.
   const size_t before = dialogs.count();
   EXPECT_EQ(before, message.empty() ? 0u : 1u);
+  // Start-up values: Set Radio asks before it writes them; the answer here is Yes.
+  dialogs.answer(Dialogs::Answer::Yes);
   f.ok.click();
   if (message.empty()) {
-    EXPECT_EQ(dialogs.count(), 0u);
+    EXPECT_EQ(dialogs.texts(),
+              (std::vector<std::string>{"The panel holds values that were not read from the "
+                                        "radio. Write them to the radio anyway?"}));
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], (TpollArray{{1, 1}}));
     // The radio commands stay off until the transfer ends.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PanelFixture.h"
 #include "radio/ReplyValue.h"
 
@@ -35,6 +37,7 @@ class SetRadio : public ::testing::TestWithParam<SetCase> {};
 TEST_P(SetRadio, StartsTheRightTask) {
   const SetCase& c = GetParam();
   Panel p(true);
+  p.readFromRadio();
   if (c.current) p.project.current = TpollEntry{4, 0};
   p.busy = c.busy;
   p.monitoringOn = c.monitoring;
@@ -63,6 +66,7 @@ TEST(SetRadioChecks, GroupIDAndRadioIDMustHold) {
   };
   for (const Case& c : cases) {
     Panel p;
+    p.readFromRadio();
     p.values.setFormValue(-1, 2, "1.0");
     p.form.radioType.setItemIndex(-1);
     p.parms.setRadioTypePosition(2);  // a type 2 radio shows as the last entry
@@ -82,6 +86,7 @@ TEST(SetRadioChecks, GroupIDAndRadioIDMustHold) {
 
 TEST(SetRadioChecks, SetParametersMenuRunsTheSame) {
   Panel p;
+  p.readFromRadio();
   p.form.setRemote.click();
   EXPECT_EQ(p.seamCalls, (Calls{"procs off", "setRadio 1/1"}));
 }
@@ -91,6 +96,168 @@ TEST(SetRadioChecks, DisabledButtonDoesNothing) {
   p.form.ok.setEnabled(false);
   p.form.ok.click();
   EXPECT_TRUE(p.seamCalls.empty());
+}
+
+// Every field is checked against its range and every selector for an entry before anything
+// is sent; the first failure names the field and takes the focus.
+TEST(SetRadioChecks, EveryFieldAndSelectorMustHoldAValue) {
+  struct Case {
+    std::string name;
+    std::function<void(PanelForm&)> spoil;
+    std::string message;
+    std::string focused;
+  };
+  const Case cases[] = {
+      {"radioIDTooHigh", [](PanelForm& f) { f.radioID.setText("300"); },
+       "Radio ID:300 is too high. Range is 0-254", "radioID"},
+      {"retriesTooHigh", [](PanelForm& f) { f.retries.setText("256"); },
+       "Retries:256 is too high. Range is 0-255", "retries"},
+      {"masterIDTooHigh",
+       [](PanelForm& f) {
+         f.radioMode.setItemIndex(1);
+         f.roaming.setItemIndex(1);
+         f.masterID.setText("256");
+       },
+       "Master ID:256 is too high. Range is 0-255", "masterID"},
+      {"securityIDTooHigh", [](PanelForm& f) { f.securityID.setText("65535"); },
+       "Security ID:65535 is too high. Range is 0-65534", "securityID"},
+      {"flushTimeTooHigh", [](PanelForm& f) { f.flushTime.setText("6554"); },
+       "Flush Time:6554 is too high. Range is 0-6553", "flushTime"},
+      {"flushTimeEmpty", [](PanelForm& f) { f.flushTime.setText(""); }, "Flush Time needs a value.",
+       "flushTime"},
+      {"retriesNotANumber", [](PanelForm& f) { f.retries.setText("12ab"); },
+       "'12ab' is not a valid integer value.", "retries"},
+      {"rfbandNone", [](PanelForm& f) { f.rfband.setItemIndex(-1); }, "RF Band needs a value.",
+       "rfband"},
+      {"baudRateUnknown", [](PanelForm& f) { f.baudRate.setText("1234"); },
+       "Baud rate needs a value.", "baudRate"},
+      {"dataBitsNone", [](PanelForm& f) { f.dataBits.setItemIndex(-1); },
+       "Data Bits needs a value.", "dataBits"},
+      {"parityNone", [](PanelForm& f) { f.parity.setItemIndex(-1); }, "Parity needs a value.",
+       "parity"},
+      {"bufferModeNone", [](PanelForm& f) { f.bufferMode.setItemIndex(-1); },
+       "Buffer Mode needs a value.", "bufferMode"},
+      {"radioTypeNone", [](PanelForm& f) { f.radioType.setItemIndex(-1); },
+       "Radio Model needs a value.", "radioType"},
+  };
+  for (const Case& c : cases) {
+    for (bool monitoring : {false, true}) {
+      Panel p(true);
+      p.form.radioType.setCaption("Radio Model");
+      p.project.current = TpollEntry{4, 0};
+      p.readFromRadio();
+      c.spoil(p.form);
+      p.dialogs.clear();
+      p.project.calls.clear();
+      p.busy = monitoring;
+      p.monitoringOn = monitoring;
+      p.form.ok.click();
+      EXPECT_EQ(p.dialogs.texts(), Calls{c.message}) << c.name;
+      EXPECT_TRUE(p.seamCalls.empty()) << c.name << " " << ::testing::PrintToString(p.seamCalls);
+      EXPECT_TRUE(p.project.calls.empty()) << c.name;
+      ASSERT_NE(p.form.activeControl(), nullptr) << c.name;
+      EXPECT_EQ(p.form.activeControl()->name(), c.focused) << c.name;
+      EXPECT_FALSE(p.editor.parmsValid) << c.name;
+    }
+  }
+}
+
+// A range message left standing on change does not let the value through afterwards.
+TEST(SetRadioChecks, AValueLeftWithItsRangeMessageIsNotSent) {
+  Panel p;
+  p.readFromRadio();
+  p.form.radioID.setText("300");
+  p.form.retries.setText("12");  // a later valid check does not clear the radio ID's failure
+  EXPECT_TRUE(p.editor.parmsValid);
+  p.dialogs.clear();
+  p.form.ok.click();
+  EXPECT_EQ(p.dialogs.texts(), Calls{"Radio ID:300 is too high. Range is 0-254"});
+  EXPECT_TRUE(p.seamCalls.empty());
+}
+
+// ---- Set Radio with values nobody read or typed
+
+const std::string kUnread =
+    "The panel holds values that were not read from the radio. Write them to the radio anyway?";
+
+TEST(SetRadioUnreadValues, StartUpValuesAskFirstAndNoSendsNothing) {
+  Panel p;
+  p.dialogs.answer(Dialogs::Answer::No);
+  p.form.ok.click();
+  EXPECT_EQ(p.dialogs.texts(), Calls{kUnread});
+  EXPECT_EQ(p.dialogs.shown()[0].kind, ScriptedDialogs::Kind::WarningYesNo);
+  EXPECT_TRUE(p.seamCalls.empty());
+
+  p.dialogs.clear();
+  p.dialogs.answer(Dialogs::Answer::Yes);
+  p.form.ok.click();
+  EXPECT_EQ(p.dialogs.texts(), Calls{kUnread});
+  EXPECT_EQ(p.seamCalls, (Calls{"procs off", "setRadio 1/1"}));
+}
+
+TEST(SetRadioUnreadValues, AskedOnlyWhileAFactoryValueRemains) {
+  struct Case {
+    std::string name;
+    std::function<void(Panel&)> before;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"afterAGet", [](Panel& p) { p.readFromRadio(); }, false},
+      {"typedOnTopOfAGet",
+       [](Panel& p) {
+         p.readFromRadio();
+         p.form.retries.setText("7");
+         p.form.parity.setItemIndex(2);
+       },
+       false},
+      {"defaultsAfterAGet",
+       [](Panel& p) {
+         p.readFromRadio();
+         p.form.defaults.click();
+       },
+       true},
+      {"someTypedOverDefaults",
+       [](Panel& p) {
+         p.form.retries.setText("7");
+         p.form.radioID.setText("5");
+       },
+       true},
+      {"everyFactoryValueChangedByTheUser",
+       [](Panel& p) {
+         PanelForm& f = p.form;
+         f.radioID.setText("5");
+         f.radioMode.setItemIndex(2);
+         f.roaming.setItemIndex(1);
+         f.masterID.setText("3");
+         f.baudRate.setText("19200");
+         f.dataBits.setItemIndex(0);
+         f.stopBits.setItemIndex(1);
+         f.parity.setItemIndex(1);
+         f.handShaking.setItemIndex(1);
+         f.protocol.setItemIndex(2);
+         f.bufferMode.setItemIndex(1);
+         f.retries.setText("9");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Panel p;
+    c.before(p);
+    p.dialogs.clear();
+    p.seamCalls.clear();
+    p.dialogs.answer(Dialogs::Answer::No);
+    p.form.ok.click();
+    EXPECT_EQ(p.dialogs.texts(), c.asks ? Calls{kUnread} : Calls{}) << c.name;
+    EXPECT_EQ(p.seamCalls.empty(), c.asks) << c.name;
+  }
+}
+
+TEST(SetRadioUnreadValues, NotAskedOutsideTheLocalLayout) {
+  Panel p(true);
+  p.mode = cfgProject;
+  p.form.ok.click();
+  EXPECT_EQ(p.dialogs.count(), 0u);
+  EXPECT_EQ(p.seamCalls, (Calls{"procs off", "setRadio 1/1"}));
 }
 
 // ---- Get Local Radio Parameters
@@ -190,20 +357,21 @@ TEST(BlockedMHz, UntitledProjectHasNone) {
 
 // ---- Attaching
 
-TEST(Attach, NeedsEveryControl) {
+TEST(Attach, NeedsEveryCommandAndIoControl) {
   Panel p;
   EXPECT_TRUE(p.attached);
-  TradioParms parms;
-  parms.c = p.form.controls();
+  TradioParms parms{p.form};
+  parms.commands = p.form.commands();
   parms.io = p.ioValues.controls();
-  parms.c.ResetRadio = nullptr;
+  parms.commands.ResetRadio = nullptr;
   TparmEditor missingPanel(parms, p.dialogs);
   EXPECT_FALSE(missingPanel.attach());
-  parms.c = p.form.controls();
+  parms.commands = p.form.commands();
   parms.io.offTimer = nullptr;
   TparmEditor missingIo(parms, p.dialogs);
   EXPECT_FALSE(missingIo.attach());
   // The form's handlers still belong to the first editor.
+  p.readFromRadio();
   p.form.ok.click();
   EXPECT_EQ(p.seamCalls, (Calls{"procs off", "setRadio 1/1"}));
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-// A small form that owns the parameter panel's controls with the window's entries, the I/O
-// expansion values, scripted dialogs, a fixed clock and a recording project, and wires the
-// panel logic onto them.
+// The product's parameter panel (TparmPanel) on a small form, the I/O expansion values,
+// scripted dialogs, a fixed clock and a recording project, with the panel logic attached.
 
 #include <chrono>
 #include <map>
@@ -10,25 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FixedClock.h"
 #include "fakes/ScriptedDialogs.h"
-#include "platform/Clock.h"
 #include "platform/Form.h"
 #include "radio/FormValues.h"
 #include "radio/IoExpansionValues.h"
 #include "radio/PanelTexts.h"
 #include "radio/ParmEditor.h"
+#include "radio/ParmTable.h"
+#include "radio/ReplyValue.h"
 
 namespace z70::test {
-
-// 2024-03-05 12:34:56 UTC; the tests run with TZ=UTC.
-class FixedClock : public Clock {
- public:
-  std::chrono::system_clock::time_point now() const override {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(1709642096));
-  }
-  std::chrono::steady_clock::time_point steadyNow() const override { return {}; }
-  void sleepFor(std::chrono::milliseconds) const override {}
-};
 
 // Records what the panel asks of the project; answers from its fields.
 class RecordingProject : public TpanelProject {
@@ -71,83 +62,23 @@ class RecordingProject : public TpanelProject {
   }
 };
 
-class PanelForm : public Form {
+// The panel's controls as the main window holds them, and the radio list and menu commands
+// around them.
+class PanelForm : public Form, public TparmPanel {
  public:
   PanelForm() : Form("TTopoConfig") {
-    for (Control* ctl : std::initializer_list<Control*>{
-             &groupID,   &securityID,      &rfband,     &flushTime,   &repeaters,  &reTXBroadcasts,
-             &Blocked,   &radioParameters, &radioID,    &radioName,   &retries,    &baudRate,
-             &radioMode, &protocol,        &roaming,    &masterID,    &radioType,  &qvez70Setup,
-             &dataBits,  &stopBits,        &parity,     &handShaking, &bufferMode, &defaults,
-             &ok,        &newRadio,        &activeGroup})
-      add(*ctl);
-    rfband.setItems({"1", "2", "3", "4"});
-    baudRate.setItems(
-        {"    300", "    600", "  1200", "  2400", "  4800", "  9600", "19200", "38400"});
-    repeaters.setItems({"Yes", "No"});
-    reTXBroadcasts.setItems({"Yes", "No"});
-    radioMode.setItems({"Master", "Slave", "Repeater"});
-    protocol.setItems({"Disable", "MODBUS RTU", "Allen Bradley DF1"});
-    roaming.setItems({"Allowed", "Master ID"});
-    radioType.setItems({"QVE Z70", "QV(D) Z70 V2"});
-    dataBits.setItems({"7", "8"});
-    stopBits.setItems({"1", "2"});
-    parity.setItems({"None", "Even", "Odd"});
-    handShaking.setItems({"None", "Hardware"});
-    bufferMode.setItems({"Character", "Packet"});
+    for (Control* ctl : panelControls()) add(*ctl);
+    add(activeGroup);
     newRadio.setCaption("New &Radio");
     newRadio.setVisible(false);
   }
 
-  Edit groupID{"groupID"}, securityID{"securityID"}, flushTime{"flushTime"};
-  ComboBox rfband{"rfband"};
-  RadioGroup repeaters{"repeaters"}, reTXBroadcasts{"reTXBroadcasts"};
-  Button Blocked{"Blocked"};
-  GroupBox radioParameters{"radioParameters"};
-  Edit radioID{"radioID"}, radioName{"radioName"}, retries{"retries"}, masterID{"masterID"};
-  ComboBox baudRate{"baudRate"};
-  RadioGroup radioMode{"radioMode"}, protocol{"protocol"}, roaming{"roaming"},
-      radioType{"radioType"}, dataBits{"dataBits"}, stopBits{"stopBits"}, parity{"parity"},
-      handShaking{"handShaking"}, bufferMode{"bufferMode"};
-  Button qvez70Setup{"qvez70Setup"}, defaults{"defaults"}, ok{"ok"}, newRadio{"newRadio"};
   ListView activeGroup{"activeGroup"};
   MenuItem GetLocal{"GetLocal"}, getRemote{"getRemote"}, setRemote{"setRemote"},
       ResetRadio{"ResetRadio"};
 
-  TparmControls controls() {
-    TparmControls c;
-    c.groupID = &groupID;
-    c.securityID = &securityID;
-    c.rfband = &rfband;
-    c.flushTime = &flushTime;
-    c.repeaters = &repeaters;
-    c.reTXBroadcasts = &reTXBroadcasts;
-    c.Blocked = &Blocked;
-    c.radioParameters = &radioParameters;
-    c.radioID = &radioID;
-    c.radioName = &radioName;
-    c.retries = &retries;
-    c.baudRate = &baudRate;
-    c.radioMode = &radioMode;
-    c.protocol = &protocol;
-    c.roaming = &roaming;
-    c.masterID = &masterID;
-    c.radioType = &radioType;
-    c.qvez70Setup = &qvez70Setup;
-    c.dataBits = &dataBits;
-    c.stopBits = &stopBits;
-    c.parity = &parity;
-    c.handShaking = &handShaking;
-    c.bufferMode = &bufferMode;
-    c.defaults = &defaults;
-    c.ok = &ok;
-    c.newRadio = &newRadio;
-    c.activeGroup = &activeGroup;
-    c.GetLocal = &GetLocal;
-    c.getRemote = &getRemote;
-    c.setRemote = &setRemote;
-    c.ResetRadio = &ResetRadio;
-    return c;
+  TparmCommands commands() {
+    return {&activeGroup, &GetLocal, &getRemote, &setRemote, &ResetRadio};
   }
 };
 
@@ -159,7 +90,7 @@ struct Panel {
   ScriptedDialogs dialogs;
   FixedClock clock;
   RecordingProject project;
-  TradioParms parms;
+  TradioParms parms{form};
   TparmEditor editor{parms, dialogs};
   TformValues values{editor, clock};
 
@@ -171,7 +102,7 @@ struct Panel {
   bool attached = false;
 
   explicit Panel(bool withProject = false) {
-    parms.c = form.controls();
+    parms.commands = form.commands();
     parms.io = ioValues.controls();
     auto record = [this](std::string name) {
       return [this, name](const TpollArray& a) {
@@ -200,15 +131,26 @@ struct Panel {
     attached = editor.attach();
     // Start-up: the untitled project's group values, Defaults, Master.
     editor.fillingForm = true;
-    form.groupID.setText("1");
-    form.securityID.setText("0");
-    form.rfband.setText("1");
-    form.flushTime.setText("1200");
-    form.reTXBroadcasts.setItemIndex(0);
-    form.repeaters.setItemIndex(1);
+    for (const TparmRow& row : parmRows())
+      if (!row.untitledText.empty()) showProjectText(row, form, std::string(row.untitledText));
     editor.fillingForm = false;
     form.defaults.click();
     form.radioMode.setItemIndex(0);
+    dialogs.clear();
+    seamCalls.clear();
+    project.calls.clear();
+  }
+
+  // The radio reports exactly what the panel shows (as a get would): afterwards the panel
+  // holds values read from the radio. Nothing the panel shows changes.
+  void readFromRadio() {
+    // The identification first: the radio is of the type the panel shows.
+    values.setFormValue(pnIdentification, form.radioType.itemIndex(), "ATI");
+    for (const TparmRow& row : parmRows()) {
+      std::string text = wireText(row, form, false).value_or("");
+      if (row.parmNo == pnFlushTime) text += "0";  // tenths on the radio
+      values.setFormValue(row.parmNo, replyNumericValue(text), text);
+    }
     dialogs.clear();
     seamCalls.clear();
     project.calls.clear();

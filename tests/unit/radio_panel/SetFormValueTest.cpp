@@ -106,9 +106,9 @@ const Case kCases[] = {
     {1, "007", "007 type 1"},
     {1, "0", "0 type 1"},
     {1, "254", "254 type 1"},
-    {1, "x", " type 1", panelText::badRadioIDReply("x")},
-    {1, "255", " type 1", panelText::badRadioIDReply("255")},
-    {1, "99999999999", " type 1", panelText::badRadioIDReply("99999999999")},
+    {1, "x", " type 1", panelText::badRadioIDReply("x", 0, 254)},
+    {1, "255", " type 1", panelText::badRadioIDReply("255", 0, 254)},
+    {1, "99999999999", " type 1", panelText::badRadioIDReply("99999999999", 0, 254)},
     {2, "65534", "65534"},
     {3, "MSTR", "0"},
     {3, "SLAV", "1"},
@@ -131,7 +131,10 @@ const Case kCases[] = {
     {12, "5", "0"},
     {13, "10", "10"},
     {15, "12000", "1200"},
-    {15, "5", ""},
+    // Not whole seconds: refused rather than shown rounded (and later written as 0).
+    {15, "5", "", panelText::flushTimeNotWholeSeconds("5")},
+    {15, "12005", "", panelText::flushTimeNotWholeSeconds("12005")},
+    {15, "0", "0"},
     {15, "60", "6"},
     {20, "9600", "  9600@5"},
     {20, "300", "    300@0"},
@@ -250,7 +253,8 @@ TEST(SetFormValueLocalRadioID, BadReplyBlocksSetRadioWithAReason) {
     Panel p;
     p.values.setFormValue(1, replyNumericValue(reply), reply);
     EXPECT_EQ(p.form.radioID.text(), "");
-    EXPECT_EQ(p.dialogs.texts(), std::vector<std::string>{panelText::badRadioIDReply(reply)});
+    EXPECT_EQ(p.dialogs.texts(),
+              std::vector<std::string>{panelText::badRadioIDReply(reply, 0, 254)});
     p.dialogs.clear();
     p.form.ok.click();
     EXPECT_EQ(p.dialogs.texts(), std::vector<std::string>{"Radio ID needs a value."});

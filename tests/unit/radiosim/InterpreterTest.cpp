@@ -227,6 +227,9 @@ TEST_F(Interpreter, RemoteRadiosThroughTheMaster) {
                   {"ATD-1", "ERROR\r\n"},
                   {"ATD256", "ERROR\r\n"},
                   {"ATDX", "ERROR\r\n"},
+                  {"ATD 2 ", "ERROR\r\n"},  // blanks only before the ID
+                  {"ATD  1", "OK\r\n"},     // typed by hand with blanks
+                  {"ATS100?", "2\r\nOK\r\n"},
                   {"ATD1", "OK\r\n"},
                   {"ATS100?", "2\r\nOK\r\n"},
                   {"ATD", "OK\r\n"},  // back to the local radio
