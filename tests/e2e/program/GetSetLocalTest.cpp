@@ -458,7 +458,7 @@ class SetRadioRig {
 
   bool ready() {
     return rig.sim.started() &&
-           rig.waitFor([&] { return rig.program->comPortWindow().portIsOpen(); });
+           rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); });
   }
   bool get() {
     w.GetLocal->click();
