@@ -5,7 +5,7 @@
 namespace z70 {
 
 // Who holds a lock, as the kernel tells it in /proc: for naming the owner of a port in a
-// message. Nothing here changes a lock.
+// message. Nothing here changes a lock. Holds no state beyond the folder; any thread.
 class LockOwner {
  public:
   explicit LockOwner(std::string procDir = "/proc") : procDir_(std::move(procDir)) {}

@@ -211,6 +211,8 @@ TEST_P(Unplug, OneMessageThenAReopenedPortServesTheNextGetInTheSameProcess) {
 
   rig.replugAndReopen();
   ASSERT_TRUE(rig.getLocal()) << rig.dialogs.texts().back();
+  // The hang-up may still be on its way when the completion box shows.
+  EXPECT_TRUE(rig.pumpUntil([&] { return rig.sim->received("ATH"); }, 5s));
   const Lines got = rig.sim->commands();
   ASSERT_GE(got.size(), 4u);
   EXPECT_EQ(Lines(got.begin(), got.begin() + 3), (Lines{"+++", "ATI", "ATS3?"}));
