@@ -53,6 +53,8 @@ class TradioLink::MainWindowAdapter : public TmainWindowLink {
   int getRadioMode() override { return w_.parmEditor().getRadioMode(); }
   void mainFormProcsEnable(bool enabled) override { w_.mainFormProcsEnable(enabled); }
   void enableMainWindow(bool enabled) override { w_.setEnabled(enabled); }
+  void showProgress(int32_t done, int32_t total) override { w_.showTransferProgress(done, total); }
+  void hideProgress() override { w_.hideTransferProgress(); }
   // The monitoring view (poll marks, clean-up) arrives with network monitoring; a local
   // transfer never calls these.
   void markPolledRadio(int32_t, bool) override {}
@@ -83,6 +85,7 @@ TradioLink::TradioLink(UiDispatcher& ui, Dialogs& dialogs, TTopoConfig& mainWind
 }
 
 TradioLink::~TradioLink() {
+  main_.setTransfers(nullptr);
   // The thread ends first: it may still reach the windows through the adapters.
   pollExec_->terminateMonitor();
   pollExec_.reset();
@@ -92,14 +95,7 @@ void TradioLink::connectMainWindow() {
   PollExec& p = *pollExec_;
   main_.seams.createMonitor = [&p] { p.createMonitor(); };
   main_.seams.terminateMonitor = [&p] { p.terminateMonitor(); };
-  auto& t = main_.transfers;
-  t.monitorBusy = [&p] { return p.monitorBusy(); };
-  t.monitoring = [&p] { return p.isMonitoring(); };
-  t.startGetLocalParamsTask = [&p](const TpollArray& a) { p.startGetLocalParamsTask(a); };
-  t.startSetRadioTask = [&p](const TpollArray& a) { p.startSetRadioTask(a); };
-  t.startGetRemoteTask = [&p](const TpollArray& a) { p.startGetRemoteTask(a); };
-  t.startSetRemoteTask = [&p](const TpollArray& a) { p.startSetRemoteTask(a); };
-  t.startResetRemoteTask = [&p](const TpollArray& a) { p.startResetRemoteTask(a); };
+  main_.setTransfers(&p);
 }
 
 void TradioLink::attachPort(TPort& port) {

@@ -20,9 +20,10 @@ class TTopoConfig;
 class TradioLink {
  public:
   TradioLink(UiDispatcher& ui, Dialogs& dialogs, TTopoConfig& mainWindow);
+  // Detaches the main window from the poll executor before the executor goes.
   ~TradioLink();
 
-  // Fills the main window's seams and transfer commands with the poll executor's.
+  // Gives the main window the poll executor: its life-cycle seams and its radio commands.
   void connectMainWindow();
   // The COM port window: its device, receive path and status, and its comm errors to the
   // thread. Attached before the window opens its port, so that an open error at start-up

@@ -21,6 +21,13 @@ namespace {
 constexpr const char* kClass = "TTopoConfig";
 constexpr int kHintHidePause = 10000;
 constexpr int kStatusBarHeight = 22;
+constexpr int kTransferCancelWidth = 60;
+constexpr int kProgressGap = 2;
+constexpr const char* kTransferCancelCaption = "Cancel";
+
+std::string progressText(std::int32_t done, std::int32_t total) {
+  return "register " + std::to_string(done) + " of " + std::to_string(total);
+}
 constexpr int kRecentProjects = 4;
 
 std::string withoutAccelerators(const std::string& s) {
@@ -144,6 +151,12 @@ void TTopoConfig::buildControls() {
   newRadio.setVisible(false);
 
   add(comPortStatus).setBounds(2, 493, 396, kStatusBarHeight);
+  add(transferProgress);
+  add(transferCancel);
+  transferCancel.setCaption(kTransferCancelCaption);
+  transferCancel.isCancel = true;
+  placeTransferProgress();
+  hideTransferProgress();
   // The middle panel is wide enough for its design text; the COM port window sets the panels'
   // texts and widths from then on.
   comPortStatus.panels = {{"", 100, false}, {"Local/Monitor", 90, false}, {"Status", 50, true}};
@@ -206,6 +219,7 @@ void TTopoConfig::buildMenus() {
   LogFile->onClick = [this] { LogFileClick(); };
   terminalWindow->onClick = [this] { terminalWindowClick(); };
   About1->onClick = [this] { About1Click(); };
+  transferCancel.onClick = [this] { transferCancelClick(); };
 }
 
 void TTopoConfig::FormCreate() {
@@ -429,6 +443,7 @@ void TTopoConfig::alignControls() {
   logoPanel.setWidth(w);
   configParms.setBounds(0, logoPanel.height(), configParms.width(), below);
   comPortStatus.setTop(below - comPortStatus.height());
+  placeTransferProgress();
   for (Control* c : std::initializer_list<Control*>{&activeGroup, &groupSplitter, &allGroups}) {
     c->setTop(logoPanel.height());
     c->setHeight(below);
@@ -460,6 +475,35 @@ void TTopoConfig::mainFormProcsEnable(bool enable) {
   configCom->setEnabled(enable);
   GetLocal->setEnabled(enable);
   ok.setEnabled(enable);
+}
+
+void TTopoConfig::placeTransferProgress() {
+  // The COM port settings (the status bar's first panel) stay in view.
+  const Bounds& bar = comPortStatus.bounds();
+  const int left = bar.left + bar.width / 3 + kProgressGap;
+  const int cancelLeft = bar.left + bar.width - kTransferCancelWidth;
+  transferProgress.setBounds(left, bar.top, cancelLeft - kProgressGap - left, bar.height);
+  transferCancel.setBounds(cancelLeft, bar.top, kTransferCancelWidth, bar.height);
+}
+
+void TTopoConfig::showTransferProgress(std::int32_t done, std::int32_t total) {
+  transferProgress.setProgress(done, total, total > 0 ? progressText(done, total) : "");
+  transferProgress.setVisible(true);
+  transferCancel.setVisible(true);
+  transferCancel.setEnabled(true);
+}
+
+void TTopoConfig::hideTransferProgress() {
+  transferCancel.setEnabled(false);
+  transferCancel.setVisible(false);
+  transferProgress.setVisible(false);
+  transferProgress.setProgress(0, 0, "");
+}
+
+void TTopoConfig::transferCancelClick() {
+  // One press is enough; the list's end hides the bar.
+  transferCancel.setEnabled(false);
+  if (transfers_) transfers_->cancelTransfer();
 }
 
 void TTopoConfig::setPeers(const Peers& p) {
@@ -500,19 +544,20 @@ void TTopoConfig::attachParameterPanel() {
   s.configMode = [this] {
     return static_cast<TconfigMode>(configMode == 0 ? cfgLocal : configMode);
   };
-  s.monitorBusy = [this] { return transfers.monitorBusy && transfers.monitorBusy(); };
-  s.monitoring = [this] { return transfers.monitoring && transfers.monitoring(); };
+  s.monitorBusy = [this] { return transfers_ && transfers_->monitorBusy(); };
+  s.monitoring = [this] { return transfers_ && transfers_->isMonitoring(); };
   s.mainFormProcsEnable = [this](bool on) { mainFormProcsEnable(on); };
-  auto forward = [](std::function<void(const TpollArray&)>& target) {
-    return [&target](const TpollArray& radios) {
-      if (target) target(radios);
+  using Start = void (TradioTransfers::*)(const TpollArray&);
+  auto start = [this](Start command) {
+    return [this, command](const TpollArray& radios) {
+      if (transfers_) (transfers_->*command)(radios);
     };
   };
-  s.startGetLocalParamsTask = forward(transfers.startGetLocalParamsTask);
-  s.startSetRadioTask = forward(transfers.startSetRadioTask);
-  s.startGetRemoteTask = forward(transfers.startGetRemoteTask);
-  s.startSetRemoteTask = forward(transfers.startSetRemoteTask);
-  s.startResetRemoteTask = forward(transfers.startResetRemoteTask);
+  s.startGetLocalParamsTask = start(&TradioTransfers::startGetLocalParamsTask);
+  s.startSetRadioTask = start(&TradioTransfers::startSetRadioTask);
+  s.startGetRemoteTask = start(&TradioTransfers::startGetRemoteTask);
+  s.startSetRemoteTask = start(&TradioTransfers::startSetRemoteTask);
+  s.startResetRemoteTask = start(&TradioTransfers::startResetRemoteTask);
   s.ioDefaults = [this] { ioValues_.defaultsClick(); };
   s.showIoDialog = [this] {
     if (peers_.ioDialog) peers_.ioDialog->show();
@@ -544,6 +589,7 @@ std::string TTopoConfig::accessibleName(const Control& c) const {
       {"QuenvarSystemsBanner", "Quenvar Systems banner"},
       {"OrvaneBanner", "ORVANE banner"},
       {"comPortStatus", "COM port status"},
+      {"transferProgress", "Transfer progress"},
       {"activeGroup", "Radio list"},
       {"groupSplitter", "Splitter between radio list and group tree"},
       {"allGroups", "Group tree"},

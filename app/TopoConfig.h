@@ -10,6 +10,7 @@
 #include "app/FormLayout.h"
 #include "app/Picture.h"
 #include "app/UntitledProject.h"
+#include "link/RadioTransfers.h"
 #include "platform/Form.h"
 #include "radio/FormValues.h"
 #include "radio/IoExpansionValues.h"
@@ -68,32 +69,14 @@ class TTopoConfig : public Form, public TparmPanel {
     Form* splash = nullptr;
   };
 
-  // The poll executor, reached by the parameter panel's commands. The program's composition
-  // fills these; while one is unset, the query answers "idle, not monitoring" and the start
-  // does nothing.
-  //  - monitorBusy: a task list runs or monitoring is active ("&Get Local Radio Parameters"
-  //    and "Set Radio" start a transfer only when it answers false);
-  //  - monitoring: monitoring is active (the remote commands act only then);
-  //  - startGetLocalParamsTask: "&Get Local Radio Parameters", after the radio commands were
-  //    disabled with mainFormProcsEnable(false);
-  //  - startSetRadioTask: "Set Radio" after its range checks passed, likewise;
-  //  - startGetRemoteTask, startSetRemoteTask, startResetRemoteTask: the radio list's popup
-  //    commands while monitoring.
-  struct Transfers {
-    std::function<bool()> monitorBusy;
-    std::function<bool()> monitoring;
-    std::function<void(const TpollArray&)> startGetLocalParamsTask;
-    std::function<void(const TpollArray&)> startSetRadioTask;
-    std::function<void(const TpollArray&)> startGetRemoteTask;
-    std::function<void(const TpollArray&)> startSetRemoteTask;
-    std::function<void(const TpollArray&)> startResetRemoteTask;
-  };
-
   explicit TTopoConfig(AppContext& ctx);
 
   AppContext& context() { return ctx_; }
   Seams seams;
-  Transfers transfers;
+  // The poll executor that serves the radio commands. While none is set, the queries answer
+  // "idle, not monitoring" and the commands start nothing.
+  void setTransfers(TradioTransfers* transfers) { transfers_ = transfers; }
+  TradioTransfers* transfers() const { return transfers_; }
   // Keeps the other windows. The COM port window (when it is a TPort) gets this window's
   // status bar and value callbacks registered, and its show and hide reach
   // mainFormProcsEnable.
@@ -133,6 +116,10 @@ class TTopoConfig : public Form, public TparmPanel {
 
   Button cancel{"cancel"};  // "Cancel": stops the radio network monitoring
   StatusBar comPortStatus{"comPortStatus"};
+  // Over the status bar's right part while a get or set runs: how far it is, and its Cancel
+  // (also Esc).
+  ProgressBar transferProgress{"transferProgress"};
+  Button transferCancel{"transferCancel"};
 
   // ---- Radio list, splitter, group tree
   ListView activeGroup{"activeGroup"};
@@ -183,6 +170,11 @@ class TTopoConfig : public Form, public TparmPanel {
   // Enables or disables together "&Monitor", "C&onfigure COM Port...", "&Get Local Radio
   // Parameters" and "Set Radio".
   void mainFormProcsEnable(bool enable);
+  // A get or set runs: done of total registers (total 0: not known yet).
+  void showTransferProgress(std::int32_t done, std::int32_t total);
+  // The transfer has ended, however it ended.
+  void hideTransferProgress();
+  void transferCancelClick();
   TformLayout& layout() { return layout_; }
 
   // ---- The project and the parameter panel
@@ -225,8 +217,10 @@ class TTopoConfig : public Form, public TparmPanel {
   void addRecentProject(int n, const std::string& path);
   void attachParameterPanel();
   void registerWithPortWindow();
+  void placeTransferProgress();
 
   AppContext& ctx_;
+  TradioTransfers* transfers_ = nullptr;
   Peers peers_;
   TbrandProfile brand_;
   bool activatedOnce_ = false;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -169,6 +170,9 @@ TopoConfigView::TopoConfigView(z70::TTopoConfig& f, z70::Application& app, QWidg
   button(f.cancel, configParms);
   button(f.newRadio, configParms);
   bindStatusBar(f.comPortStatus, new QStatusBar(configParms));
+  // Drawn over the status bar, so created after it.
+  bindProgressBar(f.transferProgress, new QProgressBar(configParms));
+  button(f.transferCancel, configParms);
 
   // Radio list, splitter and group tree.
   bindListView(f.activeGroup, new QTreeWidget(client_), &f.images, &f.images);

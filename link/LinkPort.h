@@ -1,6 +1,5 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 namespace z70 {
@@ -45,13 +44,6 @@ class TlinkPort {
   virtual bool takeReplyLine(std::string& line) = 0;
   // Clears the receive signal before a command is written.
   virtual void resetRxEvent() = 0;
-};
-
-// A port adapter may throw this from a port operation that failed in a way the thread cannot
-// handle; the monitor thread then ends with "Error! Failed to process exception!".
-class TlinkPortError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace z70

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "radio/RadioTypes.h"
+
 namespace z70::linktext {
 
 inline constexpr const char* kUnableRadio = "Unable to Contact Radio, check power and cables";
@@ -15,11 +20,19 @@ inline constexpr const char* kInvalidMode = "Invalid radio mode string.";
 inline constexpr const char* kClosingPort = "Closing serial port";
 inline constexpr const char* kCloseFailed =
     "The serial port failed to close!\rPlease use another serial port or close the application.";
-inline constexpr const char* kThreadTerminated = "Monitor thread terminated.";
 inline constexpr const char* kFailedException = "Error! Failed to process exception!";
 inline constexpr const char* kSending = "Sending: ";
 inline constexpr const char* kGetLocalComplete = "&Get Local Radio Parameters complete";
 inline constexpr const char* kSetRadioComplete = "Set Radio complete";
 inline constexpr const char* kMonitoringComplete = "Monitoring complete";
+
+// Set Radio stopped before writing: the radio that answered is of another type than the
+// panel's radio type.
+inline std::string radioTypeMismatch(int32_t radioType, int32_t panelType) {
+  return "The radio is a " + std::string(radioTypeCaptions.at(static_cast<size_t>(radioType))) +
+         ", but the radio type on the panel is " +
+         std::string(radioTypeCaptions.at(static_cast<size_t>(panelType))) +
+         ". Nothing was written. Read the radio first, or change the radio type.";
+}
 
 }  // namespace z70::linktext

@@ -21,6 +21,10 @@ class TmainWindowLink {
   virtual void mainFormProcsEnable(bool enabled) = 0;
   // Enables or disables the whole main window.
   virtual void enableMainWindow(bool enabled) = 0;
+  // Progress of a get or set: done of total registers; total 0 while the list has not said
+  // yet (the log-on). Shown with the transfer's Cancel until hideProgress.
+  virtual void showProgress(int32_t done, int32_t total) = 0;
+  virtual void hideProgress() = 0;
   // Poll state image of a radio's row after its poll.
   virtual void markPolledRadio(int32_t radioId, bool succeeded) = 0;
   // Restores the window after monitoring has ended.

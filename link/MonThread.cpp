@@ -84,14 +84,21 @@ void TMonThread::issuePollCmd(TpollCmd cmd, const TtaskArray& tasks) {
   pollCmdEmptyEvt_.reset();
 }
 
-void TMonThread::setCallback(std::function<void()> proc) {
+void TMonThread::setCallback(TtaskListDone proc) {
   std::lock_guard<Lock> g(callbackLock_);
   taskListDone_ = std::move(proc);
 }
 
-std::function<void()> TMonThread::callback() {
+TtaskListDone TMonThread::callback() {
   std::lock_guard<Lock> g(callbackLock_);
   return taskListDone_;
+}
+
+TtaskListDone TMonThread::takeCallback() {
+  std::lock_guard<Lock> g(callbackLock_);
+  TtaskListDone proc = std::move(taskListDone_);
+  taskListDone_ = nullptr;
+  return proc;
 }
 
 void TMonThread::setCommError(int code) {
@@ -120,41 +127,52 @@ void TMonThread::handOff(const std::function<void()>& fn) {
 }
 
 void TMonThread::Execute() {
-  const char* endText = linktext::kThreadTerminated;
-  bool portFailure = false;
-  try {
-    while (!stopping()) {
-      runStep();
-      terminateEvt_.wait(timing_.stepPause);
-    }
-  } catch (const TlinkPortError&) {
-    portFailure = true;
-  } catch (...) {
-  }
-  // At program exit the UI thread is going away: no boxes then.
-  if (stopping()) return;
-  try {
-    if (portFailure) handOff([&] { dialogs_.error(linktext::kFailedException); });
-    handOff([&] { dialogs_.info(endText); });
-  } catch (...) {
+  while (!stopping()) {
+    runStep();
+    terminateEvt_.wait(timing_.stepPause);
   }
 }
 
 void TMonThread::runStep() {
-  checkForCommErrors();
-  getPollCmd();
-  if (pollCmd_ != pcNone) processPollCmd();
-  if (state_.load() != Executing || stopping()) return;
-  const Ttask task = nextTask();
-  if (executeTask(task)) return;
-  if (stopping()) return;
-  if (host_.isMonitoring() && host_.noPendingTask()) {
-    Trace::write("TMonThread", "Execute", "looping to top of list");
-    taskIndex_ = 0;
-    host_.setRegIndex(0);
-  } else {
-    Trace::write("TMonThread", "Execute", "terminated task list");
-    executeTask(ptTermTaskList);
+  try {
+    checkForCommErrors();
+    getPollCmd();
+    if (pollCmd_ != pcNone) processPollCmd();
+    if (state_.load() != Executing || stopping()) return;
+    if (cancelRequested()) {
+      endTaskList(TlistEnd::Cancelled);
+      return;
+    }
+    const Ttask task = nextTask();
+    if (executeTask(task)) return;
+    if (stopping()) return;
+    if (cancelRequested()) {
+      endTaskList(TlistEnd::Cancelled);
+    } else if (host_.isMonitoring() && host_.noPendingTask()) {
+      Trace::write("TMonThread", "Execute", "looping to top of list");
+      taskIndex_ = 0;
+      host_.setRegIndex(0);
+    } else {
+      Trace::write("TMonThread", "Execute", "terminated task list");
+      endTaskList(TlistEnd::Failed);
+    }
+  } catch (...) {
+    if (!stopping()) recoverFromStepError();
+  }
+}
+
+void TMonThread::recoverFromStepError() {
+  Trace::write("TMonThread", "Execute", "error in a step; list ended");
+  pollCmd_ = pcNone;
+  state_.store(Idle);
+  // Each report is tried on its own: one that fails must not keep the commands disabled.
+  try {
+    setStatus(linktext::kFailedException, TstatusKind::Error);
+  } catch (...) {
+  }
+  try {
+    terminateTaskList(TlistEnd::Failed);
+  } catch (...) {
   }
 }
 
@@ -166,21 +184,27 @@ void TMonThread::getPollCmd() {
   pollCmd_ = rec.cmd;
   taskList_ = std::move(rec.tasks);
   taskIndex_ = 0;
+  // A cancel belongs to the list it was given for, not to the one this log-on starts. Cleared
+  // before the start operation waiting for this command is released.
+  if (pollCmd_ == pcLogon && state_.load() == Idle) cancelRequested_.store(false);
   pollCmdEmptyEvt_.set();
 }
 
 void TMonThread::processPollCmd() {
-  switch (pollCmd_) {
+  const TpollCmd cmd = pollCmd_;
+  pollCmd_ = pcNone;
+  switch (cmd) {
     case pcExecTaskList:
-      if (state_.load() == Idle) terminateTaskList();
+      // Idle here means the log-on failed or was cancelled: the list never runs.
+      if (state_.load() == Idle)
+        terminateTaskList(cancelRequested() ? TlistEnd::Cancelled : TlistEnd::Failed);
       break;
     case pcCancel:
     case pcExit:
       setStatus("", TstatusKind::Info);
       if (state_.load() == Executing) {
         hangUp();
-        terminateTaskList();
-        respStrArr_.assign(respStrArr_.size(), "");
+        terminateTaskList(TlistEnd::Completed);
         state_.store(Idle);
       }
       break;
@@ -193,7 +217,6 @@ void TMonThread::processPollCmd() {
     case pcNone:
       break;
   }
-  pollCmd_ = pcNone;
 }
 
 Ttask TMonThread::nextTask() {
@@ -204,11 +227,19 @@ Ttask TMonThread::nextTask() {
   return task;
 }
 
-void TMonThread::terminateTaskList() {
+void TMonThread::endTaskList(TlistEnd end) {
+  hangUp();
+  terminateTaskList(end);
+  setStatus("", TstatusKind::Info);
+  state_.store(Idle);
+}
+
+void TMonThread::terminateTaskList(TlistEnd end) {
   pollCmd_ = pcNone;
   taskIndex_ = 0;
   taskList_.clear();
-  if (auto done = callback()) handOff(done);
+  cancelRequested_.store(false);
+  if (auto done = callback()) handOff([&] { done(end); });
 }
 
 void TMonThread::setStatus(const std::string& text, TstatusKind kind) {
@@ -228,9 +259,15 @@ void TMonThread::checkForCommErrors() {
     if (!commError_) return;
     code = commErrorCode_;
   }
-  setCallback(nullptr);
-  terminateTaskList();
-  respStrArr_.assign(respStrArr_.size(), "");
+  // A running list ends here; its completion runs after the port is closed, as a failure, so
+  // the commands its start disabled are enabled again. Without one, a list still queued ends
+  // (failed, the thread being idle) when its command is taken.
+  const bool listRunning = state_.load() == Executing;
+  TtaskListDone done = listRunning ? takeCallback() : nullptr;
+  pollCmd_ = pcNone;
+  taskIndex_ = 0;
+  taskList_.clear();
+  cancelRequested_.store(false);
   state_.store(Idle);
 
   std::string text;
@@ -246,7 +283,11 @@ void TMonThread::checkForCommErrors() {
   handOff([&] { host_.enableMainWindow(true); });
 
   handOff([&] {
-    if (host_.isMonitoring()) host_.endMonitorTask();
+    if (host_.isMonitoring()) {
+      host_.endMonitorTask(TlistEnd::Failed);
+    } else if (done) {
+      done(TlistEnd::Failed);
+    }
   });
   std::lock_guard<Lock> g(statusLock_);
   commError_ = false;
@@ -254,109 +295,118 @@ void TMonThread::checkForCommErrors() {
 
 // ---------------------------------------------------------------- exchange
 
-void TMonThread::setExchange(int32_t ackMask, int32_t respCount, int32_t attempts,
-                             int32_t timeout) {
-  ackMask_ = ackMask;
-  respCount_ = respCount;
-  attemptCount_ = attempts;
-  timeout_ = timeout;
+bool TMonThread::interrupted(Tcancel cancel) const {
+  return stopping() || (cancel == Tcancel::Honour && cancelRequested());
 }
 
-bool TMonThread::send(const std::string& cmd) {
+TexchangeResult TMonThread::exchange(const Texchange& request) {
+  return run(request, Tcancel::Honour);
+}
+
+TexchangeResult TMonThread::run(const Texchange& request, Tcancel cancel) {
+  using R = TexchangeResult;
   bool open = false;
   handOff([&] { open = port_.isOpen(); });
-  portActive_ = open;
-  if (!open) return false;
+  if (!open) return {R::PortClosed, {}};
 
-  txStr_ = cmd + "\r";
-  for (int32_t attempt = 0; attempt < attemptCount_; ++attempt) {
-    if (stopping() || commErrorPending()) return false;
-    respStrArr_.assign(static_cast<size_t>(respCount_), "");
+  const std::string tx = request.command + "\r";
+  for (int32_t attempt = 0; attempt < request.attempts; ++attempt) {
+    if (interrupted(cancel)) return {R::Cancelled, {}};
+    if (commErrorPending()) return {R::PortError, {}};
     port_.resetRxEvent();
 
     bool written = false;
     host_.setShowDialogs(false);
     handOff([&] {
-      written = port_.writeCommand(txStr_);
+      // The reply must answer this command: whatever is queued now, and a line error seen
+      // before it, belong to an earlier one.
+      port_.FlushSerialRx();
+      written = port_.writeCommand(tx);
       if (!written) return;
-      port_.addLine(" < " + txStr_);
-      host_.notifyStatus(linktext::kSending + txStr_, TstatusKind::Info);
+      port_.addLine(" < " + tx);
+      host_.notifyStatus(linktext::kSending + tx, TstatusKind::Info);
     });
     if (!written) continue;
-    if (respCount_ == 0) return true;
+    if (request.lines == 0) return {R::Answered, {}};
 
-    const bool complete = getQueueData();
+    Tgathered reply = getQueueData(request, cancel);
+    if (interrupted(cancel)) return {R::Cancelled, {}};
+    if (commErrorPending()) return {R::PortError, {}};
     bool lineError = false;
     handOff([&] { lineError = port_.GetCommErrFlag(); });
-    rxOk_ = !lineError;
-    if (complete && rxOk_ && checkAck()) return true;
+    if (reply.complete && !lineError && z70::checkAck(reply.lines, request.ackMask))
+      return {R::Answered, std::move(reply.lines)};
+    // A reply may still be on its way: it must not be taken for the answer to the next
+    // attempt or command.
+    if (!reply.terminatorSeen) discardLateReply(request, cancel);
   }
-  return false;
+  if (interrupted(cancel)) return {R::Cancelled, {}};
+  return {R::NoAnswer, {}};
 }
 
-bool TMonThread::getQueueData() {
-  const int32_t polls = pollCount(timeout_);
-  const size_t n = static_cast<size_t>(respCount_);
-  if (n == 0) return false;
-  size_t i = 0;
+TMonThread::Tgathered TMonThread::getQueueData(const Texchange& request, Tcancel cancel) {
+  const int32_t polls = pollCount(request.timeout);
+  const size_t n = static_cast<size_t>(request.lines);
+  Tgathered reply;
+  if (n == 0) return reply;
   std::string line;
   for (int32_t p = 0; p < polls; ++p) {
-    if (stopping()) return false;
+    if (interrupted(cancel)) return reply;
     if (!port_.takeReplyLine(line)) continue;
     if (commErrorPending()) continue;
-    if (i < n) {
-      respStrArr_[i++] = line;
-    } else {
+    if (reply.lines.size() == n) {
       // More lines than expected before the terminator: keep the latest ones, so the stored
       // lines are always those directly before the terminator.
-      respStrArr_.erase(respStrArr_.begin());
-      respStrArr_.push_back(line);
+      reply.lines.erase(reply.lines.begin());
     }
+    reply.lines.push_back(line);
     if (containsTerminator(line)) {
-      if (i == n) return true;
-      i = 0;
+      reply.terminatorSeen = true;
+      if (reply.lines.size() == n) {
+        reply.complete = true;
+        return reply;
+      }
+      reply.lines.clear();
     }
   }
-  return false;
+  return reply;
 }
 
-bool TMonThread::checkAck() const {
-  return z70::checkAck(respStrArr_, ackMask_);
-}
-
-bool TMonThread::respContains(const std::string& token, int index) const {
-  if (index < 0 || index >= static_cast<int>(respStrArr_.size())) return false;
-  return respStrArr_[static_cast<size_t>(index)].find(token) != std::string::npos;
+void TMonThread::discardLateReply(const Texchange& request, Tcancel cancel) {
+  const int32_t polls = pollCount(request.timeout);
+  std::string line;
+  for (int32_t p = 0; p < polls; ++p) {
+    if (interrupted(cancel)) return;
+    if (!port_.takeReplyLine(line)) continue;
+    Trace::write("TMonThread", "discardLateReply", line);
+    if (containsTerminator(line)) return;
+  }
 }
 
 bool TMonThread::logon() {
   handOff([&] { port_.FlushSerialRx(); });
-
-  setExchange(kAckOkOrError, 1, 4, kFixedTimeout);
-  if (!send("+++")) {
-    if (!stopping()) setStatus(linktext::kUnableRadio, TstatusKind::Error);
+  const auto unable = [this](const TexchangeResult& r) {
+    if (r.outcome != TexchangeResult::Cancelled && !stopping())
+      setStatus(linktext::kUnableRadio, TstatusKind::Error);
     return false;
-  }
+  };
+
+  const TexchangeResult plus = exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout});
+  if (!plus.ok()) return unable(plus);
   int baud = 0;
   handOff([&] { baud = port_.retrieveBaudRate(); });
 
-  setExchange(kAckOk, 2, 4, calcTimeout(kAtiChars, baud));
-  if (!send("ATI")) {
-    if (!stopping()) setStatus(linktext::kUnableRadio, TstatusKind::Error);
-    return false;
-  }
-  if (!checkFirmware()) {
+  const TexchangeResult ati = exchange({"ATI", 2, kAckOk, 4, calcTimeout(kAtiChars, baud)});
+  if (!ati.ok()) return unable(ati);
+  if (!checkFirmware(ati)) {
     setStatus(host_.isMonitoring() ? linktext::kV1NoMonitor : linktext::kInvalidRevision,
               TstatusKind::Error);
     return false;
   }
 
-  setExchange(kAckOk, 2, 4, calcTimeout(kAts3Chars, baud));
-  if (!send("ATS3?")) {
-    if (!stopping()) setStatus(linktext::kUnableRadio, TstatusKind::Error);
-    return false;
-  }
-  if (!checkRadioMode()) {
+  const TexchangeResult mode = exchange({"ATS3?", 2, kAckOk, 4, calcTimeout(kAts3Chars, baud)});
+  if (!mode.ok()) return unable(mode);
+  if (!checkRadioMode(mode)) {
     setStatus(host_.isMonitoring() ? linktext::kNotMaster : linktext::kInvalidMode,
               TstatusKind::Error);
     return false;
@@ -364,8 +414,8 @@ bool TMonThread::logon() {
   return true;
 }
 
-bool TMonThread::checkFirmware() {
-  const std::string line = respStrArr_.empty() ? std::string() : respStrArr_[0];
+bool TMonThread::checkFirmware(const TexchangeResult& ati) {
+  const std::string line = ati.line(0);
   const auto type = identifyRadioType(line, host_.isMonitoring());
   if (!type) return false;
   host_.setRadioType(*type);
@@ -373,24 +423,30 @@ bool TMonThread::checkFirmware() {
   return true;
 }
 
-bool TMonThread::checkRadioMode() {
-  if (respContains("MSTR", 0)) return true;
+bool TMonThread::checkRadioMode(const TexchangeResult& ats3) {
+  if (ats3.lineContains("MSTR", 0)) return true;
   if (host_.isMonitoring()) return false;
-  return respContains("SLAV", 0) || respContains("RPTR", 0);
+  return ats3.lineContains("SLAV", 0) || ats3.lineContains("RPTR", 0);
 }
 
 void TMonThread::hangUp() {
-  attemptCount_ = 1;
-  if (host_.isMonitoring()) {
-    respCount_ = 1;
-    ackMask_ = kAckOk;
-    send("ATD");
-  }
-  respCount_ = 0;
-  send(host_.curRadioType() == rtV1 ? "ATD" : "ATH");
+  if (host_.isMonitoring()) run({"ATD", 1, kAckOk, 1, kFixedTimeout}, Tcancel::Honour);
+  run({host_.curRadioType() == rtV1 ? "ATD" : "ATH", 0, kAckOk, 1, kFixedTimeout}, Tcancel::Ignore);
 }
 
 // ---------------------------------------------------------------- tasks
+
+bool TMonThread::failTask(const TexchangeResult& result, const char* message) {
+  switch (result.outcome) {
+    case TexchangeResult::PortError:
+      return true;
+    case TexchangeResult::Cancelled:
+      return false;
+    default:
+      if (message && !stopping()) setStatus(message, TstatusKind::Error);
+      return false;
+  }
+}
 
 bool TMonThread::executeTask(Ttask task) {
   Trace::writeRaw(std::string("TMonThread.executeTask -> ") + taskName(task));
@@ -404,7 +460,8 @@ bool TMonThread::executeTask(Ttask task) {
     case ptResetRadio:
       return taskResetRadio();
     case ptTermTaskList:
-      return taskTermTaskList();
+      endTaskList(TlistEnd::Completed);
+      return true;
     case ptPollNextRadio:
       return taskPollNextRadio();
     case ptNoTaskAvailable:
@@ -414,76 +471,79 @@ bool TMonThread::executeTask(Ttask task) {
 }
 
 bool TMonThread::taskReadSRegs() {
-  setExchange(kAckOk, 2, 4, kFixedTimeout);
+  const int32_t total = host_.registersToWalk();
+  int32_t done = 0;
+  handOff([&] { host_.reportProgress(done, total); });
   std::string reg;
   while (!commErrorPending() && host_.getNextReg(reg)) {
-    if (!send("ATS" + reg + "?")) {
-      if (failedForCommError()) return true;
-      if (stopping()) return false;
-      if (!host_.isMonitoring()) setStatus(linktext::kUnableRadio, TstatusKind::Error);
-      return false;
-    }
-    deliverRegister(std::stoi(reg), replyNumericValue(respStrArr_[0]), respStrArr_[0]);
+    const TexchangeResult r = exchange({"ATS" + reg + "?", 2, kAckOk, 4, kFixedTimeout});
+    if (!r.ok()) return failTask(r, host_.isMonitoring() ? nullptr : linktext::kUnableRadio);
+    const int32_t n = std::stoi(reg);
+    const std::string text = r.line(0);
+    ++done;
+    handOff([&] {
+      host_.deliverRegValue(n, replyNumericValue(text), text);
+      host_.reportProgress(done, total);
+    });
   }
   if (host_.isMonitoring()) pollOk_ = true;
   return true;
 }
 
 bool TMonThread::taskWriteSRegs() {
-  setExchange(kAckOk, 1, 4, kFixedTimeout);
+  // The panel's values fit the panel's radio type only: another type of radio would get them
+  // in the wrong registers. The panel's selector offers the first two types; a first-generation
+  // radio shows there as the second.
+  const int32_t panelType = host_.panelRadioType();
+  const int32_t radioType = host_.curRadioType();
+  const int32_t radioShownAs = radioType == rtV1 ? rtV2 : radioType;
+  if (!host_.isMonitoring() && isRadioType(panelType) && isRadioType(radioType) &&
+      panelType != radioType && panelType != radioShownAs) {
+    setStatus(linktext::radioTypeMismatch(radioType, panelType), TstatusKind::Error);
+    return false;
+  }
   int mode = 0;
   handOff([&] { mode = host_.getRadioMode(); });
   const bool isMaster = mode == 0;
   const bool isV1 = host_.curRadioType() == rtV1;
   radioId_ = host_.getNextRadio();
+  const int32_t total = host_.registersToWalk();
 
   std::string roaming;
   std::string reg;
+  int32_t done = 0;
   while (!commErrorPending() && host_.getNextReg(reg)) {
     const int32_t n = std::stoi(reg);
     std::string text;
-    handOff([&] { text = host_.fetchRegValue(radioId_, n); });
+    handOff([&] {
+      host_.reportProgress(done, total);
+      text = host_.fetchRegValue(radioId_, n);
+    });
+    ++done;
     const int32_t parm = host_.regToParm(n);
     if (isV1 && parm == 7) roaming = text;
     // A master's master ID (a type 2 radio's roaming) and, on type 2, a master ID that
     // roaming or master mode makes meaningless are left as the radio has them.
     if (n == 8 && isMaster) continue;
     if (isV1 && parm == 12 && (roaming.find('Y') != std::string::npos || isMaster)) continue;
-    if (!send("ATS" + reg + "=" + text)) {
-      if (failedForCommError()) return true;
-      if (stopping()) return false;
-      setStatus(linktext::kUnableRadio, TstatusKind::Error);
-      return false;
-    }
+    const TexchangeResult r = exchange({"ATS" + reg + "=" + text, 1, kAckOk, 4, kFixedTimeout});
+    if (!r.ok()) return failTask(r, linktext::kUnableRadio);
   }
+  handOff([&] { host_.reportProgress(done, total); });
   return true;
 }
 
 bool TMonThread::taskSaveParams() {
-  respCount_ = 1;
-  attemptCount_ = 4;
-  timeout_ = kFixedTimeout;
-  if (send("AT&W") && respContains("OK", 0)) return true;
-  if (failedForCommError()) return true;
-  if (stopping()) return false;
-  setStatus(linktext::kUnableRadio, TstatusKind::Error);
-  return false;
+  const TexchangeResult r = exchange({"AT&W", 1, kAckOk, 4, kFixedTimeout});
+  if (r.ok() && r.lineContains("OK", 0)) return true;
+  return failTask(r, linktext::kUnableRadio);
 }
 
 bool TMonThread::taskResetRadio() {
   if (host_.curRadioType() != rtV1) {
-    respCount_ = 0;
-    attemptCount_ = 1;
-    send("AT&R");
+    const TexchangeResult r = exchange({"AT&R", 0, kAckOk, 1, kFixedTimeout});
+    if (r.outcome == TexchangeResult::Cancelled) return false;
   }
-  return true;
-}
-
-bool TMonThread::taskTermTaskList() {
-  hangUp();
-  terminateTaskList();
-  setStatus("", TstatusKind::Info);
-  state_.store(Idle);
   return true;
 }
 
@@ -498,16 +558,12 @@ bool TMonThread::taskPollNextRadio() {
   // An empty radio list names no radio: nothing is dialled.
   if (radioId_ < 0) return false;
 
-  setExchange(kAckOk, 1, 4, kFixedTimeout);
-  if (!send("ATD" + std::to_string(radioId_))) {
-    if (failedForCommError()) return true;
-    if (stopping()) return false;
-    setStatus(linktext::kUnableMaster, TstatusKind::Error);
-    return false;
-  }
-  respCount_ = 2;
-  if (!send("ATI")) return failedForCommError();
-  if (!checkFirmware()) {
+  const TexchangeResult dial =
+      exchange({"ATD" + std::to_string(radioId_), 1, kAckOk, 4, kFixedTimeout});
+  if (!dial.ok()) return failTask(dial, linktext::kUnableMaster);
+  const TexchangeResult ati = exchange({"ATI", 2, kAckOk, 4, kFixedTimeout});
+  if (!ati.ok()) return failTask(ati, nullptr);
+  if (!checkFirmware(ati)) {
     setStatus(linktext::kInvalidAti, TstatusKind::Error);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/Exchange.h"
 #include "link/LinkPort.h"
 #include "link/LinkTiming.h"
 #include "link/PollCmd.h"
@@ -19,12 +20,17 @@ namespace z70 {
 
 class PollExec;
 
+// What runs on the UI thread when a task list ends, told how it ended.
+using TtaskListDone = std::function<void(TlistEnd)>;
+
 // The monitor thread: all talking to radios. The UI thread queues poll commands; the thread
 // runs the task list a command carries, one task per loop step, and hands every result,
 // message and port operation to the UI thread with a blocking hand-off.
 //
-// The loop pieces (runStep, send, logon, ...) are public so tests can drive them on the UI
-// thread without starting the thread; in the program only the thread runs them.
+// Threads: the operations marked "UI thread" are called there; the loop and everything it
+// calls run on the monitor thread. The loop pieces (runStep, exchange, logon, ...) are public
+// so tests can drive them on the UI thread without starting the thread (hand-offs then run
+// inline); in the program only the thread runs them.
 class TMonThread {
  public:
   enum Tstate : int { Idle = 0, Executing = 1 };
@@ -39,10 +45,14 @@ class TMonThread {
   // ---- UI thread
   void start();
   void issuePollCmd(TpollCmd cmd, const TtaskArray& tasks = {});
-  void setCallback(std::function<void()> proc);
+  // taskListDone: runs whenever a task list ends, failed or not.
+  void setCallback(TtaskListDone proc);
   bool isIdle() const { return state_.load() == Idle; }
   // The comm-error record: the serial port reported an error with this system error number.
   void setCommError(int code);
+  // Ends the running task list as soon as possible: no further command goes out except the
+  // hang-up, and the list ends as cancelled. Cleared when the list has ended.
+  void requestCancel() { cancelRequested_.store(true); }
   // Asks the loop to end after its current step; no end-of-loop box is shown then.
   void Terminate();
   bool running() const { return thread_.running(); }
@@ -51,49 +61,68 @@ class TMonThread {
 
   // ---- Monitor thread
   void Execute();
-  // One loop step without its pause.
+  // One loop step without its pause. An error that escapes the step's work ends the running
+  // list as failed and leaves the thread idle and ready for the next command.
   void runStep();
-  bool send(const std::string& cmd);
-  bool getQueueData();
-  bool checkAck() const;
-  bool respContains(const std::string& token, int index) const;
+  // One exchange: the command goes out after what was queued before it is discarded, and a
+  // reply that comes after an attempt's time-out is discarded before anything else goes out,
+  // so a late line does not answer a later attempt or command.
+  TexchangeResult exchange(const Texchange& request);
   bool logon();
-  bool checkFirmware();
-  bool checkRadioMode();
   void hangUp();
   void checkForCommErrors();
   bool executeTask(Ttask task);
   Ttask nextTask();
-  // Exchange settings of the next exchange.
-  void setExchange(int32_t ackMask, int32_t respCount, int32_t attempts, int32_t timeout);
 
   // ---- Observation (tests)
   Tstate state() const { return state_.load(); }
-  const std::vector<std::string>& respStrArr() const { return respStrArr_; }
   int32_t radioId() const { return radioId_; }
   const TtaskArray& taskList() const { return taskList_; }
-  int32_t timeout() const { return timeout_; }
   bool commErrorPending() const;
+  bool cancelRequested() const { return cancelRequested_.load(); }
 
  private:
+  // Whether an exchange may stop early for a cancel; the final hang-up goes out regardless.
+  enum class Tcancel { Honour, Ignore };
+  // One attempt's reply: complete (terminator in the last line) or not.
+  struct Tgathered {
+    bool complete = false;
+    bool terminatorSeen = false;  // the radio answered, if not with a complete reply
+    std::vector<std::string> lines;
+  };
+
+  TexchangeResult run(const Texchange& request, Tcancel cancel);
+  Tgathered getQueueData(const Texchange& request, Tcancel cancel);
+  // Discards what the radio still sends for a timed-out attempt: lines up to the late
+  // reply's terminator, for at most one more time-out. So a radio that answers within twice
+  // the time-out never has a reply taken for another attempt or command; an unanswered
+  // attempt costs twice its time-out.
+  void discardLateReply(const Texchange& request, Tcancel cancel);
+  bool interrupted(Tcancel cancel) const;
+  bool checkFirmware(const TexchangeResult& ati);
+  bool checkRadioMode(const TexchangeResult& ats3);
+  // The one way a task fails on an exchange: a port error is left to the next loop step (the
+  // task counts as done), a cancel ends quietly, anything else shows message (when given).
+  bool failTask(const TexchangeResult& result, const char* message);
   void getPollCmd();
   void processPollCmd();
-  void terminateTaskList();
+  // Hang-up, end of the list with its outcome, status cleared, idle.
+  void endTaskList(TlistEnd end);
+  void terminateTaskList(TlistEnd end);
+  // After an error escaped a step: reported, the list ended as failed, idle.
+  void recoverFromStepError();
   void setStatus(const std::string& text, TstatusKind kind);
   void deliverRegister(int32_t n, int32_t value, const std::string& text);
   // Runs fn on the UI thread and waits; an exception of fn is raised here, not there.
   void handOff(const std::function<void()>& fn);
   bool stopping() const { return terminateRequested_.load(); }
-  // A failed exchange caused by a reported port error: the next step's error handling
-  // reports it, so the task neither complains nor ends its list.
-  bool failedForCommError() const { return commErrorPending(); }
-  std::function<void()> callback();
+  TtaskListDone callback();
+  TtaskListDone takeCallback();
 
   bool taskReadSRegs();
   bool taskWriteSRegs();
   bool taskSaveParams();
   bool taskResetRadio();
-  bool taskTermTaskList();
   bool taskPollNextRadio();
 
   PollExec& host_;
@@ -103,29 +132,22 @@ class TMonThread {
   ManualResetEvent& pollCmdEmptyEvt_;
   TlinkTiming timing_;
 
-  int32_t ackMask_ = 0;
-  bool portActive_ = false;
   bool commError_ = false;     // under statusLock
   int32_t commErrorCode_ = 0;  // under statusLock
   TpollCmd pollCmd_ = pcNone;
   TtaskArray taskList_;
   int32_t taskIndex_ = 0;
-  bool rxOk_ = true;
-  int32_t respCount_ = 2;
   int32_t radioId_ = 255;
-  int32_t attemptCount_ = 1;
-  std::vector<std::string> respStrArr_ = {"", ""};
-  int32_t timeout_ = 100;
   bool pollOk_ = false;
   std::atomic<Tstate> state_{Idle};
-  std::string txStr_;
 
   mutable Lock statusLock_;
   Lock queueLock_;
   TpollCmdQueue queue_;
   mutable Lock callbackLock_;
-  std::function<void()> taskListDone_;
+  TtaskListDone taskListDone_;
   std::atomic<bool> terminateRequested_{false};
+  std::atomic<bool> cancelRequested_{false};
   // Set by Terminate(); the loop's step pause waits on it.
   ManualResetEvent terminateEvt_{"MonThreadTerminate"};
   WorkerThread thread_;

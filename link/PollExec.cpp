@@ -47,8 +47,17 @@ bool PollExec::monitorBusy() const {
   return (monitor_ && !monitor_->isIdle()) || monitorMode_.load();
 }
 
-std::function<void()> PollExec::procedure(void (PollExec::*proc)()) {
-  return [this, proc] { (this->*proc)(); };
+void PollExec::cancelTransfer() {
+  if (!monitor_) return;
+  if (monitorMode_.load()) {
+    stopMonitorTask();
+    return;
+  }
+  monitor_->requestCancel();
+}
+
+TtaskListDone PollExec::procedure(void (PollExec::*proc)(TlistEnd)) {
+  return [this, proc](TlistEnd end) { (this->*proc)(end); };
 }
 
 void PollExec::forgetServed() {
@@ -59,7 +68,9 @@ void PollExec::forgetServed() {
 // ---------------------------------------------------------------- start operations
 
 void PollExec::startTransfer(const TpollArray& radios, const TtaskArray& tasks,
-                             void (PollExec::*complete)()) {
+                             void (PollExec::*complete)(TlistEnd)) {
+  // Until the list says how far it is, the bar only shows that it runs (and Cancel is there).
+  mainWindow_.showProgress(0, 0);
   {
     std::lock_guard<Lock> g(stateLock_);
     radioList_ = std::make_unique<TradioNumber>(radios);
@@ -77,6 +88,7 @@ void PollExec::startGetLocalParamsTask(const TpollArray& radios) {
   monitorMode_.store(false);
   regIndex_.store(1);
   curRadioType_.store(-1);
+  panelRadioType_.store(-1);
   startTransfer(radios, kGetLocalList, &PollExec::getLocalParamsComplete);
   trace("startGetLocalParamsTask", "exit");
 }
@@ -85,13 +97,16 @@ void PollExec::startSetRadioTask(const TpollArray& radios) {
   monitorMode_.store(false);
   regIndex_.store(1);
   // The panel's type is the table until the log-on identifies the radio.
-  z70::setRadioType(*this, radios.empty() ? -1 : radios.front().radioType);
+  const int32_t panelType = radios.empty() ? -1 : radios.front().radioType;
+  panelRadioType_.store(panelType);
+  z70::setRadioType(*this, panelType);
   startTransfer(radios, kSetLocalList, &PollExec::setRadioComplete);
 }
 
 void PollExec::startMonitorTask(const TpollArray& radios) {
   monitorMode_.store(true);
   regIndex_.store(0);
+  panelRadioType_.store(-1);
   startTransfer(radios, kMonitorList, &PollExec::endMonitorTask);
 }
 
@@ -127,7 +142,7 @@ void PollExec::startSetRemoteTask(const TpollArray& radio) {
 
 // ---------------------------------------------------------------- completion procedures
 
-void PollExec::runPendingTask() {
+void PollExec::runPendingTask(TlistEnd) {
   pendingTask_.store(true);
   TtaskArray tasks;
   {
@@ -140,7 +155,7 @@ void PollExec::runPendingTask() {
   monitor_->setCallback(procedure(&PollExec::resumeMonitorTask));
 }
 
-void PollExec::resumeMonitorTask() {
+void PollExec::resumeMonitorTask(TlistEnd) {
   pendingTask_.store(false);
   TtaskArray tasks;
   {
@@ -154,7 +169,7 @@ void PollExec::resumeMonitorTask() {
   monitor_->setCallback(procedure(&PollExec::endMonitorTask));
 }
 
-void PollExec::endMonitorTask() {
+void PollExec::endMonitorTask(TlistEnd end) {
   pendingTask_.store(false);
   {
     std::lock_guard<Lock> g(stateLock_);
@@ -162,21 +177,26 @@ void PollExec::endMonitorTask() {
   }
   monitorMode_.store(false);
   Trace::writeRaw("PollExec      .endMonitorTask");
-  dialogs_.info(linktext::kMonitoringComplete);
+  mainWindow_.hideProgress();
+  if (end != TlistEnd::Failed) dialogs_.info(linktext::kMonitoringComplete);
   mainWindow_.discoverThisCleanup();
   showDialogs_.store(false);
   notifyStatus("", TstatusKind::Info);
   port_.showStatus();
 }
 
-void PollExec::getLocalParamsComplete() {
+void PollExec::endLocalTransfer(TlistEnd end, const char* completeText) {
+  mainWindow_.hideProgress();
   mainWindow_.mainFormProcsEnable(true);
-  dialogs_.info(linktext::kGetLocalComplete);
+  if (end == TlistEnd::Completed) dialogs_.info(completeText);
 }
 
-void PollExec::setRadioComplete() {
-  mainWindow_.mainFormProcsEnable(true);
-  dialogs_.info(linktext::kSetRadioComplete);
+void PollExec::getLocalParamsComplete(TlistEnd end) {
+  endLocalTransfer(end, linktext::kGetLocalComplete);
+}
+
+void PollExec::setRadioComplete(TlistEnd end) {
+  endLocalTransfer(end, linktext::kSetRadioComplete);
 }
 
 // ---------------------------------------------------------------- hand-off halves
@@ -209,6 +229,12 @@ int PollExec::getRadioMode() {
 
 void PollExec::markPolledRadio(int32_t radioId, bool succeeded) {
   mainWindow_.markPolledRadio(radioId, succeeded);
+}
+
+void PollExec::reportProgress(int32_t done, int32_t total) {
+  // Monitoring has no progress bar yet; its cycle never ends anyway.
+  if (monitorMode_.load()) return;
+  mainWindow_.showProgress(done, total);
 }
 
 // ---------------------------------------------------------------- monitor thread side
@@ -247,6 +273,46 @@ void PollExec::setRadioType(int32_t type) {
 
 bool PollExec::getNextReg(std::string& regNo) {
   return z70::getNextReg(*this, regNo);
+}
+
+namespace {
+
+// The register walk over a copy of the transfer state, to count what it will yield.
+class WalkCopy : public TregisterWalkState {
+ public:
+  explicit WalkCopy(const PollExec& e)
+      : monitoring_(e.isMonitoring()),
+        noPending_(e.noPendingTask()),
+        regIndex_(e.regIndex()),
+        pendingRegIndex_(e.pendingRegIndex()),
+        table_(e.currentTable()) {}
+  bool isMonitoring() const override { return monitoring_; }
+  bool noPendingTask() const override { return noPending_; }
+  int32_t regIndex() const override { return regIndex_; }
+  void setRegIndex(int32_t index) override { regIndex_ = index; }
+  int32_t pendingRegIndex() const override { return pendingRegIndex_; }
+  void setPendingRegIndex(int32_t index) override { pendingRegIndex_ = index; }
+  TregTable currentTable() const override { return table_; }
+  void setCurrentTable(const TregTable& table) override { table_ = table; }
+  void setCurRadioType(int32_t) override {}
+  void recordServedRadioType(int32_t) override {}
+
+ private:
+  bool monitoring_;
+  bool noPending_;
+  int32_t regIndex_;
+  int32_t pendingRegIndex_;
+  TregTable table_;
+};
+
+}  // namespace
+
+int32_t PollExec::registersToWalk() const {
+  WalkCopy walk(*this);
+  std::string reg;
+  int32_t n = 0;
+  while (z70::getNextReg(walk, reg)) ++n;
+  return n;
 }
 
 int32_t PollExec::regToParm(int32_t regNo) const {

@@ -13,6 +13,7 @@
 #include "link/PollArray.h"
 #include "link/PollCmd.h"
 #include "link/RadioNumber.h"
+#include "link/RadioTransfers.h"
 #include "platform/Dialogs.h"
 #include "platform/Lock.h"
 #include "platform/ManualResetEvent.h"
@@ -29,7 +30,7 @@ namespace z70 {
 // UI thread; the walk state and getNextRadio are also used by the monitor thread. The flags
 // and indexes are atomic; the table, the radio lists and the task lists are guarded by a lock
 // that is never held across a hand-off or while another lock is taken.
-class PollExec : public TregisterWalkState {
+class PollExec : public TregisterWalkState, public TradioTransfers {
  public:
   PollExec(UiDispatcher& ui, Dialogs& dialogs, TlinkPort& port, TmainWindowLink& mainWindow,
            TlinkTiming timing = {});
@@ -42,21 +43,25 @@ class PollExec : public TregisterWalkState {
   // unstarted, so a test can run its steps itself.
   void createMonitor(bool startThread = true);
   void terminateMonitor();
-  bool monitorBusy() const;
-  void startGetLocalParamsTask(const TpollArray& radios);
-  void startSetRadioTask(const TpollArray& radios);
   void startMonitorTask(const TpollArray& radios);
   void stopMonitorTask();
-  void startGetRemoteTask(const TpollArray& radio);
-  void startResetRemoteTask(const TpollArray& radio);
-  void startSetRemoteTask(const TpollArray& radio);
 
-  // ---- Completion procedures (UI thread, inside a hand-off of the thread)
-  void getLocalParamsComplete();
-  void setRadioComplete();
-  void endMonitorTask();
-  void runPendingTask();
-  void resumeMonitorTask();
+  // ---- TradioTransfers (UI thread)
+  bool monitorBusy() const override;
+  void startGetLocalParamsTask(const TpollArray& radios) override;
+  void startSetRadioTask(const TpollArray& radios) override;
+  void startGetRemoteTask(const TpollArray& radio) override;
+  void startResetRemoteTask(const TpollArray& radio) override;
+  void startSetRemoteTask(const TpollArray& radio) override;
+  void cancelTransfer() override;
+
+  // ---- Completion procedures (UI thread, inside a hand-off of the thread). Every end of a
+  // local transfer enables the commands again; only a completed one says so in a box.
+  void getLocalParamsComplete(TlistEnd end);
+  void setRadioComplete(TlistEnd end);
+  void endMonitorTask(TlistEnd end);
+  void runPendingTask(TlistEnd end);
+  void resumeMonitorTask(TlistEnd end);
 
   // ---- UI halves of the hand-offs
   void deliverRegValue(int32_t n, int32_t value, const std::string& text);
@@ -65,6 +70,8 @@ class PollExec : public TregisterWalkState {
   void enableMainWindow(bool enabled);
   int getRadioMode();
   void markPolledRadio(int32_t radioId, bool succeeded);
+  // Progress of the running task: done of total registers.
+  void reportProgress(int32_t done, int32_t total);
 
   // ---- Monitor thread side
   int32_t getNextRadio();
@@ -72,6 +79,10 @@ class PollExec : public TregisterWalkState {
   bool getNextReg(std::string& regNo);
   int32_t regToParm(int32_t regNo) const;
   int32_t curRadioType() const { return curRadioType_.load(); }
+  // The radio type of the panel whose values a local set writes; -1 for other transfers.
+  int32_t panelRadioType() const { return panelRadioType_.load(); }
+  // How many registers the register walk still yields from where it stands.
+  int32_t registersToWalk() const;
   void setShowDialogs(bool on) { showDialogs_.store(on); }
   bool showDialogs() const { return showDialogs_.load(); }
 
@@ -99,9 +110,10 @@ class PollExec : public TregisterWalkState {
 
  private:
   void startTransfer(const TpollArray& radios, const TtaskArray& tasks,
-                     void (PollExec::*complete)());
+                     void (PollExec::*complete)(TlistEnd));
   void startPending(const TpollArray& radio, const TtaskArray& tasks, bool resetsWalk);
-  std::function<void()> procedure(void (PollExec::*proc)());
+  TtaskListDone procedure(void (PollExec::*proc)(TlistEnd));
+  void endLocalTransfer(TlistEnd end, const char* completeText);
   bool pendingInUse() const { return monitorMode_.load() && pendingTask_.load(); }
   void forgetServed();
 
@@ -119,6 +131,7 @@ class PollExec : public TregisterWalkState {
   std::atomic<int32_t> regIndex_{0};
   std::atomic<int32_t> pendingRegIndex_{0};
   std::atomic<int32_t> curRadioType_{0};
+  std::atomic<int32_t> panelRadioType_{-1};
   std::atomic<bool> showDialogs_{true};
 
   // Guarded by stateLock_.

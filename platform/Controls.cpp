@@ -435,6 +435,17 @@ void StatusBar::setPanelText(size_t i, std::string text) {
   notifyChanged();
 }
 
+// ---- ProgressBar
+void ProgressBar::setProgress(int position, int maximum, std::string text) {
+  maximum = std::max(maximum, 0);
+  position = std::clamp(position, 0, maximum);
+  if (position == position_ && maximum == maximum_ && text == text_) return;
+  position_ = position;
+  maximum_ = maximum;
+  text_ = std::move(text);
+  notifyChanged();
+}
+
 // ---- Splitter
 void Splitter::setPosition(int p) {
   if (p == position_) return;

@@ -397,6 +397,23 @@ class StatusBar : public Control {
   std::function<std::string(size_t)> panelFontColour;
 };
 
+// A progress bar: position of maximum, with a text drawn on it. A maximum of 0 shows only
+// that work goes on.
+class ProgressBar : public Control {
+ public:
+  using Control::Control;
+  int position() const { return position_; }
+  int maximum() const { return maximum_; }
+  const std::string& text() const { return text_; }
+  // A position outside 0..maximum is held at the nearer end.
+  void setProgress(int position, int maximum, std::string text);
+
+ private:
+  int position_ = 0;
+  int maximum_ = 0;
+  std::string text_;
+};
+
 class Splitter : public Control {
  public:
   using Control::Control;

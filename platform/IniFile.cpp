@@ -1,15 +1,18 @@
 #include "platform/IniFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace z70 {
 
@@ -22,6 +25,16 @@ bool isBlank(char c) {
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// One pair of matching quotes around a value is not part of it, as with the classic profile
+// routines.
+std::string_view unquote(std::string_view s) {
+  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+    s.remove_prefix(1);
+    s.remove_suffix(1);
+  }
   return s;
 }
 
@@ -39,18 +52,108 @@ bool hasLineBreak(std::string_view s) {
   return s.find('\r') != std::string_view::npos || s.find('\n') != std::string_view::npos;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::size_t next = end == std::string::npos ? text.size() : end + 1;
-    std::size_t stop = end == std::string::npos ? text.size() : end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.emplace_back(text, start, stop - start);
-    start = next;
+std::string systemReason(int err) {
+  return std::strerror(err);
+}
+
+// ---- Encodings
+
+enum class Encoding : std::uint8_t { Bytes, Utf8Mark, Utf16LE, Utf16BE };
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  return lines;
+}
+
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  auto unit = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? static_cast<char32_t>(a << 8 | b) : static_cast<char32_t>(b << 8 | a);
+  };
+  const std::size_t n = bytes.size() & ~std::size_t{1};  // an odd last byte is no character
+  for (std::size_t i = 0; i < n; i += 2) {
+    char32_t u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < n) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;  // a lone surrogate
+    appendUtf8(out, u);
+  }
+  return out;
+}
+
+// Text as UTF-8 where it is; a byte that starts no valid sequence is taken as Latin-1, so that
+// an 8-bit value written into a UTF-16 file still becomes one character of it.
+std::u32string codePoints(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool valid = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
+    for (int k = 1; valid && k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((cc & 0xC0) != 0x80) valid = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (valid && len > 1 && (cp < 0x80 || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF))
+      valid = false;
+    if (!valid) {
+      out += static_cast<char32_t>(c);
+      ++i;
+      continue;
+    }
+    out += cp;
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+std::string utf8ToUtf16(std::string_view s, bool bigEndian) {
+  std::string out;
+  out.reserve(s.size() * 2 + 2);
+  auto put = [&](char32_t u) {
+    const auto hi = static_cast<char>((u >> 8) & 0xFF);
+    const auto lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  };
+  put(0xFEFF);
+  for (char32_t cp : codePoints(s)) {
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    } else {
+      put(cp);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -58,21 +161,80 @@ std::vector<std::string> splitLines(const std::string& text) {
 struct IniFile::Content {
   struct Key {
     std::string name;
+    std::string folded;
     std::size_t line;
   };
+  // Keys are found by a walk over the section's keys: sections are small, and a map per
+  // section made files of many sections slow to read.
   struct Section {
     std::string name;
     std::size_t header;  // line index of "[name]"
     std::size_t end;     // one past the section's last line
     std::vector<Key> keys;
-    std::unordered_map<std::string, std::size_t> keyIndex;  // folded name -> first key
   };
 
   std::vector<std::string> lines;
-  std::vector<Section> sections;                              // every header, file order
+  Encoding encoding = Encoding::Bytes;
+  std::string newline = "\r\n";   // project files travel to and from Windows machines
+  std::vector<Section> sections;  // every header, file order
   std::unordered_map<std::string, std::size_t> sectionIndex;  // folded name -> first section
 
-  explicit Content(std::vector<std::string> l) : lines(std::move(l)) { index(); }
+  Content() = default;
+
+  static std::unique_ptr<Content> parse(std::string_view raw) {
+    auto c = std::make_unique<Content>();
+    std::string text;
+    if (raw.size() >= 2 && raw[0] == '\xFF' && raw[1] == '\xFE') {
+      c->encoding = Encoding::Utf16LE;
+      text = utf16ToUtf8(raw.substr(2), false);
+    } else if (raw.size() >= 2 && raw[0] == '\xFE' && raw[1] == '\xFF') {
+      c->encoding = Encoding::Utf16BE;
+      text = utf16ToUtf8(raw.substr(2), true);
+    } else if (raw.starts_with(kUtf8Mark)) {
+      c->encoding = Encoding::Utf8Mark;
+      text = raw.substr(kUtf8Mark.size());
+    } else {
+      text = raw;
+    }
+    c->split(text);
+    c->index();
+    return c;
+  }
+
+  // Lines end in LF (a CR or several before it are not part of the line) or, in a file without
+  // any LF, in CR. The first line end tells which the file uses.
+  void split(const std::string& text) {
+    const std::size_t firstLf = text.find('\n');
+    const char breakChar = firstLf != std::string::npos ? '\n' : '\r';
+    if (firstLf != std::string::npos)
+      newline = firstLf > 0 && text[firstLf - 1] == '\r' ? "\r\n" : "\n";
+    else if (text.find('\r') != std::string::npos)
+      newline = "\r";
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find(breakChar, start);
+      const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+      std::size_t stop = end == std::string::npos ? text.size() : end;
+      while (stop > start && text[stop - 1] == '\r') --stop;
+      lines.emplace_back(text, start, stop - start);
+      start = next;
+    }
+  }
+
+  std::string serialise() const {
+    std::string text;
+    std::size_t total = 0;
+    for (const std::string& l : lines) total += l.size() + newline.size();
+    text.reserve(total + kUtf8Mark.size());
+    if (encoding == Encoding::Utf8Mark) text += kUtf8Mark;
+    for (const std::string& l : lines) {
+      text += l;
+      text += newline;
+    }
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE)
+      return utf8ToUtf16(text, encoding == Encoding::Utf16BE);
+    return text;
+  }
 
   void index() {
     sections.clear();
@@ -85,7 +247,7 @@ struct IniFile::Content {
         std::size_t close = t.find(']');
         if (close != std::string_view::npos) t = t.substr(0, close);
         if (!sections.empty()) sections.back().end = i;
-        sections.push_back(Section{std::string(trim(t)), i, lines.size(), {}, {}});
+        sections.push_back(Section{std::string(trim(t)), i, lines.size(), {}});
         sectionIndex.emplace(fold(sections.back().name), sections.size() - 1);
         continue;
       }
@@ -94,9 +256,7 @@ struct IniFile::Content {
       if (eq == std::string_view::npos) continue;
       std::string_view key = trim(t.substr(0, eq));
       if (key.empty()) continue;
-      Section& s = sections.back();
-      s.keys.push_back(Key{std::string(key), i});
-      s.keyIndex.emplace(fold(key), s.keys.size() - 1);
+      sections.back().keys.push_back(Key{std::string(key), fold(key), i});
     }
   }
 
@@ -106,15 +266,100 @@ struct IniFile::Content {
   }
 
   const Key* findKey(const Section& s, std::string_view key) const {
-    auto it = s.keyIndex.find(fold(trim(key)));
-    return it == s.keyIndex.end() ? nullptr : &s.keys[it->second];
+    const std::string folded = fold(trim(key));
+    for (const Key& k : s.keys)
+      if (k.folded == folded) return &k;
+    return nullptr;
   }
 
   std::string valueAt(std::size_t line) const {
     std::string_view l = lines[line];
-    return std::string(trim(l.substr(l.find('=') + 1)));
+    return std::string(unquote(trim(l.substr(l.find('=') + 1))));
+  }
+
+  // ---- Changes; each keeps the index current.
+
+  void write(std::string_view section, std::string_view key, std::string_view value) {
+    std::string line = std::string(key) + "=" + std::string(value);
+    const Section* s = find(section);
+    if (!s) {
+      lines.push_back("[" + std::string(section) + "]");
+      lines.push_back(std::move(line));
+    } else if (const Key* k = findKey(*s, key)) {
+      // Keep the name as the file spells it; only the value changes.
+      std::string_view old = lines[k->line];
+      std::size_t eq = old.find('=');
+      lines[k->line] = std::string(trim(old.substr(0, eq))) + "=" + std::string(value);
+      return;  // the structure is unchanged
+    } else {
+      const std::size_t at = s->keys.empty() ? s->header + 1 : s->keys.back().line + 1;
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+      // Every line from "at" on moved down by one; the new key joins its section.
+      Section& target = sections[static_cast<std::size_t>(s - sections.data())];
+      for (Section& other : sections) {
+        if (other.header >= at) ++other.header;
+        if (other.end >= at) ++other.end;
+        for (Key& k : other.keys)
+          if (k.line >= at) ++k.line;
+      }
+      target.keys.push_back(Key{std::string(key), fold(key), at});
+      return;
+    }
+    index();
+  }
+
+  void dropLines(const std::vector<bool>& drop) {
+    std::vector<std::string> kept;
+    kept.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!drop[i]) kept.push_back(std::move(lines[i]));
+    lines = std::move(kept);
+    index();
+  }
+
+  void erase(std::string_view section) {
+    const std::string folded = fold(trim(section));
+    std::vector<bool> drop(lines.size(), false);
+    bool any = false;
+    for (const Section& s : sections) {
+      if (fold(s.name) != folded) continue;
+      for (std::size_t i = s.header; i < s.end; ++i) drop[i] = true;
+      any = true;
+    }
+    if (any) dropLines(drop);
+  }
+
+  void remove(std::string_view section, std::string_view key) {
+    const Section* s = find(section);
+    if (!s) return;
+    const std::string folded = fold(trim(key));
+    std::vector<bool> drop(lines.size(), false);
+    bool any = false;
+    for (const Key& k : s->keys)
+      if (fold(k.name) == folded) drop[k.line] = any = true;
+    if (any) dropLines(drop);
   }
 };
+
+// ---- IniBatch
+
+void IniBatch::writeString(std::string_view section, std::string_view key, std::string_view value) {
+  ops_.push_back(Op{Kind::Write, std::string(section), std::string(key), std::string(value)});
+}
+
+void IniBatch::writeInteger(std::string_view section, std::string_view key, int value) {
+  writeString(section, key, std::to_string(value));
+}
+
+void IniBatch::deleteKey(std::string_view section, std::string_view key) {
+  ops_.push_back(Op{Kind::Delete, std::string(section), std::string(key), {}});
+}
+
+void IniBatch::eraseSection(std::string_view section) {
+  ops_.push_back(Op{Kind::Erase, std::string(section), {}, {}});
+}
+
+// ---- IniFile
 
 IniFile::IniFile(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -135,12 +380,12 @@ IniFile::Stamp IniFile::stampOf() const {
 const IniFile::Content& IniFile::content() const {
   Stamp now = stampOf();
   if (cacheValid_ && cache_ && now == cacheStamp_) return *cache_;
-  std::string text;
+  std::string raw;
   if (now.exists) {
     std::ifstream in(file_, std::ios::binary);
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in) raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  cache_ = std::make_unique<Content>(splitLines(text));
+  cache_ = Content::parse(raw);
   cacheStamp_ = now;
   cacheValid_ = now.exists;  // a missing file is looked at again next time
   return *cache_;
@@ -168,39 +413,33 @@ int IniFile::readInteger(std::string_view section, std::string_view key, int def
   return value;
 }
 
-bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-  section = trim(section);
-  key = trim(key);
-  while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
-  // A line break, a "=" in a key or a "]" in a section name would change the file's structure
-  // instead of storing the value.
-  if (section.empty() || key.empty() || hasLineBreak(section) || hasLineBreak(key) ||
-      hasLineBreak(value) || key.find('=') != std::string_view::npos || key.front() == '[' ||
-      key.front() == ';' || section.find(']') != std::string_view::npos) {
-    return false;
-  }
-  std::lock_guard lock(mutex_);
-  const Content& c = content();
-  std::vector<std::string> lines = c.lines;
-  std::string line = std::string(key) + "=" + std::string(value);
-  const Content::Section* s = c.find(section);
-  if (!s) {
-    lines.push_back("[" + std::string(section) + "]");
-    lines.push_back(line);
-  } else if (const Content::Key* k = c.findKey(*s, key)) {
-    // Keep the name as the file spells it; only the value changes.
-    std::string_view old = c.lines[k->line];
-    std::size_t eq = old.find('=');
-    lines[k->line] = std::string(trim(old.substr(0, eq))) + "=" + std::string(value);
-  } else {
-    std::size_t at = s->keys.empty() ? s->header + 1 : s->keys.back().line + 1;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
-  }
-  return commit(std::move(lines));
+IniResult IniFile::writeString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+  IniBatch b;
+  b.writeString(section, key, value);
+  return apply(b);
 }
 
-bool IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
+IniResult IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
   return writeString(section, key, std::to_string(value));
+}
+
+std::string IniSectionValues::readString(std::string_view key, std::string_view def) const {
+  const std::string folded = fold(trim(key));
+  for (const Entry& e : keys_)
+    if (e.folded == folded) return e.value;
+  return std::string(def);
+}
+
+IniSectionValues IniFile::readSectionValues(std::string_view section) const {
+  std::lock_guard lock(mutex_);
+  const Content& c = content();
+  IniSectionValues out;
+  const Content::Section* s = c.find(section);
+  if (!s) return out;
+  out.keys_.reserve(s->keys.size());
+  for (const Content::Key& k : s->keys) out.keys_.push_back({k.folded, c.valueAt(k.line)});
+  return out;
 }
 
 bool IniFile::sectionExists(std::string_view section) const {
@@ -228,59 +467,108 @@ std::vector<std::string> IniFile::readSectionKeys(std::string_view section) cons
   std::vector<std::string> out;
   const Content::Section* s = c.find(section);
   if (!s) return out;
-  for (std::size_t i = 0; i < s->keys.size(); ++i) {
-    if (s->keyIndex.at(fold(s->keys[i].name)) == i) out.push_back(s->keys[i].name);
-  }
+  std::unordered_set<std::string> seen;
+  for (const Content::Key& k : s->keys)
+    if (seen.insert(k.folded).second) out.push_back(k.name);
   return out;
 }
 
-bool IniFile::eraseSection(std::string_view section) {
-  std::lock_guard lock(mutex_);
-  const Content& c = content();
-  std::string folded = fold(trim(section));
-  std::vector<bool> drop(c.lines.size(), false);
-  bool any = false;
-  for (const Content::Section& s : c.sections) {
-    if (fold(s.name) != folded) continue;
-    for (std::size_t i = s.header; i < s.end; ++i) drop[i] = true;
-    any = true;
-  }
-  if (!any) return true;
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < c.lines.size(); ++i) {
-    if (!drop[i]) lines.push_back(c.lines[i]);
-  }
-  return commit(std::move(lines));
+IniResult IniFile::eraseSection(std::string_view section) {
+  IniBatch b;
+  b.eraseSection(section);
+  return apply(b);
 }
 
-bool IniFile::deleteKey(std::string_view section, std::string_view key) {
-  std::lock_guard lock(mutex_);
-  const Content& c = content();
-  const Content::Section* s = c.find(section);
-  if (!s) return true;
-  std::string folded = fold(trim(key));
-  std::vector<bool> drop(c.lines.size(), false);
-  bool any = false;
-  for (const Content::Key& k : s->keys) {
-    if (fold(k.name) == folded) drop[k.line] = any = true;
-  }
-  if (!any) return true;
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < c.lines.size(); ++i) {
-    if (!drop[i]) lines.push_back(c.lines[i]);
-  }
-  return commit(std::move(lines));
+IniResult IniFile::deleteKey(std::string_view section, std::string_view key) {
+  IniBatch b;
+  b.deleteKey(section, key);
+  return apply(b);
 }
 
-bool IniFile::commit(std::vector<std::string> lines) {
-  std::string text;
-  std::size_t total = 0;
-  for (const std::string& l : lines) total += l.size() + 2;
-  text.reserve(total);
-  for (const std::string& l : lines) {
-    text += l;
-    text += "\r\n";  // project files travel to and from Windows machines
+namespace {
+
+// A line break, a "=" in a key or a "]" in a section name would change the file's structure
+// instead of storing the value.
+bool writable(std::string_view section, std::string_view key, std::string_view value) {
+  return !section.empty() && !key.empty() && !hasLineBreak(section) && !hasLineBreak(key) &&
+         !hasLineBreak(value) && key.find('=') == std::string_view::npos && key.front() != '[' &&
+         key.front() != ';' && section.find(']') == std::string_view::npos;
+}
+
+std::string_view dropLeadingBlanks(std::string_view v) {
+  while (!v.empty() && isBlank(v.front())) v.remove_prefix(1);
+  return v;
+}
+
+// An exclusive flock on a folder for one read-modify-write of a file in it. The folder, not
+// the file: the file is replaced by a rename, and a lock on the old one would guard nothing.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      break;
+    }
   }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace
+
+IniResult IniFile::apply(const IniBatch& batch) {
+  for (const IniBatch::Op& op : batch.ops_) {
+    const std::string_view section = trim(op.section);
+    const std::string_view key = op.kind == IniBatch::Kind::Erase ? "-" : trim(op.key);
+    if (!writable(section, key, op.value)) return IniResult::failure("Invalid name or value");
+  }
+
+  std::filesystem::path target = file_;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    std::filesystem::path resolved = std::filesystem::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+
+  std::lock_guard lock(mutex_);
+  FolderLock folderLock(target.parent_path());
+  if (folderLock.error() != 0) return IniResult::failure(systemReason(folderLock.error()));
+
+  // Read under the lock: another program's write that just finished is kept.
+  auto next = std::make_unique<Content>(content());
+  for (const IniBatch::Op& op : batch.ops_) {
+    switch (op.kind) {
+      case IniBatch::Kind::Write:
+        next->write(trim(op.section), trim(op.key), dropLeadingBlanks(op.value));
+        break;
+      case IniBatch::Kind::Delete:
+        next->remove(op.section, op.key);
+        break;
+      case IniBatch::Kind::Erase:
+        next->erase(op.section);
+        break;
+    }
+  }
+  if (next->lines == cache_->lines) return {};  // nothing to change
+  return commit(std::move(next));
+}
+
+IniResult IniFile::commit(std::unique_ptr<Content> next) {
+  const std::string text = next->serialise();
 
   // Write beside the real file, so that the rename stays on one file system.
   std::filesystem::path target = file_;
@@ -289,6 +577,14 @@ bool IniFile::commit(std::vector<std::string> lines) {
     std::filesystem::path resolved = std::filesystem::canonical(target, ec);
     if (!ec) target = resolved;
   }
+  // A read-only file is the user's word that it must not change, even where the folder would
+  // allow the rename.
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISREG(st.st_mode) &&
+      ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0))
+    return IniResult::failure(systemReason(EACCES));
+
   static std::atomic<unsigned> counter{0};
   std::filesystem::path temp = target;
   temp.replace_filename("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
@@ -296,28 +592,25 @@ bool IniFile::commit(std::vector<std::string> lines) {
 
   cacheValid_ = false;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-  }
+  if (fd < 0) return IniResult::failure(systemReason(errno));
+  int err = 0;
+  if (exists && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
   std::size_t done = 0;
-  while (ok && done < text.size()) {
+  while (err == 0 && done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      err = n < 0 ? errno : ENOSPC;
       break;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
     ::unlink(temp.c_str());
-    return false;
+    return IniResult::failure(systemReason(err));
   }
   // The rename itself must reach the disk too.
   int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
@@ -326,10 +619,10 @@ bool IniFile::commit(std::vector<std::string> lines) {
     ::fsync(dir);
     ::close(dir);
   }
-  cache_ = std::make_unique<Content>(std::move(lines));
+  cache_ = std::move(next);
   cacheStamp_ = stampOf();
   cacheValid_ = cacheStamp_.exists;
-  return true;
+  return {};
 }
 
 }  // namespace z70

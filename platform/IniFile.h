@@ -10,12 +10,70 @@
 
 namespace z70 {
 
-// A profile (INI) file with write-through semantics. Strings are 8-bit bytes (Latin-1) taken and
-// returned unchanged. Section and key names match regardless of letter case; the first section
-// and the first key of a name count, as with the classic profile routines. Every write goes to
-// the disk before it returns, atomically (temp file beside the target, fsync, rename), so a
-// failed write leaves the old file as it was. Reads come from a cache that is checked against
-// the file's identity, size and modification time on every call, so changes made by others show.
+// The outcome of a change to an INI file: success, or why it failed. A failed change leaves the
+// file as it was.
+struct IniResult {
+  bool ok = true;
+  std::string reason;  // the system's reason ("Permission denied"); empty on success
+
+  explicit operator bool() const { return ok; }
+  static IniResult failure(std::string why) { return IniResult{false, std::move(why)}; }
+};
+
+// Changes to an INI file gathered to reach the disk in one write (IniFile::apply), in the order
+// they were added. A plain value; any thread.
+class IniBatch {
+ public:
+  void writeString(std::string_view section, std::string_view key, std::string_view value);
+  void writeInteger(std::string_view section, std::string_view key, int value);
+  void deleteKey(std::string_view section, std::string_view key);
+  void eraseSection(std::string_view section);
+  bool empty() const { return ops_.empty(); }
+
+ private:
+  friend class IniFile;
+  enum class Kind : std::uint8_t { Write, Delete, Erase };
+  struct Op {
+    Kind kind;
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+  std::vector<Op> ops_;
+};
+
+// The keys of one section as they were when read: a value to look keys up in without going back
+// to the file for each (a radio's whole section is read at once). First key of a name counts.
+class IniSectionValues {
+ public:
+  std::string readString(std::string_view key, std::string_view def) const;
+  bool empty() const { return keys_.empty(); }
+
+ private:
+  friend class IniFile;
+  struct Entry {
+    std::string folded;
+    std::string value;
+  };
+  std::vector<Entry> keys_;
+};
+
+// A profile (INI) file with write-through semantics. Strings are 8-bit bytes taken and returned
+// unchanged (a Windows-1252 file keeps its bytes). Section and key names match regardless of
+// letter case; the first section and the first key of a name count, as with the classic
+// profile routines. A value in one pair of matching quotes reads without them.
+//
+// Files as users keep them: CRLF, LF or CR line ends (a stray CR before CRLF is not part of the
+// value), an optional UTF-8 byte-order mark, or UTF-16 with its byte-order mark, whose text
+// reads as UTF-8. A write keeps the file's line ends and its encoding (UTF-16 stays UTF-16,
+// UTF-8 with a mark keeps the mark); a new file gets CRLF and plain 8-bit text.
+//
+// Every write goes to the disk before it returns, atomically (temp file beside the target,
+// fsync, rename), so a failed write leaves the old file as it was. Each read-modify-write holds
+// an exclusive flock on the file's folder, so two programs on one file never lose each other's
+// writes. Reads come from a cache that is checked against the file's identity, size and
+// modification time on every call, so changes made by others show. Any thread; calls on one
+// object are serialised.
 class IniFile {
  public:
   explicit IniFile(std::filesystem::path file);
@@ -29,15 +87,20 @@ class IniFile {
                          std::string_view def) const;
   // A value that is not a decimal integer (optional sign, blanks around) reads as def.
   int readInteger(std::string_view section, std::string_view key, int def) const;
-  bool writeString(std::string_view section, std::string_view key, std::string_view value);
-  bool writeInteger(std::string_view section, std::string_view key, int value);
+  IniResult writeString(std::string_view section, std::string_view key, std::string_view value);
+  IniResult writeInteger(std::string_view section, std::string_view key, int value);
+  // The section's keys and values in one read.
+  IniSectionValues readSectionValues(std::string_view section) const;
   // True only while the section holds at least one key.
   bool sectionExists(std::string_view section) const;
   // Sections holding keys, in file order, names as written in the file.
   std::vector<std::string> readSections() const;
   std::vector<std::string> readSectionKeys(std::string_view section) const;
-  bool eraseSection(std::string_view section);
-  bool deleteKey(std::string_view section, std::string_view key);
+  IniResult eraseSection(std::string_view section);
+  IniResult deleteKey(std::string_view section, std::string_view key);
+  // All changes of the batch in one atomic write; none of them when it fails. A batch holding
+  // an unwritable name or value (a line break, a "=" in a key) is refused as a whole.
+  IniResult apply(const IniBatch& batch);
 
  private:
   struct Content;
@@ -53,8 +116,8 @@ class IniFile {
   // Brings the cache up to date with the file; the caller holds mutex_.
   const Content& content() const;
   Stamp stampOf() const;
-  // Writes the given lines to the file atomically; refreshes the cache on success.
-  bool commit(std::vector<std::string> lines);
+  // Writes the content to the file atomically; refreshes the cache on success.
+  IniResult commit(std::unique_ptr<Content> next);
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;

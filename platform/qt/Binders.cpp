@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,10 +24,12 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -382,10 +385,30 @@ void bindCheckBox(z70::CheckBox& m, QCheckBox* w) {
 void bindButton(z70::Button& m, QAbstractButton* w) {
   bindControl(m, w);
   QObject::connect(w, &QAbstractButton::clicked, w, [&m] { m.click(); });
-  observe(m, w, [&m, w] {
+  // Esc belongs to the button only while it can be pressed; otherwise the fields keep it.
+  QPointer<QShortcut> esc;
+  if (m.isCancel) {
+    esc = new QShortcut(QKeySequence(Qt::Key_Escape), w->window());
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, w, [&m] { m.click(); });
+  }
+  observe(m, w, [&m, w, esc] {
     w->setText(toQ(m.caption()));
     w->setAccessibleName(QString(toQ(m.caption())).remove('&'));
     if (!m.glyph.empty()) w->setIcon(QIcon(toQ(m.glyph)));
+    if (esc) esc->setEnabled(m.enabled() && m.visible());
+  });
+}
+
+void bindProgressBar(z70::ProgressBar& m, QProgressBar* w) {
+  bindControl(m, w);
+  w->setTextVisible(true);
+  w->setAlignment(Qt::AlignCenter);
+  observe(m, w, [&m, w] {
+    w->setRange(0, m.maximum());
+    w->setValue(m.position());
+    // "%" would be read as a placeholder of the bar's format.
+    w->setFormat(toQ(m.text()).replace('%', "%%"));
   });
 }
 

@@ -24,6 +24,7 @@ class QAction;
 class QPlainTextEdit;
 class QTreeWidget;
 class QStatusBar;
+class QProgressBar;
 class QTimer;
 class QImage;
 
@@ -46,6 +47,7 @@ void bindComboBox(z70::ComboBox& m, QComboBox* w);
 // Creates one QRadioButton per item inside the group box, laid out in m.columns columns.
 void bindRadioGroup(z70::RadioGroup& m, QGroupBox* w);
 void bindCheckBox(z70::CheckBox& m, QCheckBox* w);
+// A button marked isCancel is also pressed by Esc anywhere in its window.
 void bindButton(z70::Button& m, QAbstractButton* w);
 void bindMemo(z70::Memo& m, QPlainTextEdit* w);
 // Report list: columns, rows, images (from the image list), selection, popup menu.
@@ -55,6 +57,8 @@ void bindTreeView(z70::TreeView& m, QTreeWidget* w, const z70::ImageList* images
                   const z70::ImageList* stateImages = nullptr);
 // Panels are QLabels added to the status bar with the model's widths.
 void bindStatusBar(z70::StatusBar& m, QStatusBar* w);
+// Position, maximum (0: busy indicator) and the text on the bar.
+void bindProgressBar(z70::ProgressBar& m, QProgressBar* w);
 // A QTimer owned by parent, following the model's interval and enabled state.
 QTimer* bindTimer(z70::Timer& m, QObject* parent);
 // Menus: actions (and sub-menus) for every child item of m, rebuilt when items change.

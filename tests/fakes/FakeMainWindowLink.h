@@ -78,6 +78,22 @@ class FakeMainWindowLink : public TmainWindowLink {
     std::lock_guard g(m_);
     windowEnables_.push_back(enabled);
   }
+  void showProgress(int32_t done, int32_t total) override {
+    std::lock_guard g(m_);
+    progress_.emplace_back(done, total);
+  }
+  void hideProgress() override {
+    {
+      std::lock_guard g(m_);
+      progress_.emplace_back(-1, -1);
+    }
+    if (log_) log_("progress hidden");
+  }
+  // Every progress shown, in order; (-1, -1) where it was hidden.
+  std::vector<std::pair<int32_t, int32_t>> progress() const {
+    std::lock_guard g(m_);
+    return progress_;
+  }
   void markPolledRadio(int32_t radioId, bool succeeded) override {
     {
       std::lock_guard g(m_);
@@ -102,6 +118,7 @@ class FakeMainWindowLink : public TmainWindowLink {
   std::vector<bool> windowEnables_;
   std::vector<std::pair<int32_t, bool>> marks_;
   int cleanups_ = 0;
+  std::vector<std::pair<int32_t, int32_t>> progress_;
 };
 
 }  // namespace z70::test

@@ -107,8 +107,27 @@ bool RadioSim::writeDump(const std::filesystem::path& file) const {
   return network_.writeDump(file);
 }
 
+void RadioSim::faultFrom(std::string_view command, Fault fault, int count) {
+  std::lock_guard lock(mutex_);
+  trigger_ = FaultTrigger{upper(command), fault, count};
+}
+
 Reply RadioSim::handle(std::string_view line, const SerialSettings& port) {
   log("< " + std::string(line));
+  SimRadio* local = network_.local();
+  if (local && trigger_ && upper(line) == trigger_->command) {
+    faultBefore_ = local->fault;
+    local->fault = trigger_->fault;
+    faultLeft_ = trigger_->count;
+    log(std::string("! fault ") + faultName(trigger_->fault) + " from here");
+    trigger_.reset();
+  }
+  Reply r = handleCommand(line, port);
+  if (local && faultLeft_ > 0 && --faultLeft_ == 0) local->fault = faultBefore_;
+  return r;
+}
+
+Reply RadioSim::handleCommand(std::string_view line, const SerialSettings& port) {
   SimRadio* local = network_.local();
   if (!local) return {};
   const SerialSettings own = local->serial();

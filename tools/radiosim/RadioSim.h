@@ -47,6 +47,10 @@ class RadioSim {
   // One command, without its CR.
   Reply command(std::string_view line, const SerialSettings& port);
 
+  // From the next time the radio on the port gets this command (any letter case), it has the
+  // fault for that many commands, that one included (-1: until the fault is changed).
+  void faultFrom(std::string_view command, Fault fault, int count);
+
   bool inDataMode() const;
   // The radio ID dialled with ATD that commands go to; nullopt while talking to the local radio.
   std::optional<int> remoteId() const;
@@ -59,6 +63,7 @@ class RadioSim {
 
  private:
   Reply handle(std::string_view line, const SerialSettings& port);
+  Reply handleCommand(std::string_view line, const SerialSettings& port);
   std::vector<std::string> execute(SimRadio& radio, std::string_view line, bool local);
   Reply answer(std::vector<std::string> lines, std::initializer_list<const SimRadio*> via);
   Reply faulty(const SimRadio& radio);
@@ -73,6 +78,14 @@ class RadioSim {
   std::string pending_;  // bytes of the command not yet ended by CR
   bool dataMode_ = true;
   std::optional<int> remote_;  // radio ID dialled with ATD
+  struct FaultTrigger {
+    std::string command;
+    Fault fault = Fault::None;
+    int count = 0;
+  };
+  std::optional<FaultTrigger> trigger_;
+  int faultLeft_ = 0;  // commands the triggered fault still lasts; negative: for good
+  Fault faultBefore_ = Fault::None;
 };
 
 }  // namespace z70::radiosim

@@ -1,7 +1,7 @@
 // Runs the whole program against the radio simulator on a real display and captures the screen
 // with ImageMagick's import, for the documentation's screenshots. Boxes are the real ones.
 //
-//   program_shots local-type0|local-type1|range|comport|terminal|permission OUT.png
+//   program_shots local-type0|local-type1|range|comport|terminal|permission|progress-get OUT.png
 //
 // local-typeN: "&Get Local Radio Parameters" from a radio of that type; captured after its
 //              completion box was closed.
@@ -12,6 +12,8 @@
 //              nobody, the simulator's terminal stays root's); the display must admit any
 //              client (xvfb-run -s -ac).
 // terminal:    the terminal window after "+++" and "ATI" typed into it.
+// progress-get: a get at 1200 baud with the bytes at wire speed; captured while its progress
+//              bar runs.
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -31,7 +33,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/BrandProfile.h"
 #include "app/Program.h"
 #include "app/ProgramView.h"
 #include "app/TopoConfigView.h"
@@ -104,8 +108,8 @@ void typeLine(QLineEdit* input, const QString& text) {
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: program_shots local-type0|local-type1|range|comport|terminal|permission "
-                 "OUT\n");
+                 "usage: program_shots local-type0|local-type1|range|comport|terminal|"
+                 "permission|progress-get OUT\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -115,8 +119,12 @@ int main(int argc, char** argv) {
   if (!mkdtemp(workTemplate)) return 1;
   const std::string work = workTemplate;
   const int type = what == "local-type1" ? 1 : 0;
-  const auto network = z70::test::writeNetworkFile(work, networkFor(type));
-  z70::test::SimProcess sim({"--network", network.string()});
+  const bool slowWire = what == "progress-get";
+  const auto network =
+      z70::test::writeNetworkFile(work, networkFor(type) + (slowWire ? "baud=1200\n" : ""));
+  std::vector<std::string> simArgs = {"--network", network.string()};
+  if (slowWire) simArgs.push_back("--wire-speed");
+  z70::test::SimProcess sim(simArgs);
   if (!sim.started()) {
     std::fprintf(stderr, "radiosim did not start\n");
     return 1;
@@ -149,14 +157,25 @@ int main(int argc, char** argv) {
 
   z70::qt::QtSettingsStore settings(QString::fromStdString(work + "/user"),
                                     QString::fromStdString(work + "/system"));
+  const std::string executable = "/opt/z70/bin/z70config";
+  if (slowWire) {
+    // The port's remembered settings: COM1 at 1200 baud, like the radio.
+    auto key =
+        settings.openUserKey(z70::TbrandProfile::forExecutablePath(executable).settingsKey, true);
+    key->writeString("ComPort", "COM1");
+    key->writeString("Baud rate", "1200");
+    key->writeString("Parity", "None");
+    key->writeInteger("Data Bits", 8);
+    key->writeInteger("Stop Bits", 1);
+    key->writeInteger("autoConfig", 0);
+  }
   z70::qt::QtDialogs dialogs;
   z70::SystemClock clock;
   z70::qt::QtUiDispatcher ui;
   z70::ComPortResolver resolver;
   z70::PosixSerialDevice serial(ui, resolver);
   z70::PosixPortPresence presence(resolver);
-  z70::Program program(
-      {settings, dialogs, clock, ui, serial, presence, "/opt/z70/bin/z70config", {}});
+  z70::Program program({settings, dialogs, clock, ui, serial, presence, executable, {}});
   z70::qt::ProgramView views(program, &dialogs);
   program.start();
   views.mainView().activateWindow();
@@ -196,6 +215,20 @@ int main(int argc, char** argv) {
         });
         w.ok.click();
       });
+    });
+  } else if (what == "progress-get") {
+    QTimer::singleShot(500, [&] {
+      whenBoxShows("complete", [&](QMessageBox* box) { box->accept(); });
+      w.GetLocal->click();
+      // Some registers into the read.
+      auto* poll = new QTimer(qApp);
+      QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        if (w.transferProgress.position() < 8) return;
+        poll->stop();
+        capture(out);
+        finish();
+      });
+      poll->start(50);
     });
   } else if (what == "comport") {
     QTimer::singleShot(500, [&] {

@@ -127,37 +127,37 @@ TEST_F(IniFileTest, WritesKeepTheFileAndChangeOnlyWhatTheyName) {
       {"update in place keeps order, comments and other lines",
        "; project\r\n[Project]\r\nGroup ID=1\r\n; note\r\nRF Band=2\r\n\r\n[Radio 1]\r\nRadio "
        "ID=1\r\n",
-       [](IniFile& f) { return f.writeString("project", "group id", "12"); },
+       [](IniFile& f) { return f.writeString("project", "group id", "12").ok; },
        "; project\r\n[Project]\r\nGroup ID=12\r\n; note\r\nRF Band=2\r\n\r\n[Radio 1]\r\nRadio "
        "ID=1\r\n"},
       {"new key goes to the end of its section",
        "[Project]\r\nGroup ID=1\r\n\r\n[Radio 1]\r\nRadio ID=1\r\n",
-       [](IniFile& f) { return f.writeString("Project", "RF Band", "3"); },
+       [](IniFile& f) { return f.writeString("Project", "RF Band", "3").ok; },
        "[Project]\r\nGroup ID=1\r\nRF Band=3\r\n\r\n[Radio 1]\r\nRadio ID=1\r\n"},
       {"new section goes to the end of the file", "[Program]\r\nProduct=X\r\n",
-       [](IniFile& f) { return f.writeString("Radio 7", "Radio Name", "Radio 007"); },
+       [](IniFile& f) { return f.writeString("Radio 7", "Radio Name", "Radio 007").ok; },
        "[Program]\r\nProduct=X\r\n[Radio 7]\r\nRadio Name=Radio 007\r\n"},
       {"missing file is created", "",
-       [](IniFile& f) { return f.writeInteger("Program", "Count", -3); },
+       [](IniFile& f) { return f.writeInteger("Program", "Count", -3).ok; },
        "[Program]\r\nCount=-3\r\n"},
       {"leading blanks of a value are dropped, inner and trailing kept", "[S]\r\nk=1\r\n",
-       [](IniFile& f) { return f.writeString("S", "k", "  a b "); }, "[S]\r\nk=a b \r\n"},
+       [](IniFile& f) { return f.writeString("S", "k", "  a b ").ok; }, "[S]\r\nk=a b \r\n"},
       {"write into a header without keys uses that header", "[Empty]\r\n[Full]\r\na=1\r\n",
-       [](IniFile& f) { return f.writeString("EMPTY", "b", "2"); },
+       [](IniFile& f) { return f.writeString("EMPTY", "b", "2").ok; },
        "[Empty]\r\nb=2\r\n[Full]\r\na=1\r\n"},
-      {"LF file is rewritten with CR LF", "[S]\nk=1\n",
-       [](IniFile& f) { return f.writeString("S", "k", "2"); }, "[S]\r\nk=2\r\n"},
+      {"LF file keeps its LF line ends", "[S]\nk=1\n",
+       [](IniFile& f) { return f.writeString("S", "k", "2").ok; }, "[S]\nk=2\n"},
       {"erase removes header, keys and comments of the section",
        "[A]\r\na=1\r\n[B]\r\n; b's\r\nb=2\r\n[C]\r\nc=3\r\n",
-       [](IniFile& f) { return f.eraseSection("b"); }, "[A]\r\na=1\r\n[C]\r\nc=3\r\n"},
+       [](IniFile& f) { return f.eraseSection("b").ok; }, "[A]\r\na=1\r\n[C]\r\nc=3\r\n"},
       {"erase of a missing section changes nothing", "[A]\r\na=1\r\n",
-       [](IniFile& f) { return f.eraseSection("Z"); }, "[A]\r\na=1\r\n"},
+       [](IniFile& f) { return f.eraseSection("Z").ok; }, "[A]\r\na=1\r\n"},
       {"delete removes the key's line only", "[A]\r\na=1\r\nb=2\r\nc=3\r\n",
-       [](IniFile& f) { return f.deleteKey("a", "B"); }, "[A]\r\na=1\r\nc=3\r\n"},
+       [](IniFile& f) { return f.deleteKey("a", "B").ok; }, "[A]\r\na=1\r\nc=3\r\n"},
       {"delete of a missing key changes nothing", "[A]\r\na=1\r\n",
-       [](IniFile& f) { return f.deleteKey("A", "z"); }, "[A]\r\na=1\r\n"},
+       [](IniFile& f) { return f.deleteKey("A", "z").ok; }, "[A]\r\na=1\r\n"},
       {"value with a line break is refused", "[A]\r\na=1\r\n",
-       [](IniFile& f) { return !f.writeString("A", "a", "x\r\n[B]"); }, "[A]\r\na=1\r\n"},
+       [](IniFile& f) { return !f.writeString("A", "a", "x\r\n[B]").ok; }, "[A]\r\na=1\r\n"},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,11 +290,12 @@ TEST_F(IniFileTest, WriteThatRunsOutOfSpaceKeepsTheOldFile) {
   rlimit small = saved;
   small.rlim_cur = 64;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool ok = ini.writeString("Project", "Big", std::string(4096, 'x'));
+  IniResult result = ini.writeString("Project", "Big", std::string(4096, 'x'));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &old, nullptr);
 
-  EXPECT_FALSE(ok);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, "File too large");
   EXPECT_EQ(get(), before);
   EXPECT_EQ(entries(), std::vector<std::string>{"test.ini"});
   EXPECT_EQ(ini.readString("Project", "Big", "absent"), "absent");
@@ -329,6 +330,84 @@ TEST_F(IniFileTest, ManyRadiosReadBackFromOneLoad) {
       EXPECT_EQ(ini.readInteger("radio " + std::to_string(id), "KEY " + std::to_string(k), -1),
                 id * 100 + k);
     }
+  }
+}
+
+}  // namespace
+}  // namespace z70
+
+namespace z70 {
+namespace {
+
+TEST_F(IniFileTest, BatchReachesTheFileAsOneWrite) {
+  put("[A]\r\na=1\r\n[Old]\r\nx=1\r\n");
+  IniFile ini(path());
+  IniBatch b;
+  b.eraseSection("Old");
+  b.writeString("New", "k", "v");
+  b.writeInteger("A", "a", 2);
+  b.deleteKey("A", "missing");
+  EXPECT_TRUE(b.empty() == false);
+  ASSERT_TRUE(ini.apply(b));
+  EXPECT_EQ(get(), "[A]\r\na=2\r\n[New]\r\nk=v\r\n");
+}
+
+TEST_F(IniFileTest, BatchWithAnUnwritableValueChangesNothing) {
+  put("[A]\r\na=1\r\n");
+  IniFile ini(path());
+  IniBatch b;
+  b.writeString("A", "a", "2");
+  b.writeString("A", "b", "x\n[B]");
+  const IniResult r = ini.apply(b);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.reason, "Invalid name or value");
+  EXPECT_EQ(get(), "[A]\r\na=1\r\n");
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
+  put("[A]\r\na=1\r\n");
+  fs::permissions(path(), fs::perms::owner_read | fs::perms::group_read);
+  IniFile ini(path());
+  const IniResult r = ini.writeString("A", "a", "2");
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.reason, "Permission denied");
+  EXPECT_EQ(get(), "[A]\r\na=1\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"test.ini"});
+}
+
+TEST_F(IniFileTest, UnchangedValueDoesNotRewriteTheFile) {
+  put("[A]\n a = 1 \n");
+  IniFile ini(path());
+  ASSERT_TRUE(ini.deleteKey("A", "zz"));
+  ASSERT_TRUE(ini.eraseSection("Z"));
+  EXPECT_EQ(get(), "[A]\n a = 1 \n");
+}
+
+struct FormReadCase {
+  const char* name;
+  std::string text;
+  const char* value;  // of [A] k
+};
+
+TEST_F(IniFileTest, LineEndsMarksAndQuotesRead) {
+  const FormReadCase cases[] = {
+      {"CR only", "[A]\rk=v\rn=1\r", "v"},
+      {"stray CR before CRLF", "[A]\r\r\nk=v\r\r\n", "v"},
+      {"UTF-8 mark", "\xEF\xBB\xBF[A]\r\nk=v\r\n", "v"},
+      {"UTF-16 LE", std::string("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\xE9\0", 18), "\xC3\xA9"},
+      {"UTF-16 BE", std::string("\xFE\xFF\0[\0A\0]\0\n\0k\0=\0v", 16), "v"},
+      {"UTF-16 surrogate pair", std::string("\xFF\xFE[\0A\0]\0\n\0k\0=\0\x3D\xD8\x00\xDE", 18),
+       "\xF0\x9F\x98\x80"},
+      {"double quotes", "[A]\nk=\"v w\"\n", "v w"},
+      {"single quotes", "[A]\nk='v'\n", "v"},
+      {"empty quotes", "[A]\nk=\"\"\n", ""},
+      {"unmatched quotes kept", "[A]\nk=\"v'\n", "\"v'"},
+      {"only one pair dropped", "[A]\nk=\"\"v\"\"\n", "\"v\""},
+  };
+  for (const FormReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.text);
+    EXPECT_EQ(IniFile(path()).readString("A", "k", "(absent)"), c.value);
   }
 }
 

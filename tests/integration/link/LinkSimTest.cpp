@@ -120,16 +120,16 @@ TEST(LinkSim, SetLocalWritesTheWalkLessTheExclusions) {
   }
 }
 
-TEST(LinkSim, ARadioThatDoesNotAnswerGetsFourAttempts) {
+TEST(LinkSim, ARadioThatDoesNotAnswerGetsFourAttemptsAndNoCompleteBox) {
   Network n = localOnly(1);
   n.local()->fault = radiosim::Fault::Silent;
   SimLinkRig rig(std::move(n), fast());
   ASSERT_TRUE(rig.ready()) << rig.why();
   rig.exec->startGetLocalParamsTask({{0, 1}});
-  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() >= 2; }));
+  ASSERT_TRUE(rig.pumpUntil([&] { return !rig.main.procsEnables().empty(); }));
   rig.awaitReceived(4);
   EXPECT_EQ(rig.received(), (Lines{"+++", "+++", "+++", "+++"}));
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio, linktext::kGetLocalComplete}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio}));
   EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
 }
 
@@ -161,10 +161,10 @@ TEST(LinkSim, ABadIdentificationLineEndsTheLogOn) {
   SimLinkRig rig(std::move(n), fast());
   ASSERT_TRUE(rig.ready()) << rig.why();
   rig.exec->startGetLocalParamsTask({{0, 1}});
-  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() >= 2; }));
+  ASSERT_TRUE(rig.pumpUntil([&] { return !rig.main.procsEnables().empty(); }));
   rig.awaitReceived(2);
   EXPECT_EQ(rig.received(), (Lines{"+++", "ATI"}));
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kInvalidRevision, linktext::kGetLocalComplete}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kInvalidRevision}));
 }
 
 TEST(LinkSim, MonitoringNeedsALocalMaster) {
@@ -173,10 +173,10 @@ TEST(LinkSim, MonitoringNeedsALocalMaster) {
   SimLinkRig rig(std::move(n), fast());
   ASSERT_TRUE(rig.ready()) << rig.why();
   rig.exec->startMonitorTask({{1, 1}});
-  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() >= 2; }));
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.cleanups() > 0; }));
   rig.awaitReceived(3);
   EXPECT_EQ(rig.received(), (Lines{"+++", "ATI", "ATS3?"}));
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster, linktext::kMonitoringComplete}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster}));
   EXPECT_EQ(rig.main.cleanups(), 1);
   EXPECT_FALSE(rig.exec->monitorBusy());
 }
@@ -219,7 +219,7 @@ TEST(LinkSim, AMonitoringCycleSkipsAnUnreachableRadioSilently) {
   EXPECT_GE(idReadings, 4);
 }
 
-TEST(LinkSim, APortThatVanishesMidReadIsClosedWithoutCompletion) {
+TEST(LinkSim, APortThatVanishesMidReadIsClosedAndTheCommandsEnabledAgain) {
   Network n = localOnly(1);
   n.local()->delayMs = 20;  // so the port goes while the read is under way
   SimLinkRig rig(std::move(n), fast());
@@ -236,9 +236,110 @@ TEST(LinkSim, APortThatVanishesMidReadIsClosedWithoutCompletion) {
   rig.ui.pumpFor(200ms);
   EXPECT_EQ(rig.dialogs.texts(), (Lines{"The communication port is no longer available."}));
   EXPECT_FALSE(rig.port().device().isOpen());
-  EXPECT_TRUE(rig.main.procsEnables().empty());
+  EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
   EXPECT_EQ(rig.main.windowEnables(), (std::vector<bool>{false, true}));
   EXPECT_EQ(rig.port().statusText(), "Idle");
+}
+
+// ---------------------------------------------------------------- late and garbled replies
+
+// Values no neighbour register holds, so a reading filed one register late cannot pass.
+Network distinctValues() {
+  Network n = localOnly(1);
+  for (auto [reg, value] :
+       std::vector<std::pair<int, const char*>>{{2, "777"}, {8, "99"}, {13, "42"}, {15, "12345"}})
+    n.local()->preset(reg, value);
+  return n;
+}
+
+// Every reading of a get went to the parameter of the register it answered.
+void expectReadingsMatchTheRadio(SimLinkRig& rig, int type) {
+  const TregTable table = TregTable::config(static_cast<TradioType>(type));
+  for (const auto& r : rig.main.readings()) {
+    if (r.parmNo < 0) continue;
+    int reg = -1;
+    for (int i = 0; i < table.count(); ++i)
+      if (table.parmNo(i) == r.parmNo) reg = table.regNo(i);
+    ASSERT_GE(reg, 0) << r.parmNo;
+    EXPECT_EQ(r.text, rig.sim().registerValue(0, reg).value_or("?")) << "register " << reg;
+  }
+}
+
+// 26 receive waits of 20 ms make the 2500 ms time-out about 520 ms; a slow reply comes after
+// it, but before another time-out has passed.
+SimLinkRig::Config slowRadioConfig() {
+  SimLinkRig::Config c = fast();
+  c.rxWait = 20ms;
+  c.simOptions.slowDelayMs = 800;
+  return c;
+}
+
+TEST(LinkSim, ARadioTurnedSlowFailsTheGetWithoutFilingALateValueAndTheNextGetIsExact) {
+  SimLinkRig rig(distinctValues(), slowRadioConfig());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.sim().faultFrom("ATS13?", radiosim::Fault::Slow, -1);
+  rig.exec->startGetLocalParamsTask({{0, 1}});
+  ASSERT_TRUE(rig.pumpUntil([&] { return !rig.main.procsEnables().empty(); }));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio}));
+  // The slow radio takes the queued commands one by one; the late replies come and go unread.
+  ASSERT_TRUE(rig.pumpUntil([&] {
+    const Lines all = rig.received();
+    return !all.empty() && all.back() == "ATH";
+  }));
+  rig.ui.pumpFor(4 * 800ms);  // the simulator sends its last late replies
+  // Nothing after the register that went unanswered was read or filed.
+  const Lines got = rig.received();
+  EXPECT_EQ(std::count(got.begin(), got.end(), "ATS13?"), 4) << flat(got);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "ATS15?"), 0);
+  expectReadingsMatchTheRadio(rig, 1);
+  for (const auto& r : rig.main.readings()) EXPECT_NE(r.text, "42");
+
+  // Back to normal, the next get is exact.
+  rig.sim().withNetwork([](Network& n) { n.local()->fault = radiosim::Fault::None; });
+  rig.main.clearReadings();
+  rig.clearSimLog();
+  rig.exec->startGetLocalParamsTask({{0, 1}});
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() == 2; }));
+  EXPECT_EQ(rig.dialogs.texts().back(), linktext::kGetLocalComplete);
+  Lines reads;
+  for (int r : configRegs(1)) reads.push_back("ATS" + std::to_string(r) + "?");
+  const Lines expected = join({{"+++", "ATI", "ATS3?"}, reads, {"ATH"}});
+  rig.awaitReceived(expected.size());
+  EXPECT_EQ(rig.received(), expected) << flat(rig.simLog());
+  EXPECT_EQ(rig.main.readings().size(), reads.size() + 1);
+  expectReadingsMatchTheRadio(rig, 1);
+}
+
+TEST(LinkSim, OneLateOrGarbledReplyInAReadCostsARetryAndNothingElse) {
+  struct Case {
+    const char* name;
+    radiosim::Fault fault;
+    int slowMs;
+  };
+  // The late reply arrives within the wait after the time-out and is thrown away there.
+  const Case cases[] = {{"late", radiosim::Fault::Slow, 800},
+                        {"garbage without line end", radiosim::Fault::Garbage, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimLinkRig::Config config = slowRadioConfig();
+    config.simOptions.slowDelayMs = c.slowMs;
+    SimLinkRig rig(distinctValues(), config);
+    ASSERT_TRUE(rig.ready()) << rig.why();
+    rig.sim().faultFrom("ATS13?", c.fault, 1);
+    rig.exec->startGetLocalParamsTask({{0, 1}});
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 0; }));
+    EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kGetLocalComplete}));
+    rig.awaitReceived(configRegs(1).size() + 4);
+    const Lines got = rig.received();
+    // The garbled reply always costs its retry; a late one does when it comes after the
+    // time-out, which a loaded machine may stretch.
+    const auto sent = std::count(got.begin(), got.end(), "ATS13?");
+    EXPECT_LE(sent, 2) << flat(got);
+    EXPECT_GE(sent, c.fault == radiosim::Fault::Garbage ? 2 : 1) << flat(got);
+    EXPECT_EQ(got.back(), "ATH");
+    EXPECT_EQ(rig.main.readings().size(), configRegs(1).size() + 1);
+    expectReadingsMatchTheRadio(rig, 1);
+  }
 }
 
 }  // namespace

@@ -36,9 +36,11 @@ class SimLinkRig {
     // One receive wait of the consumer; the program's is 100 ms.
     std::chrono::milliseconds rxWait{5};
     TlinkTiming timing{std::chrono::milliseconds(2), std::chrono::milliseconds(5000)};
+    radiosim::RadioSim::Options simOptions{};
   };
 
-  SimLinkRig(radiosim::Network network, Config config) : config_(config), sim_(std::move(network)) {
+  SimLinkRig(radiosim::Network network, Config config)
+      : config_(config), sim_(std::move(network), config.simOptions) {
     dir_ = std::filesystem::temp_directory_path() /
            ("z70-link-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(dir_);

@@ -1,4 +1,5 @@
 #include "LayoutFixture.h"
+#include "fakes/FakeRadioTransfers.h"
 
 namespace z70::test {
 namespace {
@@ -84,8 +85,8 @@ class SetRadioRange : public LayoutTest, public ::testing::WithParamInterface<Ra
 TEST_P(SetRadioRange, ChecksTheGroupIDBeforeAnythingIsSent) {
   start();
   TTopoConfig& f = w();
-  std::vector<TpollArray> started;
-  f.transfers.startSetRadioTask = [&](const TpollArray& a) { started.push_back(a); };
+  FakeRadioTransfers transfers;
+  f.setTransfers(&transfers);
   f.groupID.setText(GetParam().groupID);
   const std::string message = GetParam().message;
   // The field's own change check has spoken already; Set Radio checks again.
@@ -98,15 +99,14 @@ TEST_P(SetRadioRange, ChecksTheGroupIDBeforeAnythingIsSent) {
     EXPECT_EQ(dialogs.texts(),
               (std::vector<std::string>{"The panel holds values that were not read from the "
                                         "radio. Write them to the radio anyway?"}));
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (TpollArray{{1, 1}}));
+    EXPECT_EQ(transfers.radiosOf("set"), (std::vector<TpollArray>{{{1, 1}}}));
     // The radio commands stay off until the transfer ends.
     EXPECT_FALSE(f.ok.enabled());
     EXPECT_FALSE(f.GetLocal->enabled());
   } else {
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>(before + 1, message)));
     EXPECT_EQ(dialogs.shown().back().kind, ScriptedDialogs::Kind::Error);
-    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(transfers.calls.empty());
     EXPECT_TRUE(f.ok.enabled());
   }
 }
@@ -120,17 +120,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetRadioRange,
 TEST_F(LayoutTest, GetLocalStartsThroughTheTransferSeamOnlyWhenIdle) {
   start();
   TTopoConfig& f = w();
-  std::vector<TpollArray> started;
-  bool busy = true;
-  f.transfers.monitorBusy = [&] { return busy; };
-  f.transfers.startGetLocalParamsTask = [&](const TpollArray& a) { started.push_back(a); };
+  FakeRadioTransfers transfers;
+  transfers.busy = true;
+  f.setTransfers(&transfers);
   f.GetLocal->click();
-  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(transfers.calls.empty());
   EXPECT_TRUE(f.GetLocal->enabled());
-  busy = false;
+  transfers.busy = false;
   f.GetLocal->click();
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0], (TpollArray{{0, 0}}));
+  EXPECT_EQ(transfers.radiosOf("get"), (std::vector<TpollArray>{{{0, 0}}}));
   EXPECT_FALSE(f.GetLocal->enabled());
   EXPECT_FALSE(f.autoDiscovery->enabled());
 }

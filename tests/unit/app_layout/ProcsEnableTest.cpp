@@ -1,4 +1,5 @@
 #include "LayoutFixture.h"
+#include "fakes/FakeRadioTransfers.h"
 #include "radio/ParmNumbers.h"
 
 namespace z70::test {
@@ -33,20 +34,19 @@ TEST_F(LayoutTest, RadioCommandsAreSwitchedTogether) {
 TEST_F(LayoutTest, RadioCommandsAreOffWhileTheComPortWindowShows) {
   start();
   TPort& port = program->comPortWindow();
-  std::vector<std::string> started;
-  w().transfers.startGetLocalParamsTask = [&](const TpollArray&) { started.push_back("get"); };
-  w().transfers.startSetRadioTask = [&](const TpollArray&) { started.push_back("set"); };
+  FakeRadioTransfers transfers;
+  w().setTransfers(&transfers);
   port.show();
   EXPECT_EQ(radioCommands(w()), kAllOff);
   // Disabled commands do nothing.
   w().GetLocal->click();
   w().ok.click();
   w().autoDiscovery->click();
-  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(transfers.calls.empty());
   port.hide();
   EXPECT_EQ(radioCommands(w()), kAllOn);
   w().GetLocal->click();
-  EXPECT_EQ(started, (std::vector<std::string>{"get"}));
+  EXPECT_EQ(transfers.names(), (std::vector<std::string>{"get"}));
 }
 
 TEST_F(LayoutTest, LayoutRegistersWithTheComPortWindowAndSetsThePollInterval) {

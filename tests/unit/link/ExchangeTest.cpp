@@ -8,140 +8,213 @@ namespace z70::test {
 namespace {
 
 using Lines = std::vector<std::string>;
+using radiosim::Fault;
+using R = TexchangeResult;
 
-// A radio that answers each command with the next scripted reply.
-void script(LinkRig& rig, std::vector<Lines> replies) {
-  auto shared = std::make_shared<std::vector<Lines>>(std::move(replies));
-  auto next = std::make_shared<size_t>(0);
-  rig.port.setResponder([shared, next](const std::string&) {
-    return *next < shared->size() ? (*shared)[(*next)++] : Lines{};
-  });
+Texchange read(int reg) {
+  return {"ATS" + std::to_string(reg) + "?", 2, kAckOk, 4, kFixedTimeout};
 }
 
-TEST(Exchange, WritesTheCommandWithOneCrAndKeepsTheReplyLines) {
+// The local radio in command mode, as after a log-on.
+void commandMode(LinkRig& rig) {
+  ASSERT_TRUE(rig.mon().exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout}).ok());
+  rig.port.clearWritten();
+}
+
+TEST(Exchange, WritesTheCommandWithOneCrAndReturnsTheReplyLines) {
   LinkRig rig;
-  script(rig, {{"0042", "OK"}});
-  rig.mon().setExchange(kAckOk, 2, 4, kFixedTimeout);
-  ASSERT_TRUE(rig.mon().send("ATS5?"));
-  EXPECT_EQ(rig.port.written(), (Lines{"ATS5?\r"}));
-  EXPECT_EQ(rig.mon().respStrArr(), (Lines{"0042", "OK"}));
-  EXPECT_EQ(rig.port.echoed(), (Lines{" < ATS5?\r"}));
+  commandMode(rig);
+  rig.setLocalValue(13, "42");
+  const R r = rig.mon().exchange(read(13));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.lines, (Lines{"42", "OK"}));
+  EXPECT_EQ(rig.port.written(), (Lines{"ATS13?\r"}));
+  EXPECT_EQ(rig.port.echoed().back(), " < ATS13?\r");
   ASSERT_FALSE(rig.port.statuses().empty());
-  EXPECT_EQ(rig.port.statuses().back().first, "Sending: ATS5?\r");
-  EXPECT_EQ(rig.port.statuses().back().second, TstatusKind::Info);
+  EXPECT_EQ(rig.port.statuses().back(),
+            std::make_pair(std::string("Sending: ATS13?\r"), TstatusKind::Info));
   EXPECT_EQ(rig.dialogs.count(), 0u);  // the sending status shows no box
 }
 
-TEST(Exchange, ASilentRadioGetsEveryAttemptWithAllItsPolls) {
+TEST(Exchange, ASilentRadioGetsEveryAttemptEachWithAWaitForALateReply) {
   LinkRig rig;
-  rig.net.answersPlus = false;
-  rig.mon().setExchange(kAckOkOrError, 1, 4, kFixedTimeout);
-  EXPECT_FALSE(rig.mon().send("+++"));
+  rig.setLocalFault(Fault::Silent);
+  const R r = rig.mon().exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout});
+  EXPECT_EQ(r.outcome, R::NoAnswer);
   EXPECT_EQ(rig.port.commands(), (Lines{"+++", "+++", "+++", "+++"}));
-  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{26, 26, 26, 26}));
+  // Every time-out is followed by one more, in which a late reply would be thrown away.
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{52, 52, 52, 52}));
 }
 
 TEST(Exchange, LogOnTimeOutsFollowTheBaudRate) {
   LinkRig rig;
   rig.port.setBaud(9600);
-  // "+++" answers, then the radio falls silent: ATI gets 4 attempts of 7 polls.
-  script(rig, {{"OK"}});
+  rig.sim.faultFrom("ATI", Fault::Silent, -1);
   EXPECT_FALSE(rig.mon().logon());
   EXPECT_EQ(rig.port.commands(), (Lines{"+++", "ATI", "ATI", "ATI", "ATI"}));
-  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 7, 7, 7, 7}));
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 14, 14, 14, 14}));
 
   LinkRig rig2;
   rig2.port.setBaud(9600);
-  script(rig2, {{"OK"}, {"QV Z70 V2.05", "OK"}});
+  rig2.sim.faultFrom("ATS3?", Fault::Silent, -1);
   EXPECT_FALSE(rig2.mon().logon());
-  EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 6, 6, 6, 6}));
+  EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 12, 12, 12, 12}));
+}
+
+TEST(Exchange, WhatWasQueuedBeforeTheCommandNeverAnswersIt) {
+  LinkRig rig;
+  commandMode(rig);
+  rig.setLocalValue(13, "42");
+  rig.port.queueLines({"999", "OK"});  // a reply nobody asked for
+  const R r = rig.mon().exchange(read(13));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.lines, (Lines{"42", "OK"}));
+  EXPECT_EQ(rig.port.commands(), (Lines{"ATS13?"}));
+}
+
+TEST(Exchange, AReplyAfterTheTimeOutIsDiscardedAndNeverAnswersALaterCommand) {
+  LinkRig rig;
+  commandMode(rig);
+  rig.setLocalValue(13, "42");
+  rig.setLocalValue(2, "7");
+  // The radio thinks 3 s over this one reply: 400 ms after the 2600 ms of receive attempts.
+  rig.sim.faultFrom("ATS13?", Fault::Slow, 1);
+  const R first = rig.mon().exchange(read(13));
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first.lines, (Lines{"42", "OK"}));
+  EXPECT_EQ(rig.port.commands(), (Lines{"ATS13?", "ATS13?"}));  // answered by the second attempt
+  const R second = rig.mon().exchange(read(2));
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(second.lines, (Lines{"7", "OK"}));
+}
+
+TEST(Exchange, ARadioThatAlwaysAnswersLateFailsTheExchange) {
+  LinkRig rig;
+  commandMode(rig);
+  rig.sim.faultFrom("ATS5?", Fault::Slow, -1);
+  const R r = rig.mon().exchange(read(5));
+  EXPECT_EQ(r.outcome, R::NoAnswer);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_EQ(rig.port.commands(), (Lines{"ATS5?", "ATS5?", "ATS5?", "ATS5?"}));
+}
+
+TEST(Exchange, LateRepliesOfAFailedExchangeNeverAnswerTheNextCommand) {
+  LinkRig rig;
+  commandMode(rig);
+  rig.setLocalValue(13, "42");
+  rig.setLocalValue(2, "7");
+  // Each of the four attempts is answered 3 s after it, which is after its time-out.
+  rig.sim.faultFrom("ATS13?", Fault::Slow, 4);
+  EXPECT_EQ(rig.mon().exchange(read(13)).outcome, R::NoAnswer);
+  const R next = rig.mon().exchange(read(2));
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(next.lines, (Lines{"7", "OK"}));
 }
 
 TEST(Exchange, EarlyTerminatorRestartsTheGathering) {
   LinkRig rig;
   // A lone "OK" to a two-line read is discarded; the lines that follow make the reply.
-  script(rig, {{"OK", "17", "OK"}});
-  rig.mon().setExchange(kAckOk, 2, 4, kFixedTimeout);
-  ASSERT_TRUE(rig.mon().send("ATS10?"));
-  EXPECT_EQ(rig.mon().respStrArr(), (Lines{"17", "OK"}));
+  rig.port.replaceReply("ATS10?", {"OK", "17", "OK"});
+  const R r = rig.mon().exchange(read(10));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.lines, (Lines{"17", "OK"}));
   EXPECT_EQ(rig.port.written().size(), 1u);
 }
 
 TEST(Exchange, ALoneTerminatorUsesUpThePollsAndTheCommandIsSentAgain) {
   LinkRig rig;
-  script(rig, {{"OK"}, {"17", "OK"}});
-  rig.mon().setExchange(kAckOk, 2, 4, kFixedTimeout);
-  ASSERT_TRUE(rig.mon().send("ATS10?"));
-  EXPECT_EQ(rig.port.commands(), (Lines{"ATS10?", "ATS10?"}));
-  EXPECT_EQ(rig.port.pollsPerWrite()[0], 26);
-  EXPECT_EQ(rig.mon().respStrArr(), (Lines{"17", "OK"}));
+  commandMode(rig);
+  rig.setLocalValue(13, "17");
+  rig.port.replaceReply("ATS13?", {"OK"});
+  const R r = rig.mon().exchange(read(13));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(rig.port.commands(), (Lines{"ATS13?", "ATS13?"}));
+  EXPECT_EQ(rig.port.pollsPerWrite()[0], 26);  // a reply came: no wait for a late one
+  EXPECT_EQ(r.lines, (Lines{"17", "OK"}));
 }
 
 TEST(Exchange, SurplusLinesBeforeTheTerminatorKeepTheLatestOnes) {
   LinkRig rig;
-  script(rig, {{"noise", "more noise", "99", "OK"}, {"echo", "OK"}});
-  rig.mon().setExchange(kAckOk, 2, 4, kFixedTimeout);
-  ASSERT_TRUE(rig.mon().send("ATS16?"));
-  EXPECT_EQ(rig.mon().respStrArr(), (Lines{"99", "OK"}));
-  rig.mon().setExchange(kAckOk, 1, 4, kFixedTimeout);
-  ASSERT_TRUE(rig.mon().send("ATS5=3"));
-  EXPECT_EQ(rig.mon().respStrArr(), (Lines{"OK"}));
+  rig.port.replaceReply("ATS16?", {"noise", "more noise", "99", "OK"});
+  rig.port.replaceReply("ATS5=3", {"echo", "OK"});
+  const R read16 = rig.mon().exchange(read(16));
+  ASSERT_TRUE(read16.ok());
+  EXPECT_EQ(read16.lines, (Lines{"99", "OK"}));
+  const R write5 = rig.mon().exchange({"ATS5=3", 1, kAckOk, 4, kFixedTimeout});
+  ASSERT_TRUE(write5.ok());
+  EXPECT_EQ(write5.lines, (Lines{"OK"}));
 }
 
 TEST(Exchange, ErrorIsAcceptedOnlyWhereTheMaskAllowsIt) {
   LinkRig rig;
-  script(rig, {{"ERROR"}});
-  rig.mon().setExchange(kAckOkOrError, 1, 4, kFixedTimeout);
-  EXPECT_TRUE(rig.mon().send("+++"));
-
-  LinkRig rig2;
-  rig2.port.setResponder([](const std::string&) { return Lines{"ERROR"}; });
-  rig2.mon().setExchange(kAckOk, 1, 4, kFixedTimeout);
-  EXPECT_FALSE(rig2.mon().send("ATS5=3"));
-  EXPECT_EQ(rig2.port.written().size(), 4u);
+  commandMode(rig);
+  // In command mode already, the radio answers "+++" with "ERROR".
+  EXPECT_TRUE(rig.mon().exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout}).ok());
+  rig.port.clearWritten();
+  // Register 10 is read-only: writing it gives "ERROR".
+  const R r = rig.mon().exchange({"ATS10=3", 1, kAckOk, 4, kFixedTimeout});
+  EXPECT_EQ(r.outcome, R::NoAnswer);
+  EXPECT_EQ(rig.port.written().size(), 4u);
 }
 
 TEST(Exchange, AClosedPortFailsAtOnceWithoutSendingOrEcho) {
   LinkRig rig;
   rig.port.setOpen(false);
-  rig.mon().setExchange(kAckOk, 2, 4, kFixedTimeout);
-  EXPECT_FALSE(rig.mon().send("ATI"));
+  EXPECT_EQ(rig.mon().exchange({"ATI", 2, kAckOk, 4, kFixedTimeout}).outcome, R::PortClosed);
   EXPECT_TRUE(rig.port.written().empty());
   EXPECT_TRUE(rig.port.echoed().empty());
   EXPECT_EQ(rig.dialogs.count(), 0u);
 }
 
-TEST(Exchange, ALineErrorFailsEveryAttempt) {
+TEST(Exchange, ALineErrorFailsOnlyTheAttemptItCameIn) {
   LinkRig rig;
-  rig.port.setCommErrFlag(true);
-  rig.mon().setExchange(kAckOk, 2, 4, kFixedTimeout);
-  EXPECT_FALSE(rig.mon().send("ATS1?"));
-  EXPECT_EQ(rig.port.written().size(), 4u);
+  commandMode(rig);
+  rig.setLocalValue(1, "12");
+  rig.setLocalValue(8, "3");
+  rig.port.lineErrorOnReplyTo("ATS1?");
+  const R r = rig.mon().exchange(read(1));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.lines, (Lines{"12", "OK"}));
+  EXPECT_EQ(rig.port.commands(), (Lines{"ATS1?", "ATS1?"}));
+  // The next exchange starts clean.
+  const R next = rig.mon().exchange(read(8));
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(next.lines, (Lines{"3", "OK"}));
+  EXPECT_EQ(rig.port.commands().size(), 3u);
 }
 
 TEST(Exchange, NoReplyAwaitedSucceedsAfterTheWrite) {
   LinkRig rig;
-  rig.mon().setExchange(kAckOk, 0, 1, kFixedTimeout);
-  EXPECT_TRUE(rig.mon().send("AT&R"));
+  const R r = rig.mon().exchange({"AT&R", 0, kAckOk, 1, kFixedTimeout});
+  EXPECT_TRUE(r.ok());
   EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{0}));
-  EXPECT_TRUE(rig.mon().respStrArr().empty());
+  EXPECT_TRUE(r.lines.empty());
 }
 
 TEST(Exchange, APendingCommErrorStopsTheAttemptsAndDropsLines) {
   LinkRig rig;
   rig.port.afterWrite = [&](const std::string&) { rig.mon().setCommError(5); };
-  rig.mon().setExchange(kAckOk, 2, 4, kFixedTimeout);
-  EXPECT_FALSE(rig.mon().send("ATS1?"));
-  EXPECT_EQ(rig.port.written().size(), 1u);            // no second attempt
-  EXPECT_EQ(rig.mon().respStrArr(), (Lines{"", ""}));  // the reply was dropped
+  const R r = rig.mon().exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout});
+  EXPECT_EQ(r.outcome, R::PortError);
+  EXPECT_EQ(rig.port.written().size(), 1u);  // no second attempt
+  EXPECT_TRUE(r.lines.empty());              // the reply was dropped
 }
 
 TEST(Exchange, AFailedWriteCountsAsAFailedAttempt) {
   LinkRig rig;
   rig.port.setWriteSucceeds(false);
-  rig.mon().setExchange(kAckOk, 1, 4, kFixedTimeout);
-  EXPECT_FALSE(rig.mon().send("AT&W"));
+  EXPECT_EQ(rig.mon().exchange({"AT&W", 1, kAckOk, 4, kFixedTimeout}).outcome, R::NoAnswer);
   EXPECT_TRUE(rig.port.echoed().empty());
+}
+
+TEST(Exchange, ACancelStopsWaitingAndNothingMoreGoesOut) {
+  LinkRig rig;
+  rig.setLocalFault(Fault::Silent);
+  rig.port.afterWrite = [&](const std::string&) { rig.mon().requestCancel(); };
+  const R r = rig.mon().exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout});
+  EXPECT_EQ(r.outcome, R::Cancelled);
+  EXPECT_EQ(rig.port.commands(), (Lines{"+++"}));
+  EXPECT_LE(rig.port.pollsPerWrite()[0], 1);
 }
 
 // ---------------------------------------------------------------- register values
@@ -157,7 +230,7 @@ TEST(RegisterRead, PassesTheTextAndItsNumericValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     LinkRig rig;
-    rig.net.values[1] = c.reply;
+    rig.port.replaceReply("ATS1?", {c.reply, "OK"});
     rig.exec->startGetLocalParamsTask({{0, 1}});
     ASSERT_TRUE(rig.stepUntil([&] { return !rig.dialogs.texts().empty(); }));
     const auto readings = rig.main.readings();
@@ -192,7 +265,7 @@ TEST(LogOn, IdentifiesTheRadioInsideAndOutsideMonitoring) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + (c.monitoring ? " monitoring" : ""));
     LinkRig rig;
-    rig.net.identOverride = c.line;
+    rig.setLocalIdent(c.line);
     if (c.monitoring) {
       rig.exec->startMonitorTask({{5, 1}});
     } else {
@@ -233,7 +306,7 @@ TEST(LogOn, ChecksTheRadioModeInsideAndOutsideMonitoring) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + (c.monitoring ? " monitoring" : ""));
     LinkRig rig;
-    rig.net.localMode = c.line;
+    rig.port.replaceReply("ATS3?", {c.line, "OK"});
     if (c.monitoring) {
       rig.exec->startMonitorTask({{5, 1}});
     } else {
@@ -245,18 +318,17 @@ TEST(LogOn, ChecksTheRadioModeInsideAndOutsideMonitoring) {
   }
 }
 
-TEST(LogOn, FlushesTheReceiveSideFirstAndReportsAFailedExchange) {
+TEST(LogOn, AFailedLogOnEndsTheGetWithItsMessageOnlyAndTheCommandsEnabled) {
   LinkRig rig;
-  rig.net.answersPlus = false;
+  rig.setLocalFault(Fault::Silent);
   rig.port.queueLines({"stale"});
   rig.exec->startGetLocalParamsTask({{0, 1}});
   rig.steps(2);  // log-on fails; the list finds the thread idle
-  EXPECT_EQ(rig.port.flushes(), 1);
   EXPECT_EQ(rig.port.commands(), (Lines{"+++", "+++", "+++", "+++"}));
-  EXPECT_EQ(rig.events("error:"), (Lines{linktext::kUnableRadio}));
-  // The completion procedure still runs, after the error.
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio, linktext::kGetLocalComplete}));
+  // No "complete" box after a failure, but the commands are enabled again.
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio}));
   EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+  EXPECT_FALSE(rig.exec->monitorBusy());
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeLinkPort.h"
 #include "fakes/FakeMainWindowLink.h"
 #include "fakes/ScriptedDialogs.h"
+#include "fakes/SimLinkPort.h"
 #include "link/PollExec.h"
 #include "platform/QueueUiDispatcher.h"
+#include "tools/radiosim/Network.h"
+#include "tools/radiosim/RadioSim.h"
 
 namespace z70::test {
 
@@ -35,75 +37,22 @@ class LoggingDialogs : public ScriptedDialogs {
   }
 };
 
-// A local radio and the remote radios it reaches, answering like the real ones.
-struct FakeRadioNet {
-  int localType = 1;
-  std::string localMode = "MSTR";
-  std::map<int, int> remotes;         // reachable remote radios: ID -> type
-  std::set<int> silentAti;            // remotes that connect but do not answer "ATI"
-  std::map<int, std::string> values;  // register -> reply text (default: the number)
-  bool answersPlus = true;
-  std::string plusReply = "OK";
-  std::string identOverride;  // non-empty: the local "ATI" line
-  int connected = -1;         // -1: the local radio
-
-  static std::string identLine(int type) {
-    switch (type) {
-      case 0:
-        return "QVE Z70 V3.10";
-      case 1:
-        return "QV Z70 V2.05";
-      default:
-        return "QV Z70 1.12";
-    }
-  }
-
-  std::vector<std::string> reply(const std::string& cmd) {
-    if (cmd == "+++")
-      return answersPlus ? std::vector<std::string>{plusReply} : std::vector<std::string>{};
-    if (cmd == "ATI") {
-      if (connected >= 0) {
-        if (silentAti.count(connected)) return {};
-        return {identLine(remotes[connected]), "OK"};
-      }
-      return {identOverride.empty() ? identLine(localType) : identOverride, "OK"};
-    }
-    if (cmd == "ATS3?") return {localMode, "OK"};
-    if (cmd == "AT&W") return {"OK"};
-    if (cmd == "AT&R") return {};
-    if (cmd == "ATH") {
-      connected = -1;
-      return {};
-    }
-    if (cmd == "ATD") {
-      connected = -1;
-      return {"OK"};
-    }
-    if (cmd.rfind("ATD", 0) == 0) {
-      const int id = std::stoi(cmd.substr(3));
-      if (!remotes.count(id)) return {};
-      connected = id;
-      return {"OK"};
-    }
-    if (cmd.rfind("ATS", 0) == 0 && cmd.back() == '?') {
-      const int reg = std::stoi(cmd.substr(3));
-      if (reg == 1 && connected >= 0) return {std::to_string(connected), "OK"};
-      auto it = values.find(reg);
-      return {it == values.end() ? std::to_string(reg) : it->second, "OK"};
-    }
-    if (cmd.rfind("ATS", 0) == 0 && cmd.find('=') != std::string::npos) return {"OK"};
-    return {"ERROR"};
-  }
-};
+// The simulator's network of a rig: a local master of type 1 on the port.
+inline radiosim::Network localMaster(int type = 1, const std::string& mode = "MSTR") {
+  radiosim::Network n;
+  n.add(0, type).preset(3, mode);
+  n.setLocalSlot(0);
+  return n;
+}
 
 class LinkRig {
  public:
-  explicit LinkRig(bool startThread = false) {
+  explicit LinkRig(bool startThread = false, radiosim::Network network = localMaster())
+      : sim(std::move(network)) {
     auto log = [this](const std::string& e) { event(e); };
     port.setEventLog(log);
     main.setEventLog(log);
     dialogs.log = log;
-    port.setResponder([this](const std::string& cmd) { return net.reply(cmd); });
     exec = std::make_unique<PollExec>(
         ui, dialogs, port, main,
         TlinkTiming{std::chrono::milliseconds(startThread ? 1 : 0), std::chrono::milliseconds(0)});
@@ -112,6 +61,28 @@ class LinkRig {
   ~LinkRig() { exec.reset(); }
 
   TMonThread& mon() { return *exec->monitor(); }
+
+  // ---- the radios
+  // The local radio becomes a factory-fresh radio of this type and mode.
+  void setLocal(int type, const std::string& mode = "MSTR") {
+    sim.withNetwork([&](radiosim::Network& n) {
+      n.add(0, type).preset(3, mode);
+      n.setLocalSlot(0);
+    });
+  }
+  void setLocalValue(int reg, const std::string& text) {
+    sim.withNetwork([&](radiosim::Network& n) { n.local()->preset(reg, text); });
+  }
+  void setLocalIdent(const std::string& line) {
+    sim.withNetwork([&](radiosim::Network& n) { n.local()->setIdent(line); });
+  }
+  void setLocalFault(radiosim::Fault fault) {
+    sim.withNetwork([&](radiosim::Network& n) { n.local()->fault = fault; });
+  }
+  // A remote radio the local master reaches; its radio ID is id.
+  void addRemote(int id, int type, radiosim::Fault fault = radiosim::Fault::None) {
+    sim.withNetwork([&](radiosim::Network& n) { n.add(id, type).fault = fault; });
+  }
 
   void steps(int n) {
     for (int i = 0; i < n; ++i) mon().runStep();
@@ -158,9 +129,9 @@ class LinkRig {
 
   QueueUiDispatcher ui;
   LoggingDialogs dialogs;
-  FakeLinkPort port;
+  radiosim::RadioSim sim;
+  SimLinkPort port{sim};
   FakeMainWindowLink main;
-  FakeRadioNet net;
   std::unique_ptr<PollExec> exec;
 
  private:

@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 class StateTransitions : public ::testing::Test {
  protected:
   void SetUp() override {
-    rig.mon().setCallback([this] { ++done; });
+    rig.mon().setCallback([this](TlistEnd end) { ends.push_back(end); });
   }
   void logOn() {
     rig.mon().issuePollCmd(pcLogon);
@@ -28,7 +28,7 @@ class StateTransitions : public ::testing::Test {
     rig.port.clearWritten();
   }
   LinkRig rig;
-  int done = 0;
+  std::vector<TlistEnd> ends;
 };
 
 TEST_F(StateTransitions, IdleLogOnSucceedsOrFails) {
@@ -37,18 +37,18 @@ TEST_F(StateTransitions, IdleLogOnSucceedsOrFails) {
   EXPECT_EQ(rig.mon().state(), TMonThread::Executing);
 
   LinkRig failing;
-  failing.net.answersPlus = false;
+  failing.setLocalFault(radiosim::Fault::Silent);
   failing.mon().issuePollCmd(pcLogon);
   failing.steps(1);
   EXPECT_EQ(failing.mon().state(), TMonThread::Idle);
   EXPECT_EQ(failing.dialogs.texts(), (Lines{linktext::kUnableRadio}));
 }
 
-TEST_F(StateTransitions, IdleDropsATaskListButRunsItsCompletion) {
+TEST_F(StateTransitions, IdleDropsATaskListAndEndsItAsFailed) {
   rig.mon().issuePollCmd(pcExecTaskList, {ptReadSRegs, ptTermTaskList});
   rig.steps(3);
   EXPECT_EQ(rig.mon().state(), TMonThread::Idle);
-  EXPECT_EQ(done, 1);
+  EXPECT_EQ(ends, (std::vector<TlistEnd>{TlistEnd::Failed}));
   EXPECT_TRUE(rig.mon().taskList().empty());
   EXPECT_TRUE(rig.port.written().empty());
 }
@@ -60,32 +60,32 @@ TEST_F(StateTransitions, IdleCancelOnlyClearsTheStatus) {
     EXPECT_EQ(rig.mon().state(), TMonThread::Idle);
     EXPECT_EQ(rig.port.statuses().back(), std::make_pair(std::string(), TstatusKind::Info));
   }
-  EXPECT_EQ(done, 0);
+  EXPECT_TRUE(ends.empty());
   EXPECT_TRUE(rig.port.written().empty());
   EXPECT_EQ(rig.dialogs.count(), 0u);
 }
 
 TEST_F(StateTransitions, ExecutingRunsANewListFromItsFirstTask) {
   logOn();
+  rig.mon().issuePollCmd(pcExecTaskList, {ptSaveParams, ptNoTaskAvailable});
+  rig.steps(1);
+  EXPECT_EQ(rig.port.commands(), (Lines{"AT&W"}));
   rig.mon().issuePollCmd(pcExecTaskList, {ptResetRadio, ptSaveParams});
   rig.steps(1);
-  EXPECT_EQ(rig.port.commands(), (Lines{"AT&R"}));
-  rig.mon().issuePollCmd(pcExecTaskList, {ptSaveParams, ptResetRadio});
-  rig.steps(1);
-  EXPECT_EQ(rig.port.commands(), (Lines{"AT&R", "AT&W"}));
+  EXPECT_EQ(rig.port.commands(), (Lines{"AT&W", "AT&R"}));
   EXPECT_EQ(rig.mon().state(), TMonThread::Executing);
 }
 
 TEST_F(StateTransitions, ExecutingCancelHangsUpAndEndsTheList) {
   for (TpollCmd cmd : {pcCancel, pcExit}) {
-    done = 0;
+    ends.clear();
     logOn();
     rig.mon().issuePollCmd(pcExecTaskList, {ptResetRadio, ptSaveParams});
     rig.steps(1);
     rig.mon().issuePollCmd(cmd);
     rig.steps(1);
     EXPECT_EQ(rig.mon().state(), TMonThread::Idle);
-    EXPECT_EQ(done, 1);
+    EXPECT_EQ(ends, (std::vector<TlistEnd>{TlistEnd::Completed}));
     EXPECT_EQ(rig.port.commands(), (Lines{"AT&R", "ATH"}));
     EXPECT_TRUE(rig.mon().taskList().empty());
   }
@@ -96,24 +96,24 @@ TEST_F(StateTransitions, TermTaskListHangsUpEndsAndClearsTheStatus) {
   rig.mon().issuePollCmd(pcExecTaskList, {ptTermTaskList});
   rig.steps(1);
   EXPECT_EQ(rig.mon().state(), TMonThread::Idle);
-  EXPECT_EQ(done, 1);
+  EXPECT_EQ(ends, (std::vector<TlistEnd>{TlistEnd::Completed}));
   EXPECT_EQ(rig.port.commands(), (Lines{"ATH"}));
   EXPECT_EQ(rig.port.statuses().back(), std::make_pair(std::string(), TstatusKind::Info));
 }
 
 TEST_F(StateTransitions, AFailedTaskOutsideMonitoringEndsTheList) {
   logOn();
-  rig.port.setResponder([](const std::string&) { return Lines{}; });
+  rig.setLocalFault(radiosim::Fault::Silent);
   rig.mon().issuePollCmd(pcExecTaskList, {ptSaveParams, ptResetRadio});
   rig.steps(1);
   EXPECT_EQ(rig.mon().state(), TMonThread::Idle);
-  EXPECT_EQ(done, 1);
+  EXPECT_EQ(ends, (std::vector<TlistEnd>{TlistEnd::Failed}));
   EXPECT_EQ(rig.port.commands(), (Lines{"AT&W", "AT&W", "AT&W", "AT&W", "ATH"}));
   EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio}));
 }
 
 TEST_F(StateTransitions, AFailedTaskInPlainMonitoringRestartsTheList) {
-  rig.net.remotes = {{3, 1}};
+  rig.addRemote(3, 1);
   rig.exec->startMonitorTask({{3, 1}, {4, 1}});
   rig.steps(4);  // log-on, poll 3, read 3, poll 4 (fails: no such radio)
   EXPECT_EQ(rig.mon().state(), TMonThread::Executing);
@@ -121,24 +121,25 @@ TEST_F(StateTransitions, AFailedTaskInPlainMonitoringRestartsTheList) {
   rig.port.clearWritten();
   rig.steps(1);  // the list starts again: the next radio is dialled, not read
   EXPECT_EQ(rig.port.commands(), (Lines{"ATD3", "ATI"}));
-  EXPECT_EQ(done, 0);
+  EXPECT_TRUE(ends.empty());
 }
 
-TEST_F(StateTransitions, ASerialPortErrorEndsEitherStateWithoutCompletion) {
+TEST_F(StateTransitions, ASerialPortErrorEndsEitherStateAndItsListAsFailed) {
   rig.mon().setCommError(5);
   rig.steps(1);
   EXPECT_EQ(rig.mon().state(), TMonThread::Idle);
   EXPECT_EQ(rig.port.closes(), 1);
 
-  rig.port.setOpen(true);  // reopened by the user
+  rig.port.setOpen(true);     // reopened by the user
+  EXPECT_TRUE(ends.empty());  // no list ran
   logOn();
-  rig.mon().setCallback([this] { ++done; });
   rig.mon().issuePollCmd(pcExecTaskList, {ptResetRadio, ptSaveParams});
   rig.steps(1);
   rig.mon().setCommError(2);
   rig.steps(1);
   EXPECT_EQ(rig.mon().state(), TMonThread::Idle);
-  EXPECT_EQ(done, 0);
+  // The completion runs as a failure, so whatever its start disabled is enabled again.
+  EXPECT_EQ(ends, (std::vector<TlistEnd>{TlistEnd::Failed}));
   EXPECT_EQ(rig.port.closes(), 2);
   EXPECT_TRUE(rig.mon().taskList().empty());
 }
@@ -146,14 +147,15 @@ TEST_F(StateTransitions, ASerialPortErrorEndsEitherStateWithoutCompletion) {
 TEST(TaskListLoop, AListWithoutTermTaskAlternatesUntilCancel) {
   LinkRig rig;
   rig.mon().issuePollCmd(pcLogon);
-  rig.mon().issuePollCmd(pcExecTaskList, {ptResetRadio, ptSaveParams});
+  rig.mon().issuePollCmd(pcExecTaskList, {ptSaveParams, ptNoTaskAvailable});
   rig.steps(1);
   rig.port.clearWritten();
-  rig.steps(6);
-  EXPECT_EQ(rig.port.commands(), (Lines{"AT&R", "AT&W", "AT&R", "AT&W", "AT&R", "AT&W"}));
+  rig.steps(4);
+  // The store runs every other step.
+  EXPECT_EQ(rig.port.commands(), (Lines{"AT&W", "AT&W"}));
   rig.mon().issuePollCmd(pcCancel);
   rig.steps(4);
-  EXPECT_EQ(rig.port.commands().size(), 7u);
+  EXPECT_EQ(rig.port.commands().size(), 3u);
   EXPECT_EQ(rig.port.commands().back(), "ATH");
 }
 
@@ -188,7 +190,7 @@ TEST(MonitorThread, RunsAGetLocalThroughHandOffs) {
 
 TEST(MonitorThread, TerminateAtExitEndsTheLoopWithoutABox) {
   LinkRig rig(true);
-  rig.net.remotes = {{3, 1}};
+  rig.addRemote(3, 1);
   rig.exec->startMonitorTask({{3, 1}});
   ASSERT_TRUE(rig.ui.pumpUntil([&] { return rig.dialled().size() >= 2; }, 20s));
   rig.exec->terminateMonitor();
@@ -201,43 +203,55 @@ TEST(MonitorThread, TerminateAtExitEndsTheLoopWithoutABox) {
   EXPECT_FALSE(rig.exec->pollCmdEmptyEvt()->isSet());
 }
 
-class ThrowingPort : public FakeLinkPort {
+// Throws from the port once, the way a failing device call would.
+class ThrowingPort : public SimLinkPort {
  public:
-  bool portError = true;
+  using SimLinkPort::SimLinkPort;
+  std::atomic<int> throwsLeft{1};
+  bool standardError = true;
   bool isOpen() override {
-    if (portError) throw TlinkPortError("gone");
-    throw std::runtime_error("other");
+    if (throwsLeft.fetch_sub(1) > 0) {
+      if (standardError) throw std::runtime_error("device gone");
+      throw 42;  // anything at all
+    }
+    return SimLinkPort::isOpen();
   }
 };
 
-TEST(MonitorThread, AnEscapedErrorEndsTheLoopWithItsMessages) {
-  for (bool portError : {true, false}) {
-    SCOPED_TRACE(portError);
+TEST(MonitorThread, AnErrorInATaskEndsItsListAndTheLoopGoesOn) {
+  for (bool standardError : {true, false}) {
+    SCOPED_TRACE(standardError);
     QueueUiDispatcher ui;
     LoggingDialogs dialogs;
-    ThrowingPort port;
-    port.portError = portError;
+    radiosim::RadioSim sim(localMaster());
+    ThrowingPort port(sim);
+    port.standardError = standardError;
     FakeMainWindowLink main;
     PollExec exec(ui, dialogs, port, main, TlinkTiming{1ms, 0ms});
     exec.createMonitor();
-    exec.monitor()->issuePollCmd(pcLogon);
-    ASSERT_TRUE(ui.pumpUntil([&] { return !exec.monitor()->running(); }, 20s));
-    ui.processEvents();
-    const Lines expected = portError
-                               ? Lines{linktext::kFailedException, linktext::kThreadTerminated}
-                               : Lines{linktext::kThreadTerminated};
-    EXPECT_EQ(dialogs.texts(), expected);
+    exec.startGetLocalParamsTask({{0, 1}});
+    ASSERT_TRUE(ui.pumpUntil([&] { return !main.procsEnables().empty(); }, 20s));
+    EXPECT_EQ(dialogs.texts(), (Lines{linktext::kFailedException}));
+    EXPECT_EQ(main.procsEnables(), (std::vector<bool>{true}));
+    EXPECT_TRUE(ui.pumpUntil([&] { return !exec.monitorBusy(); }, 5s));
+    // The thread is still there and takes the next command.
+    ASSERT_TRUE(exec.monitor()->running());
+    exec.startGetLocalParamsTask({{0, 1}});
+    ASSERT_TRUE(ui.pumpUntil([&] { return dialogs.count() == 2; }, 20s));
+    EXPECT_EQ(dialogs.texts().back(), linktext::kGetLocalComplete);
+    EXPECT_EQ(port.commands().back(), "ATH");
   }
 }
 
-class NamingPort : public FakeLinkPort {
+class NamingPort : public SimLinkPort {
  public:
+  using SimLinkPort::SimLinkPort;
   bool takeReplyLine(std::string& line) override {
     char name[32] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     std::lock_guard g(nameMutex);
     threadName = name;
-    return FakeLinkPort::takeReplyLine(line);
+    return SimLinkPort::takeReplyLine(line);
   }
   std::mutex nameMutex;
   std::string threadName;
@@ -246,9 +260,8 @@ class NamingPort : public FakeLinkPort {
 TEST(MonitorThread, NamesItselfForDebuggers) {
   QueueUiDispatcher ui;
   LoggingDialogs dialogs;
-  NamingPort port;
-  FakeRadioNet net;
-  port.setResponder([&](const std::string& cmd) { return net.reply(cmd); });
+  radiosim::RadioSim sim(localMaster());
+  NamingPort port(sim);
   FakeMainWindowLink main;
   PollExec exec(ui, dialogs, port, main, TlinkTiming{1ms, 0ms});
   exec.createMonitor();

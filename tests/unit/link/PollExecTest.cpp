@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/LinkTexts.h"
+#include "serial/CommErrorText.h"
 #include "unit/link/LinkRig.h"
 
 namespace z70::test {
@@ -53,6 +54,16 @@ bool contains(const Lines& l, const std::string& s) {
   return std::find(l.begin(), l.end(), s) != l.end();
 }
 
+// The panel's values to write are those the local radio has, so the radio takes them.
+void panelHoldsTheRadiosValues(LinkRig& rig, int type) {
+  const TregTable table = TregTable::config(static_cast<TradioType>(type));
+  for (int i = 0; i < table.count(); ++i) {
+    if (table.regNo(i) < 0) continue;
+    if (auto v = rig.sim.registerValue(0, table.regNo(i)))
+      rig.main.formValues[table.parmNo(i)] = *v;
+  }
+}
+
 // ---------------------------------------------------------------- task lists
 
 TEST(PollExecEntryPoints, BuildTheirTaskListsAndState) {
@@ -80,7 +91,9 @@ TEST(PollExecEntryPoints, BuildTheirTaskListsAndState) {
   EXPECT_TRUE(rig.exec->isMonitoring());
   EXPECT_EQ(rig.exec->regIndex(), 0);
   EXPECT_TRUE(rig.exec->monitorBusy());
-  rig.net.remotes = {{3, 1}, {9, 1}, {20, 1}};
+  rig.addRemote(3, 1);
+  rig.addRemote(9, 1);
+  rig.addRemote(20, 1);
   rig.steps(3);
 
   struct PendingCase {
@@ -127,14 +140,21 @@ TEST(PollExecEntryPoints, PendingRequestsOutsideMonitoringAreIgnored) {
 TEST(GetLocal, ReadsTheTableOfTheIdentifiedTypeAndHangsUp) {
   for (int type = 0; type < 3; ++type) {
     SCOPED_TRACE(type);
-    LinkRig rig;
-    rig.net.localType = type;
+    LinkRig rig(false, localMaster(type));
     rig.exec->startGetLocalParamsTask({{0, 1}});
     ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
     const Lines expected = join({logon(), reads(regsOf(type)), {type == 2 ? "ATD" : "ATH"}});
     EXPECT_EQ(rig.port.commands(), expected);
     EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kGetLocalComplete}));
     EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+    // The bar went from "not known yet" through every register, then away.
+    const auto progress = rig.main.progress();
+    const auto total = static_cast<int32_t>(regsOf(type).size());
+    ASSERT_EQ(progress.size(), regsOf(type).size() + 3);
+    EXPECT_EQ(progress.front(), std::make_pair(0, 0));
+    EXPECT_EQ(progress[1], std::make_pair(0, total));
+    EXPECT_EQ(progress[progress.size() - 2], std::make_pair(total, total));
+    EXPECT_EQ(progress.back(), std::make_pair(-1, -1));
     EXPECT_EQ(rig.exec->curRadioType(), type);
     EXPECT_EQ(rig.main.readings().size(), regsOf(type).size() + 1);
     EXPECT_TRUE(rig.mon().isIdle());
@@ -142,15 +162,57 @@ TEST(GetLocal, ReadsTheTableOfTheIdentifiedTypeAndHangsUp) {
   }
 }
 
-TEST(GetLocal, AFailedReadShowsTheErrorThenEndsTheList) {
+TEST(GetLocal, AFailedReadShowsTheErrorEndsTheListAndEnablesWithoutCompleteBox) {
   LinkRig rig;
-  rig.port.setResponder(
-      [&](const std::string& cmd) { return cmd == "ATS5?" ? Lines{} : rig.net.reply(cmd); });
+  rig.sim.faultFrom("ATS5?", radiosim::Fault::Silent, 4);
   rig.exec->startGetLocalParamsTask({{0, 1}});
-  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() >= 2; }));
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio, linktext::kGetLocalComplete}));
+  ASSERT_TRUE(
+      rig.stepUntil([&] { return rig.mon().isIdle() && !rig.main.procsEnables().empty(); }));
+  rig.steps(3);
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio}));
+  EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+  EXPECT_EQ(rig.main.progress().back(), std::make_pair(-1, -1));
   EXPECT_EQ(rig.port.commands().back(), "ATH");
   EXPECT_FALSE(contains(rig.port.commands(), "ATS6?"));
+}
+
+TEST(GetLocal, ACancelEndsTheListAtOnceWithoutCompleteBox) {
+  struct Case {
+    const char* name;
+    std::string cancelAfter;  // the command after whose write Cancel is pressed
+    bool silent;              // the radio does not answer (a wrong baud rate)
+  };
+  // During the log-on the list has not started: nothing more goes out, as after a failed
+  // log-on. Inside the list it ends with the hang-up.
+  const Case cases[] = {{"during the log-on of a silent radio", "+++", true},
+                        {"while a read waits for its reply", "ATS5?", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkRig rig;
+    if (c.silent) rig.setLocalFault(radiosim::Fault::Silent);
+    rig.port.afterWrite = [&](const std::string& cmd) {
+      if (cmd == c.cancelAfter) rig.exec->cancelTransfer();
+    };
+    rig.exec->startGetLocalParamsTask({{0, 1}});
+    ASSERT_TRUE(rig.stepUntil([&] { return !rig.main.procsEnables().empty(); }));
+    rig.steps(3);
+    const Lines cmds = rig.port.commands();
+    const Lines end = c.silent ? Lines{c.cancelAfter} : Lines{c.cancelAfter, "ATH"};
+    ASSERT_GE(cmds.size(), end.size());
+    EXPECT_EQ(Lines(cmds.end() - static_cast<long>(end.size()), cmds.end()), end);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), c.cancelAfter), 1);
+    EXPECT_EQ(rig.dialogs.count(), 0u);
+    EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+    EXPECT_EQ(rig.main.progress().back(), std::make_pair(-1, -1));
+    EXPECT_FALSE(rig.exec->monitorBusy());
+    EXPECT_FALSE(rig.mon().cancelRequested());
+    // The next get is not cancelled by the old request.
+    rig.port.afterWrite = nullptr;
+    rig.setLocalFault(radiosim::Fault::None);
+    rig.exec->startGetLocalParamsTask({{0, 1}});
+    ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
+    EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kGetLocalComplete}));
+  }
 }
 
 struct SetCase {
@@ -164,20 +226,15 @@ struct SetCase {
 
 TEST(SetLocal, WritesTheWalkLessTheExclusionsThenStoresResetsAndHangsUp) {
   const SetCase cases[] = {
-      {"v2 slave", 1, 1, 1, "N", {}},
-      {"v2 master", 1, 1, 0, "N", {8}},
-      {"io master", 0, 0, 0, "N", {8}},
-      {"v1 master", 2, 2, 0, "N", {8, 12}},
-      {"v1 slave roaming", 2, 2, 1, "Y", {12}},
-      {"v1 slave bound", 2, 2, 1, "N", {}},
-      // The panel says type 1, the radio is type 0: the type 0 table is written.
-      {"panel v2 radio io", 1, 0, 1, "N", {}},
+      {"v2 slave", 1, 1, 1, "N", {}},           {"v2 master", 1, 1, 0, "N", {8}},
+      {"io master", 0, 0, 0, "N", {8}},         {"v1 master", 2, 2, 0, "N", {8, 12}},
+      {"v1 slave roaming", 2, 2, 1, "Y", {12}}, {"v1 slave bound", 2, 2, 1, "N", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LinkRig rig;
-    rig.net.localType = c.radioType;
+    LinkRig rig(false, localMaster(c.radioType));
     rig.main.radioMode = c.radioMode;
+    panelHoldsTheRadiosValues(rig, c.radioType);
     rig.main.formValues[7] = c.roaming;
     rig.exec->startSetRadioTask({{0, c.panelType}});
     ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
@@ -186,7 +243,7 @@ TEST(SetLocal, WritesTheWalkLessTheExclusionsThenStoresResetsAndHangsUp) {
     for (int reg : regsOf(c.radioType)) {
       if (std::count(c.excluded.begin(), c.excluded.end(), reg)) continue;
       const int parm = rig.exec->regToParm(reg);
-      const std::string text = parm == 7 ? c.roaming : std::to_string(parm);
+      const std::string text = rig.main.formValues[parm];
       writes.push_back("ATS" + std::to_string(reg) + "=" + text);
     }
     const Lines tail = c.radioType == 2 ? Lines{"AT&W", "ATD"} : Lines{"AT&W", "AT&R", "ATH"};
@@ -199,13 +256,47 @@ TEST(SetLocal, WritesTheWalkLessTheExclusionsThenStoresResetsAndHangsUp) {
   }
 }
 
+TEST(SetLocal, ARadioOfAnotherTypeThanThePanelsGetsNothingWritten) {
+  struct Case {
+    int panelType;
+    int radioType;
+    std::string message;
+  };
+  const Case cases[] = {
+      {1, 0,
+       "The radio is a QVE Z70, but the radio type on the panel is QV(D) Z70 V2. Nothing was "
+       "written. Read the radio first, or change the radio type."},
+      {0, 2,
+       "The radio is a QV(D) Z70 V1, but the radio type on the panel is QVE Z70. Nothing was "
+       "written. Read the radio first, or change the radio type."},
+      {0, 1,
+       "The radio is a QV(D) Z70 V2, but the radio type on the panel is QVE Z70. Nothing was "
+       "written. Read the radio first, or change the radio type."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    LinkRig rig(false, localMaster(c.radioType));
+    const std::string before = rig.sim.dumpText();
+    rig.exec->startSetRadioTask({{0, c.panelType}});
+    ASSERT_TRUE(rig.stepUntil([&] { return !rig.main.procsEnables().empty(); }));
+    EXPECT_EQ(rig.dialogs.texts(), (Lines{c.message}));
+    EXPECT_EQ(rig.port.commands(), join({logon(), {c.radioType == 2 ? "ATD" : "ATH"}}));
+    EXPECT_TRUE(rig.main.requests().empty());  // no value was even fetched
+    EXPECT_EQ(rig.sim.dumpText(), before);
+    EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+  }
+}
+
 TEST(SetLocal, AStoreWithoutOkFails) {
   LinkRig rig;
-  rig.port.setResponder(
-      [&](const std::string& cmd) { return cmd == "AT&W" ? Lines{"ERROR"} : rig.net.reply(cmd); });
+  rig.port.replaceReply("AT&W", {"ERROR"});
+  rig.port.replaceReply("AT&W", {"ERROR"});
+  rig.port.replaceReply("AT&W", {"ERROR"});
+  rig.port.replaceReply("AT&W", {"ERROR"});
+  panelHoldsTheRadiosValues(rig, 1);
   rig.exec->startSetRadioTask({{0, 1}});
-  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() >= 2; }));
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio, linktext::kSetRadioComplete}));
+  ASSERT_TRUE(rig.stepUntil([&] { return !rig.main.procsEnables().empty(); }));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio}));
   const Lines cmds = rig.port.commands();
   EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "AT&W"), 4);
   EXPECT_FALSE(contains(cmds, "AT&R"));
@@ -216,7 +307,9 @@ TEST(SetLocal, AStoreWithoutOkFails) {
 
 TEST(Monitoring, PollsTheListInOrderAndWraps) {
   LinkRig rig;
-  rig.net.remotes = {{3, 1}, {9, 0}, {12, 1}};
+  rig.addRemote(3, 1);
+  rig.addRemote(9, 0);
+  rig.addRemote(12, 1);
   rig.exec->startMonitorTask({{3, 1}, {9, 1}, {12, 1}});
   ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() >= 5; }));
   EXPECT_EQ(rig.dialled(), (std::vector<int>{3, 9, 12, 3, 9}));
@@ -233,13 +326,14 @@ TEST(Monitoring, PollsTheListInOrderAndWraps) {
 
 TEST(Monitoring, AnUnansweredRadioIsSkippedSilently) {
   LinkRig rig;
-  rig.net.remotes = {{3, 1}, {9, 1}, {12, 1}};
-  rig.net.silentAti = {9};
+  rig.addRemote(3, 1);
+  rig.addRemote(9, 1, radiosim::Fault::Silent);
+  rig.addRemote(12, 1);
   rig.exec->startMonitorTask({{3, 1}, {9, 1}, {12, 1}, {40, 1}});
   ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() >= 6; }));
   EXPECT_EQ(rig.dialled(), (std::vector<int>{3, 9, 12, 40, 3, 9}));
-  // Radio 40 does not answer "ATD": that is the master's failure, shown each turn.
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableMaster}));
+  // Radio 40 is in no reach: the master takes the dial, then nothing answers.
+  EXPECT_EQ(rig.dialogs.count(), 0u);
   const auto marks = rig.main.marks();
   ASSERT_GE(marks.size(), 4u);
   EXPECT_EQ(marks[1], std::make_pair(9, false));
@@ -271,10 +365,11 @@ TEST(Monitoring, AnEmptyRadioListDialsNoRadio) {
 
 TEST(Monitoring, ALocalRadioThatIsNotAMasterEndsTheRunAtOnce) {
   LinkRig rig;
-  rig.net.localMode = "SLAV";
+  rig.setLocal(1, "SLAV");
   rig.exec->startMonitorTask({{3, 1}});
-  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() >= 2; }));
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster, linktext::kMonitoringComplete}));
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.main.cleanups() > 0; }));
+  // A run that never started is not "complete".
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster}));
   EXPECT_EQ(rig.port.commands(), logon());
   EXPECT_FALSE(rig.exec->isMonitoring());
   EXPECT_EQ(rig.main.cleanups(), 1);
@@ -285,7 +380,7 @@ TEST(Monitoring, ALocalRadioThatIsNotAMasterEndsTheRunAtOnce) {
 class PendingFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    rig.net.remotes = {{3, 1}, {9, 1}, {12, 1}, {20, 1}, {21, 1}};
+    for (int id : {3, 9, 12, 20, 21}) rig.addRemote(id, 1);
     rig.exec->startMonitorTask({{3, 1}, {9, 1}, {12, 1}});
     // Poll 3, 9, 12, 3, then stop right after radio 9 has been dialled.
     ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() == 5; }));
@@ -314,8 +409,8 @@ TEST_F(PendingFlow, AGetOfAnotherRadioRunsAndTheCycleResumesWithTheNextRadio) {
   // remote's identification, then radio ID 20 first.
   const auto values = rig.events("value:");
   ASSERT_GE(values.size(), 3u);
-  EXPECT_EQ(values[0], "-1=QV Z70 V2.05");
-  EXPECT_EQ(values[1], "-1=QV Z70 V2.05");
+  EXPECT_EQ(values[0], "-1=QV Z70 V2.10");
+  EXPECT_EQ(values[1], "-1=QV Z70 V2.10");
   EXPECT_EQ(values[2], "1=20");
 }
 
@@ -351,10 +446,12 @@ TEST_F(PendingFlow, StoppingDuringAPendingTaskEndsMonitoringWithoutResuming) {
 
 TEST_F(PendingFlow, ASetOfARemoteRadioWritesStoresAndResets) {
   rig.main.radioMode = 1;
+  panelHoldsTheRadiosValues(rig, 1);
+  rig.main.formValues[1] = "21";  // its own radio ID
   rig.exec->startSetRemoteTask({{21, 1}});
   ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled() == std::vector<int>{21, 12}; }));
   const Lines wire = rig.events("wire:");
-  EXPECT_TRUE(contains(wire, "ATS1=1"));
+  EXPECT_TRUE(contains(wire, "ATS1=21"));
   EXPECT_TRUE(contains(wire, "AT&W"));
   EXPECT_TRUE(contains(wire, "AT&R"));
   for (const auto& [radio, parm, isV1] : rig.main.requests()) EXPECT_EQ(radio, 21);
@@ -368,12 +465,11 @@ struct CommErrorCase {
   Lines errors;
 };
 
-TEST(CommErrors, EndTheTransferClosePortAndSkipTheCompletion) {
+TEST(CommErrors, EndTheTransferClosePortAndEnableTheCommandsWithoutCompleteBox) {
   const CommErrorCase cases[] = {
-      {5, true, {"The communication port is no longer available."}},
-      {16, true, {"The communication port is already in use. Error: 16"}},
-      {2, true, {"The communication port does not exist. Check that the device is plugged in."}},
-      {5, false, {"The communication port is no longer available.", linktext::kCloseFailed}},
+      {5, true, {commErrorText(5)}},
+      {2, true, {commErrorText(2)}},
+      {5, false, {commErrorText(5), linktext::kCloseFailed}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -387,7 +483,8 @@ TEST(CommErrors, EndTheTransferClosePortAndSkipTheCompletion) {
     rig.steps(5);
     EXPECT_EQ(rig.dialogs.texts(), c.errors);
     EXPECT_EQ(rig.port.commands().back(), "ATS5?");  // no hang-up on a failing port
-    EXPECT_TRUE(rig.main.procsEnables().empty());    // no completion procedure
+    // The completion runs as a failure: commands enabled, no "complete" box.
+    EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
     EXPECT_EQ(rig.main.windowEnables(), (std::vector<bool>{false, true}));
     EXPECT_TRUE(rig.mon().isIdle());
     EXPECT_FALSE(rig.mon().commErrorPending());
@@ -401,13 +498,12 @@ TEST(CommErrors, EndTheTransferClosePortAndSkipTheCompletion) {
 
 TEST(CommErrors, EndMonitoring) {
   LinkRig rig;
-  rig.net.remotes = {{3, 1}};
+  rig.addRemote(3, 1);
   rig.exec->startMonitorTask({{3, 1}});
   ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() == 2; }));
   rig.mon().setCommError(5);
-  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() >= 2; }));
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{"The communication port is no longer available.",
-                                        linktext::kMonitoringComplete}));
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.main.cleanups() > 0; }));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{commErrorText(5)}));
   EXPECT_FALSE(rig.exec->isMonitoring());
   EXPECT_EQ(rig.main.cleanups(), 1);
   EXPECT_EQ(rig.port.closes(), 1);

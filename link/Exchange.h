@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/Protocol.h"
+
+namespace z70 {
+
+// One command to a radio and how its answer is judged. A request travels as this value; the
+// monitor thread keeps nothing of it once the exchange is over.
+struct Texchange {
+  std::string command;  // without its CR
+  // Reply lines that make a complete answer; 0: none is awaited.
+  int32_t lines = 2;
+  // Terminators that acknowledge the command (kAckOk, kAckOkOrError).
+  int32_t ackMask = kAckOk;
+  // How often the command is sent before the exchange counts as failed.
+  int32_t attempts = 4;
+  // Reply time-out of one attempt in milliseconds (it fixes the receive attempts).
+  int32_t timeout = kFixedTimeout;
+};
+
+// How an exchange ended: with the reply lines, or why there is none.
+struct TexchangeResult {
+  enum Outcome {
+    Answered,    // lines hold the reply, the terminator last
+    NoAnswer,    // every attempt went unanswered, incomplete, unacknowledged or garbled
+    PortClosed,  // nothing was sent
+    PortError,   // the port reported an error; the next loop step handles it
+    Cancelled,   // the user cancelled or the thread is ending; nothing more is sent
+  };
+  Outcome outcome = NoAnswer;
+  std::vector<std::string> lines;
+
+  bool ok() const { return outcome == Answered; }
+  // The reply line at index, empty when there is none.
+  std::string line(size_t index) const { return index < lines.size() ? lines[index] : ""; }
+  bool lineContains(const std::string& token, size_t index) const {
+    return line(index).find(token) != std::string::npos;
+  }
+};
+
+// How a task list ended; the completion procedure gets it.
+enum class TlistEnd { Completed, Failed, Cancelled };
+
+}  // namespace z70

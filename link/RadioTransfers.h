@@ -1,0 +1,32 @@
+#pragma once
+
+#include "link/PollArray.h"
+
+namespace z70 {
+
+// The radio commands of the main window as the poll executor serves them: the queries that
+// decide whether a command may start, the starts of the transfers and the cancel of a running
+// one. The poll executor implements it; the main window holds it.
+//
+// Threads: the UI thread only.
+class TradioTransfers {
+ public:
+  virtual ~TradioTransfers() = default;
+  // A task list runs or monitoring is active.
+  virtual bool monitorBusy() const = 0;
+  // Monitoring is active (the remote commands act only then).
+  virtual bool isMonitoring() const = 0;
+  // "&Get Local Radio Parameters".
+  virtual void startGetLocalParamsTask(const TpollArray& radios) = 0;
+  // "Set Radio": one entry, the radio ID and the panel's radio type.
+  virtual void startSetRadioTask(const TpollArray& radios) = 0;
+  // The radio list's remote commands while monitoring.
+  virtual void startGetRemoteTask(const TpollArray& radio) = 0;
+  virtual void startSetRemoteTask(const TpollArray& radio) = 0;
+  virtual void startResetRemoteTask(const TpollArray& radio) = 0;
+  // The Cancel beside the progress bar: ends the running transfer as a failure would (hang-up,
+  // commands enabled again, no completion box); no further command goes out.
+  virtual void cancelTransfer() = 0;
+};
+
+}  // namespace z70

@@ -1,0 +1,327 @@
+#include "project/Project.h"
+
+#include <unordered_set>
+
+#include "project/ProjectKeys.h"
+#include "radio/FieldNumber.h"
+
+namespace z70 {
+
+namespace {
+
+// The group keys of "Project", in file order.
+constexpr std::array<std::int32_t, 6> kGroupParms = {pnGroupID,   pnSecurityID,     pnRfBand,
+                                                     pnFlushTime, pnReTXBroadcasts, pnRepeaters};
+
+// Section names match regardless of ASCII letter case.
+std::string folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string blockedKey(std::int32_t index) {
+  return "s" + std::to_string(pnBlockedFirst + index);
+}
+
+// The group fields filled as the program's input, not the user's.
+class FillingForm {
+ public:
+  explicit FillingForm(TprojectWindow& w) : w_(w) { w_.setFillingForm(true); }
+  ~FillingForm() { w_.setFillingForm(false); }
+  FillingForm(const FillingForm&) = delete;
+  FillingForm& operator=(const FillingForm&) = delete;
+
+ private:
+  TprojectWindow& w_;
+};
+
+}  // namespace
+
+Tproject::Tproject(TprojectWindow& window, TprojectNames names, std::filesystem::path file)
+    : window_(window), names_(std::move(names)), file_(std::move(file)) {
+  TparmPanel& panel = window_.radioParms().c;
+  {
+    FillingForm filling(window_);
+    for (std::int32_t parmNo : kGroupParms) {
+      const TparmRow& row = projectRow(parmNo);
+      showProjectText(row, panel,
+                      hasFile() ? file_.readString(kProjectSection, row.projectKey, row.readDefault)
+                                : std::string(row.untitledText));
+    }
+  }
+  window_.radioParms().blockedLoaded = false;
+  window_.setCaption(hasFile() ? names_.productLabel + ": " + fileName().string()
+                               : names_.productLabel);
+}
+
+Tproject::~Tproject() {
+  close();
+  for (auto& r : radios_) r.reset();
+}
+
+TprojectResult Tproject::write(const IniBatch& batch) {
+  if (!hasFile()) return TprojectResult::failure("No project file is open.");
+  IniResult r = file_.apply(batch);
+  if (r) return {};
+  return TprojectResult::failure("Cannot write the project file " + fileName().string() + ": " +
+                                 r.reason);
+}
+
+bool Tproject::productMatches() const {
+  return hasFile() &&
+         file_.readString(kProgramSection, kProductKey, kNoProductName) == names_.productLabel;
+}
+
+TprojectResult Tproject::writeProgramInfo() {
+  IniBatch b;
+  b.writeString(kProgramSection, kProductKey, names_.productLabel);
+  b.writeString(kProgramSection, kVersionKey, names_.versionText);
+  return write(b);
+}
+
+void Tproject::addGroupParms(IniBatch& batch) const {
+  const TparmPanel& panel = window_.radioParms().c;
+  for (std::int32_t parmNo : kGroupParms) {
+    const TparmRow& row = projectRow(parmNo);
+    batch.writeString(kProjectSection, row.projectKey, projectText(row, panel));
+  }
+}
+
+TprojectResult Tproject::saveGroupParms() {
+  IniBatch b;
+  addGroupParms(b);
+  return write(b);
+}
+
+TprojectResult Tproject::close() {
+  if (closed_ || !hasFile()) return {};
+  closed_ = true;
+  IniBatch b;
+  addGroupParms(b);
+  const TradioParms& parms = window_.radioParms();
+  if (parms.blockedLoaded && window_.configMode() != cfgLocal) {
+    for (std::int32_t i = 0; i < blockedFrequencyCount; ++i)
+      b.writeString(kProjectSection, blockedKey(i), parms.blockedValues[static_cast<size_t>(i)]);
+  }
+  return write(b);
+}
+
+std::array<std::string, blockedFrequencyCount> Tproject::readBlockedValues() const {
+  std::array<std::string, blockedFrequencyCount> values{};
+  for (std::int32_t i = 0; i < blockedFrequencyCount; ++i)
+    values[static_cast<size_t>(i)] = file_.readString(kProjectSection, blockedKey(i), "");
+  return values;
+}
+
+std::vector<std::string> Tproject::groupRangeProblems() const {
+  std::vector<std::string> out;
+  for (std::int32_t parmNo : kGroupParms) {
+    const TparmRow& row = projectRow(parmNo);
+    if (auto p =
+            rangeProblem(row, file_.readString(kProjectSection, row.projectKey, row.readDefault)))
+      out.push_back(*p);
+  }
+  return out;
+}
+
+std::vector<std::string> Tproject::radioRangeProblems(std::int32_t radioID) const {
+  std::vector<std::string> out;
+  const std::string section = radioSection(radioID);
+  for (std::int32_t parmNo : {pnRadioID, pnMasterID, pnRetries}) {
+    const TparmRow& row = projectRow(parmNo);
+    const std::string def =
+        parmNo == pnRadioID ? std::to_string(radioID) : std::string(row.readDefault);
+    if (auto p = rangeProblem(row, file_.readString(section, row.projectKey, def)))
+      out.push_back(*p);
+  }
+  return out;
+}
+
+Tradio* Tproject::radio(std::int32_t radioID) const {
+  if (radioID < 0 || radioID >= kRadioSlots) return nullptr;
+  return radios_[static_cast<size_t>(radioID)].get();
+}
+
+bool Tproject::radioSectionExists(std::int32_t radioID) const {
+  return file_.sectionExists(radioSection(radioID));
+}
+
+Tradio& Tproject::addRadio(std::int32_t radioID) {
+  auto& slot = radios_.at(static_cast<size_t>(radioID));
+  slot = std::make_unique<Tradio>(*this, radioID);
+  return *slot;
+}
+
+void Tproject::removeRadio(std::int32_t radioID) {
+  if (radioID >= 0 && radioID < kRadioSlots) radios_[static_cast<size_t>(radioID)].reset();
+}
+
+TprojectResult Tproject::deleteRadio(std::int32_t radioID) {
+  IniBatch b;
+  b.eraseSection(radioSection(radioID));
+  TprojectResult r = write(b);
+  if (r) removeRadio(radioID);
+  return r;
+}
+
+TpollArray Tproject::getPollArray() {
+  pollArray_.clear();
+  for (const auto& r : radios_)
+    if (r) pollArray_.push_back(TpollEntry{r->radioID, r->radioType});
+  return pollArray_;
+}
+
+TprojectResult Tproject::checkMove(const Tradio& radio, std::int32_t& newID) const {
+  const TparmRow& idRow = projectRow(pnRadioID);
+  const std::string& text = window_.radioParms().c.radioID.text();
+  const auto id = fieldInteger(text);
+  if (!id || *id < idRow.min || *id > idRow.max)
+    return TprojectResult::failure("The Radio ID \"" + text + "\" is not a number from " +
+                                   std::to_string(idRow.min) + " to " + std::to_string(idRow.max) +
+                                   ".");
+  const Tradio* holder = this->radio(*id);
+  if (holder && holder != &radio)
+    return TprojectResult::failure("Radio ID " + std::to_string(*id) +
+                                   " is already used by the radio \"" + holder->radioName +
+                                   "\". Choose another Radio ID.");
+  newID = *id;
+  return {};
+}
+
+void Tproject::moveRadio(Tradio& radio, std::int32_t newID) {
+  const std::int32_t oldID = radio.radioID;
+  if (newID != oldID) {
+    radios_[static_cast<size_t>(newID)] = std::move(radios_[static_cast<size_t>(oldID)]);
+    radio.radioID = newID;
+  }
+  radio.savedID = newID;
+}
+
+TprojectResult Tproject::renumberRadio(Tradio& radio) {
+  std::int32_t newID = radio.radioID;
+  if (TprojectResult r = checkMove(radio, newID); !r) return r;
+  if (newID != radio.radioID) {
+    IniBatch b;
+    b.eraseSection(radioSection(radio.radioID));
+    if (TprojectResult r = write(b); !r) return r;
+  }
+  moveRadio(radio, newID);
+  return {};
+}
+
+TprojectResult Tproject::saveRadio(Tradio& radio) {
+  std::int32_t newID = radio.radioID;
+  if (TprojectResult r = checkMove(radio, newID); !r) return r;
+  IniBatch b;
+  // The file holds exactly the project's radios: the old ID's section goes with the move.
+  if (newID != radio.radioID) b.eraseSection(radioSection(radio.radioID));
+  const bool wasMaster = radio.isMaster;
+  radio.setParms(b);
+  TprojectResult r = write(b);
+  if (!r) {
+    radio.isMaster = wasMaster;
+    return r;
+  }
+  moveRadio(radio, newID);
+  return {};
+}
+
+bool Tproject::radioNamed(std::int32_t radioID) const {
+  return file_.readString(radioSection(radioID), kRadioNameKey, kNoRadioName) != kNoRadioName;
+}
+
+TprojectResult Tproject::nameUnnamedRadio(std::int32_t radioID) {
+  if (radioNamed(radioID)) return {};
+  IniBatch b;
+  b.writeString(radioSection(radioID), projectRow(pnRadioID).projectKey, std::to_string(radioID));
+  b.writeString(radioSection(radioID), kRadioNameKey, defaultRadioName(radioID));
+  return write(b);
+}
+
+TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, std::int32_t value,
+                                    const std::string& text) {
+  if (text.empty() || !hasFile() || window_.configMode() == cfgLocal) return {};
+  const std::string section = radioSection(radioID);
+  Tradio* r = radio(radioID);
+  IniBatch b;
+  switch (parmNo) {
+    case pnRadioMode: {
+      const std::string mode = replyProjectText(projectRow(pnRadioMode), value, text);
+      b.writeString(section, projectRow(pnRadioMode).projectKey, mode);
+      if (r) r->isMaster = mode == projectRow(pnRadioMode).projectTexts[0];
+      break;
+    }
+    case pnMasterID:
+    case pnAttachedMaster: {
+      // Parameter 8 is the bound master of a radio that may not roam; 12 the configured
+      // master of a type 2 radio, which reports no roaming.
+      const TparmRow& roaming = projectRow(pnRoaming);
+      const std::string held =
+          file_.readString(section, roaming.projectKey, parmNo == pnMasterID ? "No" : "Yes");
+      if ((parmNo == pnMasterID) == (held == roaming.projectTexts[1]))
+        b.writeString(section, projectRow(pnMasterID).projectKey, text);
+      break;
+    }
+    case pnRoaming:
+    case pnRetries:
+    case pnBaudRate:
+    case pnDataBits:
+    case pnStopBits:
+    case pnParity:
+    case pnHandShaking:
+    case pnProtocol:
+    case pnBufferMode: {
+      const TparmRow& row = projectRow(parmNo);
+      b.writeString(section, row.projectKey, replyProjectText(row, value, text));
+      break;
+    }
+    case pnEmulationMode:
+      b.writeString(section, names_.modelKey, names_.radioTypeNames[0]);
+      if (value >= 0 && value < static_cast<std::int32_t>(kEmulationTexts.size()))
+        b.writeString(section, kEmulationModeKey, kEmulationTexts[static_cast<size_t>(value)]);
+      if (r) r->radioType = 0;
+      break;
+    case pnPlcAddress:
+      b.writeString(section, kPlcAddressKey, text);
+      break;
+    case pnMainSerialPort:
+      b.writeString(section, kMainSerialPortKey, text);
+      break;
+    case pnSleepMode:
+      if (value >= 0 && value < static_cast<std::int32_t>(kSleepTexts.size()))
+        b.writeString(section, kSleepModeKey, kSleepTexts[static_cast<size_t>(value)]);
+      break;
+    case pnStartTime:
+      b.writeString(section, kStartTimeKey, text);
+      break;
+    case pnOnTimer:
+      b.writeString(section, kRadioOnTimeKey, text);
+      break;
+    case pnOffTimer:
+      b.writeString(section, kRadioOffTimeKey, text);
+      break;
+    default:
+      return {};
+  }
+  if (b.empty()) return {};
+  return write(b);
+}
+
+std::unique_ptr<Tproject> openProjectFile(TprojectWindow& window, const TprojectNames& names,
+                                          const std::filesystem::path& file) {
+  {
+    const IniFile probe(file);
+    if (probe.readString(kProgramSection, kProductKey, kNoProductName) != names.productLabel)
+      return nullptr;
+  }
+  auto project = std::make_unique<Tproject>(window, names, file);
+  // One look at the file's sections instead of one per radio ID.
+  std::unordered_set<std::string> present;
+  for (const std::string& s : project->file().readSections()) present.insert(folded(s));
+  for (std::int32_t id = 0; id < kRadioSlots; ++id)
+    if (present.contains(folded(radioSection(id)))) project->addRadio(id);
+  return project;
+}
+
+}  // namespace z70

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+#include "project/ProjectNames.h"
+#include "project/ProjectWindow.h"
+#include "project/Radio.h"
+#include "radio/ParmNumbers.h"
+#include "radio/PollArray.h"
+
+namespace z70 {
+
+// The outcome of a project operation that writes: success, or the message the caller shows
+// (which file could not be written and why, or why the operation was refused). A failure
+// changed nothing.
+struct TprojectResult {
+  bool ok = true;
+  std::string message;
+
+  explicit operator bool() const { return ok; }
+  static TprojectResult failure(std::string why) { return TprojectResult{false, std::move(why)}; }
+};
+
+// One project: the accessor of its project file (none for the untitled project) and the radios
+// read from it, one slot per radio ID 0 to 254. Values live in the file, not here: every read
+// goes to the file and every write reaches it at once. Writes of several keys (a radio's
+// section, the group keys) reach the file in one atomic write. UI thread only.
+class Tproject {
+ public:
+  // With a file: the caption names it and the group fields take the file's group keys. Without
+  // one (an empty path): the caption is the product label and the group fields take the values
+  // of a new project. Either way the group fields are filled as the program's own input, and
+  // the blocked frequencies count as not loaded.
+  Tproject(TprojectWindow& window, TprojectNames names, std::filesystem::path file = {});
+  // Writes what close() writes if close() did not run, then destroys the radios.
+  ~Tproject();
+  Tproject(const Tproject&) = delete;
+  Tproject& operator=(const Tproject&) = delete;
+
+  bool hasFile() const { return !fileName().empty(); }
+  const std::filesystem::path& fileName() const { return file_.fileName(); }
+  const IniFile& file() const { return file_; }
+  TprojectWindow& window() const { return window_; }
+  const TprojectNames& names() const { return names_; }
+
+  // "Product" of "Program" is the running brand's product label, letter for letter.
+  bool productMatches() const;
+  TprojectResult writeProgramInfo();
+  TprojectResult saveGroupParms();
+  // The end of a project with a file: the group keys and, when they were loaded or received
+  // outside the local layout, the blocked frequencies, in one write. Runs once.
+  TprojectResult close();
+  // "s30" to "s41" of "Project", empty when absent.
+  std::array<std::string, blockedFrequencyCount> readBlockedValues() const;
+
+  // Values of the file that a typed value would not pass (the panel's ranges): one reason per
+  // value. The group keys, and a radio's section.
+  std::vector<std::string> groupRangeProblems() const;
+  std::vector<std::string> radioRangeProblems(std::int32_t radioID) const;
+
+  // ---- Radios
+  Tradio* radio(std::int32_t radioID) const;
+  // The radio's section holds at least one key.
+  bool radioSectionExists(std::int32_t radioID) const;
+  // Creates the radio of a free slot (its section read into the panel).
+  Tradio& addRadio(std::int32_t radioID);
+  // Destroys the radio of a slot; the file is not touched.
+  void removeRadio(std::int32_t radioID);
+  // Erases the radio's section and destroys the radio; on a failed write both stay.
+  TprojectResult deleteRadio(std::int32_t radioID);
+  // (radio ID, radio type) of every radio, in ascending ID order.
+  TpollArray getPollArray();
+
+  // Moves a radio to the ID the Radio ID field shows and erases its old section. Refused when
+  // the field holds no radio ID or another radio holds that ID.
+  TprojectResult renumberRadio(Tradio& radio);
+  // Saving a radio (the "Save Radio" button): renumbering and its section from the panel, in
+  // one write. Refused, changing nothing, like renumberRadio.
+  TprojectResult saveRadio(Tradio& radio);
+
+  // Whether the radio's section carries a name ("Radio Name" present and not "...").
+  bool radioNamed(std::int32_t radioID) const;
+  // A radio that reported its ID and has no name in the project gets "Radio ID" and a name of
+  // its own ("Radio 007") in its section. Nothing is written for a named radio.
+  TprojectResult nameUnnamedRadio(std::int32_t radioID);
+
+  // A value a radio reported (outside the local layout): the radio's project key, with the
+  // text of what the radio said. Parameter 100 makes that radio, not the panel's, type 0.
+  TprojectResult storeReply(std::int32_t radioID, std::int32_t parmNo, std::int32_t value,
+                            const std::string& text);
+
+ private:
+  // The new slot for a radio's move, or the refusal.
+  TprojectResult checkMove(const Tradio& radio, std::int32_t& newID) const;
+  void moveRadio(Tradio& radio, std::int32_t newID);
+  void addGroupParms(IniBatch& batch) const;
+  TprojectResult write(const IniBatch& batch);
+
+  TprojectWindow& window_;
+  TprojectNames names_;
+  IniFile file_;
+  std::array<std::unique_ptr<Tradio>, 255> radios_{};
+  TpollArray pollArray_;
+  bool closed_ = false;
+};
+
+// The message of a project file that is refused.
+inline constexpr std::string_view kOpenFailedMessage = "Failed to open the project file!";
+
+// A project file opened for use: refused (nothing) when its "Product" is not the running
+// brand's; otherwise the project with a radio for every radio section that holds keys.
+std::unique_ptr<Tproject> openProjectFile(TprojectWindow& window, const TprojectNames& names,
+                                          const std::filesystem::path& file);
+
+}  // namespace z70
