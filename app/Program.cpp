@@ -16,14 +16,16 @@ Program::Program(Services s)
 
   const std::string& key = topoConfig_->brand().settingsKey;
   port_ = std::make_unique<TPort>(s.serial, s.presence, s.settings, key, s.ui, s.dialogs);
-  port_->create();
+  // The error record first: the port opens during creation, and its error must reach the user.
   link_->attachPort(*port_);
+  port_->create();
 
   blockedFrequencies_ = std::make_unique<TblockedFrequencies>();
   blockedFrequencies_->create();
 
-  terminal_ = std::make_unique<Tterminal>(s.settings, key, s.clock);
+  terminal_ = std::make_unique<Tterminal>(s.settings, key, s.clock, s.dialogs);
   terminal_->create();
+  terminal_->setOwnerWindow(topoConfig_.get());
 
   qvez70sRegs_ = std::make_unique<Tqvez70sRegs>(topoConfig_->brand().ioDialogCaption);
   qvez70sRegs_->create();
@@ -32,6 +34,7 @@ Program::Program(Services s)
   splash_->create();
 
   port_->setLineSink(terminal_.get());
+  link_->attachEcho(terminal_.get());
   terminal_->setCommandSender(port_.get());
 
   topoConfig_->setPeers(

@@ -1,40 +1,42 @@
 #include "app/RadioLink.h"
 
+#include "app/PortLink.h"
 #include "app/TopoConfig.h"
 #include "serial/CommErrorText.h"
 #include "serial/PortWindow.h"
 
 namespace z70 {
 
-// TlinkPort over the COM port window.
-class TradioLink::PortAdapter : public TlinkPort {
+// The port as the thread sees it: closed until the COM port window is attached, then the
+// window's device and receive path.
+class TradioLink::PortSlot : public TlinkPort {
  public:
-  TPort* port = nullptr;
-  bool isOpen() override { return port && port->portIsOpen(); }
-  bool writeCommand(const std::string& bytes) override { return port && port->writePort(bytes); }
-  void FlushSerialRx() override {
-    if (port) port->FlushSerialRx();
+  std::unique_ptr<TportLink> link;
+  bool isOpen() override { return link && link->isOpen(); }
+  bool writeCommand(const std::string& bytes) override {
+    return link && link->writeCommand(bytes);
   }
-  bool GetCommErrFlag() override { return port && port->GetCommErrFlag(); }
-  int retrieveBaudRate() override { return port ? port->retrieveBaudRate() : 0; }
+  void FlushSerialRx() override {
+    if (link) link->FlushSerialRx();
+  }
+  bool GetCommErrFlag() override { return link && link->GetCommErrFlag(); }
+  int retrieveBaudRate() override { return link ? link->retrieveBaudRate() : 0; }
   void addLine(const std::string& text) override {
-    if (port) port->addLine(text);
+    if (link) link->addLine(text);
   }
   void updateStatus(const std::string& text, TstatusKind kind) override {
-    if (port) port->updateStatus(text, kind == TstatusKind::Info ? TPort::kStatusKindInfo : 0);
+    if (link) link->updateStatus(text, kind);
   }
   void showStatus() override {
-    if (port) port->showStatus();
+    if (link) link->showStatus();
   }
-  bool closePort() override {
-    if (!port) return true;
-    port->closePort();
-    return !port->portIsOpen();
+  bool closePort() override { return !link || link->closePort(); }
+  std::string commErrorText(int errorNumber) override {
+    return link ? link->commErrorText(errorNumber) : z70::commErrorText(errorNumber);
   }
-  std::string commErrorText(int errorNumber) override { return z70::commErrorText(errorNumber); }
-  bool takeReplyLine(std::string& line) override { return port && port->takeReplyLine(line); }
+  bool takeReplyLine(std::string& line) override { return link && link->takeReplyLine(line); }
   void resetRxEvent() override {
-    if (port) port->resetRxEvent();
+    if (link) link->resetRxEvent();
   }
 };
 
@@ -76,7 +78,7 @@ class TradioLink::ErrorRecord : public CommErrorRecord {
 
 TradioLink::TradioLink(UiDispatcher& ui, Dialogs& dialogs, TTopoConfig& mainWindow)
     : main_(mainWindow),
-      port_(std::make_unique<PortAdapter>()),
+      port_(std::make_unique<PortSlot>()),
       window_(std::make_unique<MainWindowAdapter>(mainWindow)),
       pollExec_(std::make_unique<PollExec>(ui, dialogs, *port_, *window_)) {
   errors_ = std::make_unique<ErrorRecord>(*pollExec_);
@@ -97,8 +99,12 @@ void TradioLink::connectMainWindow() {
 }
 
 void TradioLink::attachPort(TPort& port) {
-  port_->port = &port;
+  port_->link = std::make_unique<TportLink>(port.device(), port.receivePath(), port);
   port.setCommErrorRecord(errors_.get());
+}
+
+void TradioLink::attachEcho(LineSink* echo) {
+  if (port_->link) port_->link->setLineSink(echo);
 }
 
 }  // namespace z70

@@ -6,6 +6,7 @@
 #include "link/MainWindowLink.h"
 #include "link/PollExec.h"
 #include "serial/CommErrorRecord.h"
+#include "serial/LineSink.h"
 
 namespace z70 {
 
@@ -24,17 +25,21 @@ class TradioLink {
 
   // Gives the main window the poll executor: its life-cycle seams and its radio commands.
   void connectMainWindow();
-  // The COM port window: its receive path and status, and its comm errors to the thread.
+  // The COM port window: its device, receive path and status, and its comm errors to the
+  // thread. Attached before the window opens its port, so that an open error at start-up
+  // reaches the user.
   void attachPort(TPort& port);
+  // The terminal window's echo of the traffic.
+  void attachEcho(LineSink* echo);
 
   PollExec& pollExec() { return *pollExec_; }
 
  private:
-  class PortAdapter;
+  class PortSlot;
   class MainWindowAdapter;
   class ErrorRecord;
   TTopoConfig& main_;
-  std::unique_ptr<PortAdapter> port_;
+  std::unique_ptr<PortSlot> port_;
   std::unique_ptr<MainWindowAdapter> window_;
   std::unique_ptr<ErrorRecord> errors_;
   std::unique_ptr<PollExec> pollExec_;

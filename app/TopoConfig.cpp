@@ -518,14 +518,7 @@ void TTopoConfig::setPeers(const Peers& p) {
 void TTopoConfig::registerWithPortWindow() {
   auto* port = dynamic_cast<TPort*>(peers_.comPort);
   if (!port) return;
-  port->registerMainWindow(
-      comPortStatus,
-      [this](std::int32_t parmNo, std::int32_t value, const std::string& text) {
-        setFormValue(parmNo, value, text);
-      },
-      [this](std::int32_t radioId, std::int32_t parmNo, bool isV1) {
-        return getFormValue(radioId, parmNo, isV1);
-      });
+  port->registerMainWindow(comPortStatus);
 }
 
 // ---- The project and the parameter panel

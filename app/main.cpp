@@ -12,10 +12,10 @@
 #include "app/ProgramView.h"
 #include "app/TopoConfigView.h"
 #include "platform/Clock.h"
-#include "platform/qt/Binders.h"
-#include "platform/qt/QtDialogs.h"
 #include "platform/posix/PosixPortPresence.h"
 #include "platform/posix/PosixSerialDevice.h"
+#include "platform/qt/Binders.h"
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtUiDispatcher.h"
 
@@ -43,10 +43,11 @@ int main(int argc, char** argv) {
   z70::qt::QtDialogs dialogs;
   z70::SystemClock clock;
   z70::qt::QtUiDispatcher ui;
-  z70::PosixSerialDevice serial(ui);
-  z70::PosixPortPresence presence;
-  z70::Program program(
-      {settings, dialogs, clock, ui, serial, presence, executablePath, arguments});
+  // One binding of COM names to devices, shared by the port list and the device.
+  z70::ComPortResolver resolver;
+  z70::PosixSerialDevice serial(ui, resolver);
+  z70::PosixPortPresence presence(resolver);
+  z70::Program program({settings, dialogs, clock, ui, serial, presence, executablePath, arguments});
 
   z70::qt::ProgramView views(program, &dialogs);
 

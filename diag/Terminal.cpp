@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 
 namespace z70 {
 
@@ -9,17 +10,33 @@ namespace {
 constexpr const char* kCaption = "terminal";
 constexpr const char* kKeyWidth = "termWidth";
 constexpr const char* kKeyHeight = "termHeight";
+constexpr const char* kKeyHistory = "termHistory";
 constexpr char kEnter = 13;
+constexpr const char* kSaveTitle = "Save Terminal As";
+constexpr const char* kSaveFilter = "Text File (*.txt)|*.txt|All Files (*.*)|*.*";
+constexpr const char* kSaveFailed = "Unable to write the file ";
 }  // namespace
 
-Tterminal::Tterminal(SettingsStore& settings, std::string settingsKey, const Clock& clock)
-    : Form("terminal"), settings_(settings), settingsKey_(std::move(settingsKey)), clock_(clock) {
+Tterminal::Tterminal(SettingsStore& settings, std::string settingsKey, const Clock& clock,
+                     Dialogs& dialogs)
+    : Form("terminal"),
+      settings_(settings),
+      settingsKey_(std::move(settingsKey)),
+      clock_(clock),
+      dialogs_(dialogs) {
   setCaption(kCaption);
   add(termScreen);
   add(input);
+  termScreen.maxLines = kScrollback;
+  copyItem = &screenMenu.add("copyItem", "&Copy");
+  clearItem = &screenMenu.add("clearItem", "C&lear");
+  saveAsItem = &screenMenu.add("saveAsItem", "Save &As...");
+  clearItem->onClick = [this] { clearClick(); };
+  saveAsItem->onClick = [this] { saveAsClick(); };
   setBounds(0, 0, kDesignWidth, kDesignHeight);
   input.onKeyPress = [this](char& key) { inputKeyPress(key); };
   onCreate = [this] { FormCreate(); };
+  onShow = [this] { FormShow(); };
   onClose = [this] { FormClose(); };
   onHide = [this] { FormHide(); };
   onResize = [this] { FormResize(); };
@@ -50,12 +67,80 @@ void Tterminal::addLine(const std::string& text) {
 void Tterminal::inputKeyPress(char& key) {
   if (key != kEnter) return;
   std::string text = input.text();
+  remember(text);
   if (sender_) sender_->sendCommand(text);
   input.setText("");
   key = 0;
 }
 
+void Tterminal::inputKeyDown(int key) {
+  if (key == kKeyUp && recall_ > 0) {
+    --recall_;
+  } else if (key == kKeyDown && recall_ < history_.size()) {
+    ++recall_;
+  } else {
+    return;
+  }
+  const std::string text = recall_ < history_.size() ? history_[recall_] : std::string();
+  input.setText(text);
+  input.setSelection(static_cast<int>(text.size()), 0);
+}
+
+void Tterminal::remember(const std::string& command) {
+  if (!command.empty() && (history_.empty() || history_.back() != command)) {
+    history_.push_back(command);
+    while (history_.size() > kHistory) history_.pop_front();
+    saveHistory();
+  }
+  recall_ = history_.size();
+}
+
+void Tterminal::loadHistory() {
+  history_.clear();
+  if (auto key = settings_.openUserKey(settingsKey_, false)) {
+    const std::string all = key->readString(kKeyHistory);
+    std::size_t start = 0;
+    while (start < all.size()) {
+      std::size_t end = all.find('\n', start);
+      if (end == std::string::npos) end = all.size();
+      if (end > start) history_.push_back(all.substr(start, end - start));
+      start = end + 1;
+    }
+    while (history_.size() > kHistory) history_.pop_front();
+  }
+  recall_ = history_.size();
+}
+
+void Tterminal::saveHistory() {
+  auto key = settings_.openUserKey(settingsKey_, true);
+  if (!key) return;
+  // A typed line cannot hold a line break, so one joins them.
+  std::string all;
+  for (const auto& c : history_) all += c + '\n';
+  key->writeString(kKeyHistory, all);
+}
+
+void Tterminal::clearClick() {
+  termScreen.clear();
+}
+
+void Tterminal::saveAsClick() {
+  const std::string path = dialogs_.saveFile(kSaveTitle, kSaveFilter, "", "txt");
+  if (path.empty()) return;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const auto& line : termScreen.lines()) out << line << '\n';
+  out.flush();
+  if (!out) dialogs_.error(kSaveFailed + path);
+}
+
+void Tterminal::FormShow() {
+  if (!owner_) return;
+  // Beside the main window, not over it.
+  setBounds(owner_->left() + owner_->width() + kBesideGap, owner_->top(), width(), height());
+}
+
 void Tterminal::FormCreate() {
+  loadHistory();
   auto key = settings_.openUserKey(settingsKey_, true);
   if (!key) return;
   // The height is applied only after a good width.

@@ -121,15 +121,21 @@ void Edit::userEdited(std::string text, int selStart, int selLength) {
 // ---- ComboBox
 void ComboBox::setItems(std::vector<std::string> items) {
   items_ = std::move(items);
+  details_.assign(items_.size(), std::string());
   if (itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
   notifyChanged();
 }
 void ComboBox::addItem(std::string item) {
+  addItem(std::move(item), std::string());
+}
+void ComboBox::addItem(std::string item, std::string detail) {
   items_.push_back(std::move(item));
+  details_.push_back(std::move(detail));
   notifyChanged();
 }
 void ComboBox::clearItems() {
   items_.clear();
+  details_.clear();
   itemIndex_ = -1;
   notifyChanged();
 }
@@ -277,6 +283,7 @@ void MenuItem::structureChanged() {
 // ---- Memo
 void Memo::addLine(std::string line) {
   lines_.push_back(std::move(line));
+  while (maxLines != 0 && lines_.size() > maxLines) lines_.pop_front();
   if (onLineAdded)
     onLineAdded(lines_.back());
   else
@@ -287,7 +294,8 @@ void Memo::clear() {
   notifyChanged();
 }
 void Memo::setLines(std::vector<std::string> lines) {
-  lines_ = std::move(lines);
+  lines_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  while (maxLines != 0 && lines_.size() > maxLines) lines_.pop_front();
   notifyChanged();
 }
 std::string Memo::text() const {

@@ -11,6 +11,7 @@
 
 #include <any>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -159,6 +160,10 @@ class ComboBox : public Control {
   const std::vector<std::string>& items() const { return items_; }
   void setItems(std::vector<std::string> items);
   void addItem(std::string item);
+  // An entry with a second text that the list shows beside it; the entry's text stays item.
+  void addItem(std::string item, std::string detail);
+  // The second texts, one per entry ("" for none).
+  const std::vector<std::string>& details() const { return details_; }
   void clearItems();
   int indexOf(const std::string& s) const;
 
@@ -180,6 +185,7 @@ class ComboBox : public Control {
 
  private:
   std::vector<std::string> items_;
+  std::vector<std::string> details_;
   int itemIndex_ = -1;
   std::string text_;
 };
@@ -281,7 +287,10 @@ using Menu = MenuItem;
 class Memo : public Control {
  public:
   using Control::Control;
-  const std::vector<std::string>& lines() const { return lines_; }
+  std::vector<std::string> lines() const { return {lines_.begin(), lines_.end()}; }
+  std::size_t lineCount() const { return lines_.size(); }
+  // At most this many lines are kept, the oldest go first; 0 keeps every line.
+  std::size_t maxLines = 0;
   void addLine(std::string line);
   void clear();
   void setLines(std::vector<std::string> lines);
@@ -290,7 +299,7 @@ class Memo : public Control {
   std::function<void(const std::string&)> onLineAdded;
 
  private:
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;
 };
 
 // Report-style list with columns, row images, state images and per-row data.

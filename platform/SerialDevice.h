@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace z70 {
 
@@ -15,6 +17,17 @@ enum LineError : unsigned {
   leOverrun = 1u << 2,
   leRxOverflow = 1u << 3,
   leBreak = 1u << 4,
+};
+
+// Who keeps a port closed to us: the holder of its UUCP lock file or of the exclusive lock on
+// the device node.
+struct PortLockConflict {
+  std::string lockFile;  // the lock file, or the device node for a lock on the device itself
+  long ownerPid = -1;    // -1 when unknown
+  std::string ownerCommand;  // the owner's command name; empty when unknown
+  // A lock file whose owner no longer runs, which this user may not remove.
+  bool stale = false;
+  bool operator==(const PortLockConflict&) const = default;
 };
 
 // A serial port. All operations and all notifications belong to the UI thread: a reader of the
@@ -51,6 +64,8 @@ class SerialDevice {
   virtual bool write(const std::string& bytes) = 0;
   virtual void purgeReceive() = 0;
   virtual int lastError() const = 0;
+  // When the last failure was a lock held by someone else: whose, and where.
+  virtual std::optional<PortLockConflict> lastLockConflict() const { return std::nullopt; }
 
   // Notifications (UI thread).
   std::function<void()> onRxChar;
@@ -58,11 +73,27 @@ class SerialDevice {
   std::function<void(int errorNumber)> onError;
 };
 
-// Answers whether "COMn" exists, without opening it.
+// Answers whether "COMn" exists, without opening it, and which device it stands for.
 class PortPresence {
  public:
   virtual ~PortPresence() = default;
   virtual bool exists(const std::string& comName) const = 0;
+  // The device's persistent identity (e.g. its /dev/serial/by-id path), which survives a
+  // re-plug; empty when it has none.
+  virtual std::string identity(const std::string& comName) const {
+    (void)comName;
+    return {};
+  }
+  // The COM name that stands for the device with this identity now; empty when none does.
+  virtual std::string findIdentity(const std::string& identity) const {
+    (void)identity;
+    return {};
+  }
+  // A name for people: the adapter and its serial number; empty when unknown.
+  virtual std::string describe(const std::string& comName) const {
+    (void)comName;
+    return {};
+  }
 };
 
 }  // namespace z70

@@ -1,23 +1,36 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/SerialDevice.h"
 
 namespace z70 {
 
-// The message for a serial port error reported with a system error number (Linux errno):
-// a vanished device (EIO, ENXIO, ENODEV) is "no longer available"; every other number is
-// reported as a port in use with its number, and a permission error (EACCES, EPERM) adds a
-// second line telling how to get access.
-std::string commErrorText(int errorNumber);
+// The message for a serial port fault reported with a system error number (Linux errno; 0 for
+// the port's own failures such as a write while it is closed), one true reason per number.
+// A permission problem adds how to get access; a lock held by someone else names the lock and
+// its owner instead, since group membership cannot help there.
+std::string commErrorText(int errorNumber,
+                          const std::optional<PortLockConflict>& lock = std::nullopt);
 
 // True for the numbers that mean the device has gone.
 bool isVanishedDeviceError(int errorNumber);
 bool isPermissionError(int errorNumber);
 
+inline constexpr const char* kPortNotOpenText = "The communication port is not open.";
 inline constexpr const char* kPortGoneText = "The communication port is no longer available.";
+inline constexpr const char* kPortMissingText =
+    "The communication port does not exist. Check that the device is plugged in.";
+inline constexpr const char* kPortStalledText =
+    "The communication port stopped taking data: a write did not finish in time. Check the "
+    "cable and the device.";
+inline constexpr const char* kPortNoPermissionText =
+    "You have no permission to use the communication port.";
 inline constexpr const char* kPortInUseText = "The communication port is already in use. Error: ";
+inline constexpr const char* kPortFailedText = "The communication port failed: ";
 inline constexpr const char* kDialoutHint =
-    "You have no permission to use it: add your user to the dialout group (sudo usermod -a -G "
-    "dialout $USER), then log out and in again.";
+    "To get access, add your user to the dialout group (sudo usermod -a -G dialout $USER), then "
+    "log out and in again.";
 
 }  // namespace z70

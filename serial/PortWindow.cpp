@@ -1,11 +1,10 @@
 #include "serial/PortWindow.h"
 
 #include <array>
-#include <cstdio>
-#include <mutex>
 
 #include "platform/BaudRates.h"
 #include "platform/Trace.h"
+#include "serial/CommErrorText.h"
 
 namespace z70 {
 
@@ -29,8 +28,6 @@ constexpr const char* kError = "Error";
 constexpr const char* kMonitoring = "Monitoring";
 constexpr const char* kLocalOnly = "Local Only";
 constexpr const char* kSending = "Sending: ";
-constexpr const char* kNotOpenText = "The communication port is not open.";
-constexpr const char* kWriteFailedText = "Unable to write to the communication port. Error: ";
 
 // The baud list with its leading blanks, and the rates it stands for.
 const std::vector<std::string> kBaudItems = baudRateItems();
@@ -47,6 +44,8 @@ constexpr std::size_t kSummaryLimit = 255;
 
 // Keys of the stored settings.
 constexpr const char* kKeyComPort = "ComPort";
+// The device's persistent identity beside its COM name: a re-plug may renumber it.
+constexpr const char* kKeyComPortId = "ComPortId";
 constexpr const char* kKeyBaudRate = "Baud rate";
 constexpr const char* kKeyDataBits = "Data Bits";
 constexpr const char* kKeyStopBits = "Stop Bits";
@@ -77,12 +76,6 @@ bool parseDecimal(const std::string& text, int& value) {
   return true;
 }
 
-std::string hexByte(std::uint8_t b) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%.2x", b);
-  return buf;
-}
-
 }  // namespace
 
 TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settings,
@@ -93,7 +86,8 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
       settings_(settings),
       settingsKey_(std::move(settingsKey)),
       ui_(ui),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      rx_(serial) {
   setCaption(kCaption);
   for (Control* c : std::initializer_list<Control*>{&pcPort, &comPortNumber, &lBitRate, &baudRate,
                                                     &parity, &dataBits, &stopBits, &autoConfigure,
@@ -152,8 +146,8 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   onClose = [this] { FormStop(); };
   onDestroy = [this] { FormDestroy(); };
 
-  serial_.onRxChar = [this] { Serial1RxData(); };
-  serial_.onLineError = [this](unsigned errors) { Serial1LineError(errors); };
+  serial_.onRxChar = [this] { rx_.Serial1RxData(); };
+  serial_.onLineError = [this](unsigned errors) { rx_.Serial1LineError(errors); };
   serial_.onError = [this](int errorNumber) { Serial1Error(errorNumber); };
 }
 
@@ -167,14 +161,7 @@ TPort::~TPort() {
 
 void TPort::FormCreate() {
   Trace::write(kClass, "FormCreate", "entry");
-  rxBuffer_.clear();
-  rxDiscarding_ = false;
-  {
-    std::lock_guard<Lock> g(rxLock_);
-    rxQueue_.clearStrings();
-  }
-  serialRx_.reset();
-  rxLineCount_ = 0;
+  rx_.reset();
 
   setBaudText(kBaudItems[kBaud19200Item]);
   selectItem(parity, 0, &TPort::parityClick);
@@ -198,7 +185,9 @@ void TPort::FormCreate() {
   comPortNumberChange();
 
   statusText_ = kIdle;
-  commErrFlag_ = false;
+  // The open's error, if any, is with the monitor thread's record by now; the flag is for
+  // exchanges, and none has run yet.
+  rx_.reset();
   RxTimer.setEnabled(true);
   showStatus();
 }
@@ -243,7 +232,12 @@ bool TPort::checkAvailableComPorts() {
   comPortNumber.clearItems();
   for (int n = 1; n <= 9; ++n) {
     std::string name = "COM" + std::to_string(n);
-    if (presence_.exists(name)) comPortNumber.addItem(name);
+    if (presence_.exists(name)) comPortNumber.addItem(name, presence_.describe(name));
+  }
+  // The device opened last, wherever it is now.
+  if (!currentPortId_.empty()) {
+    std::string now = presence_.findIdentity(currentPortId_);
+    if (!now.empty()) currentPort_ = now;
   }
   if (!currentPort_.empty() && comPortNumber.indexOf(currentPort_) >= 0) {
     setPortText(currentPort_);
@@ -269,6 +263,7 @@ void TPort::comPortNumberChange() {
     serial_.close();
     serial_.setDeviceName(name);
     currentPort_ = name;
+    currentPortId_ = presence_.identity(name);
     serial_.open();
     setControlsEnabled(true);
     setBusyCursor(false);
@@ -411,12 +406,9 @@ void TPort::showStatus() {
   bar.notifyChanged();
 }
 
-void TPort::registerMainWindow(StatusBar& statusBar, SetFormValueFn setFormValue,
-                               GetFormValueFn getFormValue) {
+void TPort::registerMainWindow(StatusBar& statusBar) {
   comPortStatus_ = &statusBar;
   statusBar.panelFontColour = [this](size_t) { return statusFontColour_; };
-  setFormValue_ = std::move(setFormValue);
-  getFormValue_ = std::move(getFormValue);
 }
 
 // ---- Stored settings
@@ -424,7 +416,14 @@ void TPort::registerMainWindow(StatusBar& statusBar, SetFormValueFn setFormValue
 void TPort::loadPortSettings() {
   auto key = settings_.openUserKey(settingsKey_, false);
   if (!key) return;
-  comPortNumber.setText(key->readString(kKeyComPort));
+  std::string stored = key->readString(kKeyComPort);
+  // The stored device, found again by its identity after a re-plug renumbered it.
+  const std::string id = key->readString(kKeyComPortId);
+  if (!id.empty()) {
+    std::string now = presence_.findIdentity(id);
+    if (!now.empty()) stored = now;
+  }
+  comPortNumber.setText(stored);
   if (comPortNumber.text().empty()) {
     key.reset();
     comPortNumber.setItemIndex(comPortNumber.items().empty() ? -1 : 0);
@@ -450,6 +449,7 @@ void TPort::savePortSettings() {
   auto key = settings_.openUserKey(settingsKey_, true);
   if (!key) return;
   key->writeString(kKeyComPort, comPortNumber.text());
+  key->writeString(kKeyComPortId, presence_.identity(comPortNumber.text()));
   key->writeString(kKeyBaudRate, baudRate.text());
   key->writeInteger(kKeyDataBits, dataBits.itemIndex() == 1 ? 8 : 7);
   key->writeInteger(kKeyStopBits, stopBits.itemIndex() == 1 ? 2 : 1);
@@ -458,132 +458,29 @@ void TPort::savePortSettings() {
   key->writeInteger(kKeyAutoConfig, lastAutoConfig_);
 }
 
-// ---- Receive path
-
-void TPort::Serial1RxData() {
-  while (serial_.waitingCount() > 0) {
-    std::uint8_t b = serial_.readByte();
-    if (rxBuffer_.size() >= kRxBufferLimit) dropOverlongLine();
-    rxBuffer_.push_back(static_cast<char>(b));
-    if (Trace::enabled()) Trace::write(kClass, "Serial1RxData", rxBuffer_ + " - $" + hexByte(b));
-    size_t n = rxBuffer_.size();
-    if (n < 2) continue;
-    char a = rxBuffer_[n - 2];
-    char c = rxBuffer_[n - 1];
-    if ((a == '\r' && c == '\n') || (a == '\n' && c == '\r')) {
-      if (!rxDiscarding_ && n > 2) acceptLine();
-      rxBuffer_.clear();
-      rxDiscarding_ = false;
-    } else if (rxDiscarding_) {
-      // Keep only what a terminator needs to be seen.
-      rxBuffer_.erase(0, n - 1);
-    }
-  }
-}
-
-void TPort::dropOverlongLine() {
-  // The line is lost up to its terminator; the exchange it belongs to must fail.
-  Trace::write(kClass, "Serial1RxData", "line too long, dropped");
-  rxBuffer_.erase(0, rxBuffer_.size() - 1);
-  rxDiscarding_ = true;
-  commErrFlag_ = true;
-}
-
-void TPort::acceptLine() {
-  ++rxLineCount_;
-  while (!rxBuffer_.empty()) {
-    auto last = static_cast<unsigned char>(rxBuffer_.back());
-    if (last >= 0x20 && last <= 0x7e) break;
-    rxBuffer_.pop_back();
-  }
-  Trace::write(kClass, "serial1RxData", "received -> " + rxBuffer_);
-  if (lineSink_) lineSink_->addLine(" > " + rxBuffer_);
-  {
-    std::lock_guard<Lock> g(rxLock_);
-    rxQueue_.pushString(rxBuffer_);
-  }
-  serialRx_.set();
-}
+// ---- Port faults and the send path
 
 void TPort::Serial1Error(int errorNumber) {
   Trace::write(kClass, "Serial1Error", "error " + std::to_string(errorNumber));
-  commErrFlag_ = true;
-  if (commErrorRecord_) commErrorRecord_->setCommError(errorNumber);
-}
-
-void TPort::Serial1LineError(unsigned lineErrors) {
-  Trace::write(kClass, "Serial1LineError",
-               "errors $" + hexByte(static_cast<std::uint8_t>(lineErrors)));
-  commErrFlag_ = true;
-}
-
-void TPort::FlushSerialRx() {
-  serial_.purgeReceive();
-  rxBuffer_.clear();
-  rxDiscarding_ = false;
-  {
-    std::lock_guard<Lock> g(rxLock_);
-    rxQueue_.clearStrings();
+  rx_.setCommErrFlag();
+  if (commErrorRecord_) {
+    commErrorRecord_->setCommError(errorNumber);
+  } else {
+    // No thread to tell the user yet; nobody else will.
+    dialogs_.error(commErrorText(errorNumber, serial_.lastLockConflict()));
   }
-  commErrFlag_ = false;
-}
-
-int TPort::rxQueueCount() {
-  std::lock_guard<Lock> g(rxLock_);
-  return rxQueue_.count();
-}
-
-bool TPort::popRxLine(std::string& line) {
-  std::lock_guard<Lock> g(rxLock_);
-  return rxQueue_.popString(line) >= 0;
-}
-
-bool TPort::takeReplyLine(std::string& line) {
-  auto take = [&] {
-    std::lock_guard<Lock> g(rxLock_);
-    if (rxQueue_.count() == 0) return false;
-    serialRx_.reset();
-    rxQueue_.popString(line);
-    return true;
-  };
-  if (take()) return true;
-  auto result = rxWait_ ? rxWait_(kRxWait) : serialRx_.wait(kRxWait);
-  if (result == ManualResetEvent::WaitResult::Failed) {
-    line.clear();
-    return false;
-  }
-  if (take()) return true;
-  line.clear();
-  return false;
-}
-
-// ---- Send path
-
-bool TPort::portIsOpen() const {
-  return serial_.isOpen();
-}
-
-bool TPort::writePort(const std::string& bytes) {
-  return serial_.write(bytes);
-}
-
-void TPort::closePort() {
-  serial_.close();
 }
 
 void TPort::sendCommand(const std::string& text) {
-  if (logEnabled && logWriter_) logWriter_->logLine(1, "Send(): " + text, rxLineCount_);
+  if (logEnabled && logWriter_) logWriter_->logLine(1, "Send(): " + text, rx_.rxLineCount());
   // "&&&" never reaches the radio: it is not a command a user may send by hand.
   if (text.find("&&&") != std::string::npos) {
     showStatus();
     return;
   }
   if (lineSink_) lineSink_->addLine(" < " + text);
-  if (!serial_.write(text + '\r')) {
-    int n = serial_.lastError();
-    dialogs_.error(n == 0 ? std::string(kNotOpenText) : kWriteFailedText + std::to_string(n));
-    return;
-  }
+  // A failure has gone through Serial1Error, which reports it.
+  if (!serial_.write(text + '\r')) return;
   updateStatus(kSending + text, kStatusKindInfo);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,8 +7,6 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Form.h"
-#include "platform/Lock.h"
-#include "platform/ManualResetEvent.h"
 #include "platform/SerialDevice.h"
 #include "platform/SettingsStore.h"
 #include "platform/UiDispatcher.h"
@@ -17,30 +14,19 @@
 #include "serial/CommandSender.h"
 #include "serial/LineSink.h"
 #include "serial/LogWriter.h"
-#include "serial/SendQueue.h"
+#include "serial/PortStatusLine.h"
+#include "serial/ReceivePath.h"
 
 namespace z70 {
 
-// The main window's callbacks that the poll executor reaches through the port window.
-using SetFormValueFn =
-    std::function<void(std::int32_t parmNo, std::int32_t value, const std::string& text)>;
-using GetFormValueFn =
-    std::function<std::string(std::int32_t radioId, std::int32_t parmNo, bool isV1)>;
-
 // The COM port window: the choice of port and serial settings, the status bar summary and
-// status text, the stored settings, and the receive and send path (bytes to reply lines, the
-// received-line queue, commands to the port).
+// status text, the stored settings, and the commands typed by a user. It owns the receive path
+// (bytes to reply lines, the received-line queue) and hands the device's notifications to it.
 //
-// Threads: everything runs on the UI thread except takeReplyLine() and resetRxEvent(), which
-// the monitor thread calls on its own thread.
-class TPort : public Form, public CommandSender {
+// Threads: UI thread only; the receive path says which of its parts other threads use.
+class TPort : public Form, public CommandSender, public PortStatusLine {
  public:
-  // Largest reply line being assembled, terminator included. A device that never sends a
-  // terminator must not exhaust memory.
-  static constexpr std::size_t kRxBufferLimit = 4096;
-  // One wait of the reply-line consumer.
-  static constexpr std::chrono::milliseconds kRxWait{100};
-  static constexpr int kStatusKindInfo = 2;
+  static constexpr int kStatusKindInfo = PortStatusLine::kStatusKindInfo;
 
   // settingsKey: the per-user settings key of the brand, e.g. "\Software\Maker\Product".
   TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settings,
@@ -68,7 +54,10 @@ class TPort : public Form, public CommandSender {
 
   // ---- Links to the other windows (UI thread). All are optional.
   // The terminal's echo of the traffic.
-  void setLineSink(LineSink* sink) { lineSink_ = sink; }
+  void setLineSink(LineSink* sink) {
+    lineSink_ = sink;
+    rx_.setLineSink(sink);
+  }
   // The monitor thread's comm-error record.
   void setCommErrorRecord(CommErrorRecord* record) { commErrorRecord_ = record; }
   void setLogWriter(LogWriter* writer) { logWriter_ = writer; }
@@ -101,15 +90,13 @@ class TPort : public Form, public CommandSender {
   // index applied last.
   void comPortSetup(int index);
 
-  int getBaudRate() const;
+  int getBaudRate() const override;
   int retrieveBaudRate() const { return getBaudRate(); }
   // kind 2: information (empty text shows "Idle"); any other kind: "Error" in red.
-  void updateStatus(const std::string& text, int kind);
-  void showStatus();
-  void registerMainWindow(StatusBar& statusBar, SetFormValueFn setFormValue,
-                          GetFormValueFn getFormValue);
-  const SetFormValueFn& setFormValue() const { return setFormValue_; }
-  const GetFormValueFn& getFormValue() const { return getFormValue_; }
+  void updateStatus(const std::string& text, int kind) override;
+  void showStatus() override;
+  // The main window's status bar, where showStatus writes.
+  void registerMainWindow(StatusBar& statusBar);
   void loadPortSettings();
   void savePortSettings();
 
@@ -125,39 +112,15 @@ class TPort : public Form, public CommandSender {
   void setAutoConfig(int index) { autoConfig_ = index; }
   int lastAutoConfig() const { return lastAutoConfig_; }
 
-  // ---- Receive and send path (5.2), UI thread
-  void Serial1RxData();
+  // ---- Receive and send path (UI thread)
+  ReceivePath& receivePath() { return rx_; }
+  SerialDevice& device() { return serial_; }
+  // A failing port operation: the flag for the exchange, the number for the monitor thread's
+  // record, which tells the user once and closes the port.
   void Serial1Error(int errorNumber);
-  void Serial1LineError(unsigned lineErrors);
-  void FlushSerialRx();
-  bool GetCommErrFlag() const { return commErrFlag_; }
-  // Log entry, "&&&" filter, echo, text + CR to the port, status "Sending: ".
+  // Log entry, "&&&" filter, echo, text + CR to the port, status "Sending: ". A failing write
+  // is reported through Serial1Error like every other port fault, so it shows one message.
   void sendCommand(const std::string& text) override;
-  // Echo to the terminal window (the monitor thread's commands come through here).
-  void addLine(const std::string& text) {
-    if (lineSink_) lineSink_->addLine(text);
-  }
-  bool portIsOpen() const;
-  // Writes the bytes as they stand (the monitor thread adds its own CR). False on failure.
-  bool writePort(const std::string& bytes);
-  void closePort();
-  std::int32_t rxLineCount() const { return rxLineCount_; }
-  const std::string& rxBuffer() const { return rxBuffer_; }
-  // Queue access for a consumer on the UI thread (the auto-configure search).
-  int rxQueueCount();
-  bool popRxLine(std::string& line);
-
-  // ---- Consumer protocol, monitor thread
-  // One attempt to take a reply line: a queued line is taken at once; only with an empty
-  // queue does it wait for "SerialRx" (at most 100 ms) and look again. The caller decides how
-  // many attempts its time-out allows.
-  bool takeReplyLine(std::string& line);
-  // Clears "SerialRx" before a command is written.
-  void resetRxEvent() { serialRx_.reset(); }
-  ManualResetEvent& serialRxEvent() { return serialRx_; }
-  // Replaces the event wait of takeReplyLine (tests count the waits).
-  using RxWait = std::function<ManualResetEvent::WaitResult(std::chrono::milliseconds)>;
-  void setRxWait(RxWait wait) { rxWait_ = std::move(wait); }
 
  private:
   void setControlsEnabled(bool on);
@@ -166,8 +129,6 @@ class TPort : public Form, public CommandSender {
   void selectPortItem(int index);
   void setBaudText(const std::string& text);
   void selectItem(RadioGroup& group, int index, void (TPort::*handler)());
-  void acceptLine();
-  void dropOverlongLine();
 
   SerialDevice& serial_;
   PortPresence& presence_;
@@ -179,9 +140,9 @@ class TPort : public Form, public CommandSender {
   std::string statusText_ = "Idle";
   std::string statusFontColour_;
   std::string currentPort_;
+  // The persistent identity of the device currentPort_ stood for when opened; may be empty.
+  std::string currentPortId_;
   StatusBar* comPortStatus_ = nullptr;
-  SetFormValueFn setFormValue_;
-  GetFormValueFn getFormValue_;
   LineSink* lineSink_ = nullptr;
   CommErrorRecord* commErrorRecord_ = nullptr;
   LogWriter* logWriter_ = nullptr;
@@ -190,16 +151,7 @@ class TPort : public Form, public CommandSender {
   // Set while a handler is run by hand after a programmatic change, so it runs only once.
   bool quietChange_ = false;
 
-  // Receive path. rxBuffer_, commErrFlag_, rxLineCount_ and rxDiscarding_ belong to the UI
-  // thread; rxQueue_ is guarded by rxLock_.
-  std::string rxBuffer_;
-  bool rxDiscarding_ = false;
-  TsendQueue rxQueue_;
-  Lock rxLock_;
-  ManualResetEvent serialRx_{"SerialRx"};
-  bool commErrFlag_ = false;
-  std::int32_t rxLineCount_ = 0;
-  RxWait rxWait_;
+  ReceivePath rx_;
 };
 
 }  // namespace z70

@@ -17,7 +17,8 @@ int TsendQueue::popString(std::string& text) {
 }
 
 void TsendQueue::clearStrings() {
-  strings_.clear();
+  // Swapped rather than cleared, so the memory of a long queue goes back at once.
+  std::deque<std::string>().swap(strings_);
 }
 
 }  // namespace z70

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -101,9 +103,10 @@ std::optional<std::string> ComPortResolver::resolve(const std::string& comName) 
   int n = portNumber(comName);
   if (n == 0) return std::nullopt;
   if (!options_.comDir.empty()) return options_.comDir + "/" + comName;
-  std::vector<std::string> devices = scanDevices();
-  if (static_cast<std::size_t>(n) > devices.size()) return std::nullopt;
-  return devices[static_cast<std::size_t>(n - 1)];
+  std::vector<std::optional<Device>> devices = boundDevices();
+  const auto index = static_cast<std::size_t>(n - 1);
+  if (index >= devices.size() || !devices[index]) return std::nullopt;
+  return devices[index]->path;
 }
 
 bool ComPortResolver::exists(const std::string& comName) const {
@@ -116,36 +119,48 @@ bool ComPortResolver::exists(const std::string& comName) const {
   return isCharDevice(*path);
 }
 
-std::vector<std::string> ComPortResolver::scanDevices() const {
-  if (!options_.comDir.empty()) return {};
+std::vector<ComPortResolver::Device> ComPortResolver::presentDevices() const {
   struct Found {
     std::string name;  // what the order goes by
-    std::string path;
+    Device device;
   };
   std::vector<Found> usb;
   std::vector<std::pair<long, Found>> uarts;
   std::set<std::string> seen;  // real paths
 
-  auto take = [&](const std::string& path) -> bool {
-    if (!isCharDevice(path)) return false;
-    std::optional<std::string> real = realPath(path);
-    return real && seen.insert(*real).second;
-  };
-
   const std::string& dev = options_.devDir;
-  std::vector<std::string> names = listDir(dev);
-  std::sort(names.begin(), names.end(), naturalLess);
-  for (const std::string& name : names) {
-    if ((hasPrefix(name, "ttyUSB") || hasPrefix(name, "ttyACM")) && take(dev + "/" + name)) {
-      usb.push_back({name, dev + "/" + name});
-    }
-  }
-  // by-id links lead to USB adapters whose node names the patterns above may not cover.
+  // The persistent names, by the device they lead to.
+  std::map<std::string, std::string> byIdOf;
   std::vector<std::string> ids = listDir(dev + "/serial/by-id");
   std::sort(ids.begin(), ids.end());
   for (const std::string& id : ids) {
-    std::optional<std::string> real = realPath(dev + "/serial/by-id/" + id);
-    if (real && take(*real)) usb.push_back({baseName(*real), *real});
+    const std::string link = dev + "/serial/by-id/" + id;
+    std::optional<std::string> real = realPath(link);
+    if (real && isCharDevice(*real)) byIdOf.emplace(*real, link);
+  }
+  auto make = [&](const std::string& path, const std::string& real) {
+    auto it = byIdOf.find(real);
+    return Device{path, real, it == byIdOf.end() ? std::string() : it->second};
+  };
+  // The real path of a device not counted yet.
+  auto take = [&](const std::string& path) -> std::optional<std::string> {
+    if (!isCharDevice(path)) return std::nullopt;
+    std::optional<std::string> real = realPath(path);
+    if (!real || !seen.insert(*real).second) return std::nullopt;
+    return real;
+  };
+
+  std::vector<std::string> names = listDir(dev);
+  std::sort(names.begin(), names.end(), naturalLess);
+  for (const std::string& name : names) {
+    if (!hasPrefix(name, "ttyUSB") && !hasPrefix(name, "ttyACM")) continue;
+    if (auto real = take(dev + "/" + name)) usb.push_back({name, make(dev + "/" + name, *real)});
+  }
+  // by-id links lead to USB adapters whose node names the patterns above may not cover.
+  for (const std::string& id : ids) {
+    std::optional<std::string> target = realPath(dev + "/serial/by-id/" + id);
+    if (!target) continue;
+    if (auto real = take(*target)) usb.push_back({baseName(*real), make(*real, *real)});
   }
   std::stable_sort(usb.begin(), usb.end(),
                    [](const Found& a, const Found& b) { return naturalLess(a.name, b.name); });
@@ -155,16 +170,135 @@ std::vector<std::string> ComPortResolver::scanDevices() const {
     std::string number = name.substr(4);
     if (!allDigits(number) || number.size() > 6) continue;
     if (!uartPresent(options_.sysTtyDir, name)) continue;
-    if (take(dev + "/" + name)) uarts.push_back({std::stol(number), {name, dev + "/" + name}});
+    if (auto real = take(dev + "/" + name))
+      uarts.push_back({std::stol(number), {name, make(dev + "/" + name, *real)}});
   }
   std::stable_sort(uarts.begin(), uarts.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  std::vector<std::string> result;
-  for (const Found& f : usb) result.push_back(f.path);
-  for (const auto& u : uarts) result.push_back(u.second.path);
-  if (result.size() > static_cast<std::size_t>(kMaxPorts)) result.resize(kMaxPorts);
+  std::vector<Device> result;
+  for (Found& f : usb) result.push_back(std::move(f.device));
+  for (auto& u : uarts) result.push_back(std::move(u.second.device));
   return result;
+}
+
+std::vector<std::optional<ComPortResolver::Device>> ComPortResolver::boundDevices() const {
+  std::vector<std::optional<Device>> slots(kMaxPorts);
+  if (!options_.comDir.empty()) return {};
+  std::vector<Device> present = presentDevices();
+  auto& bound = *bindings_;
+  // A number keeps its device while the device is there.
+  std::vector<bool> placed(present.size(), false);
+  for (std::size_t n = 0; n < bound.size(); ++n) {
+    if (bound[n].empty()) continue;
+    auto it = std::find_if(present.begin(), present.end(),
+                           [&](const Device& d) { return d.key() == bound[n]; });
+    if (it == present.end()) {
+      bound[n].clear();
+      continue;
+    }
+    slots[n] = *it;
+    placed[static_cast<std::size_t>(it - present.begin())] = true;
+  }
+  // Newcomers take the lowest free numbers, in numbering order.
+  std::size_t free = 0;
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    if (placed[i]) continue;
+    while (free < bound.size() && !bound[free].empty()) ++free;
+    if (free == bound.size()) break;
+    bound[free] = present[i].key();
+    slots[free] = present[i];
+  }
+  while (!slots.empty() && !slots.back()) slots.pop_back();
+  return slots;
+}
+
+std::vector<std::string> ComPortResolver::scanDevices() const {
+  std::vector<std::string> result;
+  for (const auto& d : boundDevices()) result.push_back(d ? d->path : std::string());
+  return result;
+}
+
+std::string ComPortResolver::identity(const std::string& comName) const {
+  int n = portNumber(comName);
+  if (n == 0 || !options_.comDir.empty()) return {};
+  std::vector<std::optional<Device>> devices = boundDevices();
+  const auto index = static_cast<std::size_t>(n - 1);
+  if (index >= devices.size() || !devices[index]) return {};
+  return devices[index]->byId;
+}
+
+std::string ComPortResolver::findIdentity(const std::string& identity) const {
+  if (identity.empty() || !options_.comDir.empty()) return {};
+  std::vector<std::optional<Device>> devices = boundDevices();
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (devices[i] && devices[i]->byId == identity) return "COM" + std::to_string(i + 1);
+  }
+  return {};
+}
+
+std::string ComPortResolver::describe(const std::string& comName) const {
+  int n = portNumber(comName);
+  if (n == 0) return {};
+  if (!options_.comDir.empty()) return describeFolderEntry(comName);
+  std::vector<std::optional<Device>> devices = boundDevices();
+  const auto index = static_cast<std::size_t>(n - 1);
+  if (index >= devices.size() || !devices[index]) return {};
+  const Device& d = *devices[index];
+  if (!d.byId.empty()) return describeById(baseName(d.byId));
+  std::string fromSysfs = describeFromSysfs(d.real);
+  return fromSysfs.empty() ? d.real : fromSysfs;
+}
+
+std::string ComPortResolver::describeFolderEntry(const std::string& comName) const {
+  const std::string entry = options_.comDir + "/" + comName;
+  // A folder entry that names a by-id link tells the adapter; otherwise the device it opens.
+  std::array<char, 4096> target{};
+  ssize_t n = ::readlink(entry.c_str(), target.data(), target.size() - 1);
+  if (n > 0) {
+    std::string link(target.data(), static_cast<std::size_t>(n));
+    if (link.find("/serial/by-id/") != std::string::npos) return describeById(baseName(link));
+  }
+  return realPath(entry).value_or(std::string());
+}
+
+std::string ComPortResolver::describeFromSysfs(const std::string& real) const {
+  // A USB serial device: its tty's device folder lies below the USB device, which names its
+  // product and serial number.
+  std::optional<std::string> node = realPath(options_.sysTtyDir + "/" + baseName(real) + "/device");
+  if (!node) return {};
+  std::string dir = *node;
+  for (int up = 0; up < 4 && !dir.empty(); ++up) {
+    std::ifstream product(dir + "/product");
+    std::string name;
+    if (product && std::getline(product, name) && !name.empty()) {
+      std::ifstream serial(dir + "/serial");
+      std::string number;
+      if (serial && std::getline(serial, number) && !number.empty()) name += " (" + number + ")";
+      return name;
+    }
+    auto slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? std::string() : dir.substr(0, slash);
+  }
+  return {};
+}
+
+std::string ComPortResolver::describeById(const std::string& byIdName) {
+  std::string s = byIdName;
+  auto dash = s.find('-');
+  if (dash != std::string::npos && dash < 8) s = s.substr(dash + 1);  // "usb-", "pci-"
+  // Interface and port suffixes: "-if00", "-if00-port0".
+  auto suffix = s.rfind("-if");
+  if (suffix != std::string::npos) s = s.substr(0, suffix);
+  std::string serial;
+  auto lastUnderscore = s.find_last_of('_');
+  if (lastUnderscore != std::string::npos) {
+    serial = s.substr(lastUnderscore + 1);
+    s = s.substr(0, lastUnderscore);
+  }
+  std::replace(s.begin(), s.end(), '_', ' ');
+  if (s.empty()) return serial;
+  return serial.empty() ? s : s + " (" + serial + ")";
 }
 
 }  // namespace z70

@@ -7,12 +7,15 @@
 
 namespace z70 {
 
-// Answers whether "COMn" stands for an existing device, without opening it.
+// Answers whether "COMn" stands for an existing device, and which, without opening it.
 class PosixPortPresence : public PortPresence {
  public:
   PosixPortPresence() = default;
   explicit PosixPortPresence(ComPortResolver resolver) : resolver_(std::move(resolver)) {}
   bool exists(const std::string& comName) const override;
+  std::string identity(const std::string& comName) const override;
+  std::string findIdentity(const std::string& identity) const override;
+  std::string describe(const std::string& comName) const override;
 
  private:
   ComPortResolver resolver_;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/Trace.h"
+#include "platform/posix/LockOwner.h"
 #include "platform/posix/ParmrkDecoder.h"
 
 namespace z70 {
@@ -145,6 +148,11 @@ int applySettings(int fd, const PosixSerialDevice::Settings& s) {
   return setTermios(fd, t);
 }
 
+// The errors of a device that has gone away (unplugged, hung up).
+bool isGoneErrno(int err) {
+  return err == EIO || err == ENXIO || err == ENODEV;
+}
+
 unsigned markedErrorFor(Parity p) {
   // Without parity only a framing error can mark a byte.
   return p == Parity::None ? unsigned{leFraming} : unsigned{leParity | leFraming};
@@ -201,6 +209,9 @@ struct PosixSerialDevice::Session {
   std::atomic<bool> stopping{false};
   std::atomic<bool> closed{false};
   std::atomic<bool> readerRunning{false};
+  // Set by whoever sees first that the device has gone (the reader or a write): one unplug is
+  // one error notification.
+  std::atomic<int> goneErrno{0};
   std::thread reader;
 
   std::mutex mutex;  // guards the members below
@@ -223,8 +234,9 @@ PosixSerialDevice::~PosixSerialDevice() {
   close();
 }
 
-bool PosixSerialDevice::fail(int errorNumber) {
+bool PosixSerialDevice::fail(int errorNumber, std::optional<PortLockConflict> lock) {
   lastError_ = errorNumber;
+  lockConflict_ = std::move(lock);
   if (onError) onError(errorNumber);
   return false;
 }
@@ -276,12 +288,20 @@ bool PosixSerialDevice::open() {
   if (!real) return fail(errno);
   const std::string device = real.get();
 
-  if (int err = lock_.acquire(lockDir_, device)) return fail(err);
+  if (int err = lock_.acquire(lockDir_, device)) return fail(err, lock_.conflict());
   auto session = std::make_shared<Session>();
   int err = 0;
+  std::optional<PortLockConflict> conflict;
   session->fd.reset(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (session->fd.get() < 0) {
     err = errno;
+  } else if (::flock(session->fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    err = errno == EWOULDBLOCK ? EBUSY : errno;
+    if (err == EBUSY) {
+      LockOwner owner;
+      long pid = owner.flockHolderOf(device);
+      conflict = PortLockConflict{device, pid, owner.commandOf(pid), false};
+    }
   } else if (::ioctl(session->fd.get(), TIOCEXCL) != 0 && errno != ENOTTY) {
     err = errno;
   } else if ((err = applySettings(session->fd.get(), settings_)) == 0) {
@@ -292,7 +312,7 @@ bool PosixSerialDevice::open() {
     lock_.release();
     Trace::write(kTraceClass, "open",
                  name_ + " " + device + " failed, errno " + std::to_string(err));
-    return fail(err);
+    return fail(err, std::move(conflict));
   }
   session->decoder.setMarkedError(markedErrorFor(settings_.parity));
   session->readerRunning = true;
@@ -382,12 +402,22 @@ void PosixSerialDevice::purgeReceive() {
   session_->decoder.reset();
 }
 
+int PosixSerialDevice::writeBudgetMs(std::size_t bytes, const Settings& s) {
+  // Start bit, data bits, parity bit, stop bits.
+  const long bitsPerChar = 1 + s.dataBits + (s.parity == Parity::None ? 0 : 1) + s.stopBits;
+  const long baud = s.baud > 0 ? s.baud : 300;
+  const long wireMs = (static_cast<long>(bytes) * bitsPerChar * 1000 + baud - 1) / baud;
+  return static_cast<int>(wireMs) + kWriteMarginMs;
+}
+
 bool PosixSerialDevice::write(const std::string& bytes) {
   if (!session_) return fail(0);
   const int fd = session_->fd.get();
-  // The kernel's output buffer drains at the baud rate; waiting longer than it takes to send
-  // it means the device stopped taking data.
-  const int stallMs = 4096 * 10 * 1000 / settings_.baud + 2000;
+  // The UI thread waits here: never longer than these bytes need on the wire plus a margin. A
+  // device that stopped taking data (flow control, a stalled adapter) fails the write instead.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::milliseconds(writeBudgetMs(bytes.size(), settings_));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -397,15 +427,24 @@ bool PosixSerialDevice::write(const std::string& bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return fail(ETIMEDOUT);
       pollfd p{fd, POLLOUT, 0};
-      int r = ::poll(&p, 1, stallMs);
+      int r = ::poll(&p, 1, static_cast<int>(left));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return fail(errno);
       if (r == 0) return fail(ETIMEDOUT);
       if ((p.revents & POLLOUT) == 0) return fail(EIO);
       continue;
     }
-    return fail(n < 0 ? errno : EIO);
+    const int err = n < 0 ? errno : EIO;
+    if (isGoneErrno(err) && session_->goneErrno.exchange(err) != 0) {
+      // Already reported (or about to be, by the reader): no second message for one unplug.
+      lastError_ = err;
+      return false;
+    }
+    return fail(err);
   }
   return true;
 }
@@ -513,6 +552,8 @@ void PosixSerialDevice::readerMain(std::shared_ptr<Session> sp, UiDispatcher& ui
     }
     if (vanished != 0) {
       Trace::write(kTraceClass, "reader", "device gone, errno " + std::to_string(vanished));
+      // A write may have seen it first and reported it.
+      if (s.goneErrno.exchange(vanished) != 0) break;
       handOff([dev, vanished] {
         dev->lastError_ = vanished;
         if (dev->onError) dev->onError(vanished);

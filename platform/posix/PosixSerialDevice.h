@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/SerialDevice.h"
@@ -18,6 +19,12 @@ namespace z70 {
 // in order. The hand-off is a post() plus a wait that close() can cancel: a close() on the UI
 // thread, also from inside a notification handler, never waits for a notification that the UI
 // thread itself would have to run.
+//
+// Two locks keep other programs off an open port: the UUCP lock file and an exclusive flock()
+// on the device node (which also holds against the superuser, whom TIOCEXCL does not stop).
+//
+// Writes never wait longer than the wire time of what they write plus kWriteMargin; a device
+// that stops taking data fails the write with ETIMEDOUT.
 //
 // Line errors come from the terminal's parity marking (INPCK + PARMRK) and, where the driver
 // keeps them, from the error counters (TIOCGICOUNT), which also tell overruns. A device that
@@ -51,6 +58,7 @@ class PosixSerialDevice : public SerialDevice {
   bool write(const std::string& bytes) override;
   void purgeReceive() override;
   int lastError() const override { return lastError_; }
+  std::optional<PortLockConflict> lastLockConflict() const override { return lockConflict_; }
 
   // The device the open port uses (symbolic links resolved); empty while closed.
   const std::string& devicePath() const { return devicePath_; }
@@ -60,6 +68,9 @@ class PosixSerialDevice : public SerialDevice {
   // Bytes held for readByte() at most; beyond that received bytes are dropped and reported as
   // a receive buffer overflow.
   static constexpr std::size_t kMaxBuffered = 64 * 1024;
+  // Slack on top of the wire time of a write, for the scheduler and the driver.
+  static constexpr int kWriteMarginMs = 500;
+  // How long writing n bytes may take with the given settings.
 
   struct Settings {
     int baud = 9600;
@@ -67,11 +78,13 @@ class PosixSerialDevice : public SerialDevice {
     int dataBits = 8;
     int stopBits = 1;
   };
+  // How long writing n bytes may take with the given settings: their wire time plus the margin.
+  static int writeBudgetMs(std::size_t bytes, const Settings& s);
 
  private:
   struct Session;
 
-  bool fail(int errorNumber);
+  bool fail(int errorNumber, std::optional<PortLockConflict> lock = std::nullopt);
   // Changes the settings and, while open, puts them on the device; on failure the old ones
   // stay in force and the error is raised.
   void changeSettings(const Settings& wanted);
@@ -84,6 +97,7 @@ class PosixSerialDevice : public SerialDevice {
   std::string name_;
   Settings settings_;
   int lastError_ = 0;
+  std::optional<PortLockConflict> lockConflict_;
   std::string devicePath_;
   UucpLock lock_;
   std::shared_ptr<Session> session_;

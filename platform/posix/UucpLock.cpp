@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/LockOwner.h"
+
 namespace z70 {
 
 namespace {
@@ -89,6 +91,7 @@ long UucpLock::readOwner(const std::string& lockPath) {
 
 int UucpLock::acquire(const std::string& lockDir, const std::string& devicePath) {
   release();
+  conflict_.reset();
   struct stat st {};
   if (lockDir.empty() || ::stat(lockDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
       ::access(lockDir.c_str(), W_OK) != 0) {
@@ -103,8 +106,17 @@ int UucpLock::acquire(const std::string& lockDir, const std::string& devicePath)
     }
     if (err != EEXIST) return err;
     // Our own PID counts as alive too: another port object of this program holds the device.
-    if (processAlive(readOwner(lockPath))) return EBUSY;
-    if (::unlink(lockPath.c_str()) != 0 && errno != ENOENT) return errno;
+    const long owner = readOwner(lockPath);
+    if (processAlive(owner)) {
+      conflict_ = PortLockConflict{lockPath, owner, LockOwner().commandOf(owner), false};
+      return EBUSY;
+    }
+    if (::unlink(lockPath.c_str()) != 0 && errno != ENOENT) {
+      // Typically another user's lock in a sticky folder: group membership cannot help.
+      const int err = errno;
+      conflict_ = PortLockConflict{lockPath, owner, "", true};
+      return err;
+    }
   }
   return EBUSY;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/SerialDevice.h"
 
 namespace z70 {
 
@@ -22,8 +25,11 @@ class UucpLock {
   // Locks devicePath (the real device, symbolic links resolved) in lockDir. Returns 0 when the
   // lock is held afterwards, and also when lockDir is missing or not writable (then nothing is
   // locked); EBUSY when a running process holds it (this one included); another errno when the
-  // lock file cannot be written.
+  // lock file cannot be written or a stale one cannot be removed. conflict() then tells whose
+  // lock it is.
   int acquire(const std::string& lockDir, const std::string& devicePath);
+  // The lock that made the last acquire() fail, when it was someone's lock file.
+  const std::optional<PortLockConflict>& conflict() const { return conflict_; }
   // Removes the lock file when it is still ours.
   void release();
   bool held() const { return !path_.empty(); }
@@ -34,6 +40,7 @@ class UucpLock {
 
  private:
   std::string path_;
+  std::optional<PortLockConflict> conflict_;
 };
 
 }  // namespace z70

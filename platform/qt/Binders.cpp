@@ -1,6 +1,7 @@
 #include "platform/qt/Binders.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <map>
@@ -252,8 +254,27 @@ void bindEdit(z70::Edit& m, QLineEdit* w) {
   });
 }
 
+namespace {
+constexpr int kDetailRole = Qt::UserRole + 1;
+
+// Shows an entry's second text beside it in the drop-down list only; the box's text stays the
+// entry's own.
+class DetailDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QString detail = index.data(kDetailRole).toString();
+    if (!detail.isEmpty()) option->text += QStringLiteral("   ") + detail;
+  }
+};
+}  // namespace
+
 void bindComboBox(z70::ComboBox& m, QComboBox* w) {
   bindControl(m, w);
+  w->setItemDelegate(new DetailDelegate(w));
   auto echo = std::make_shared<bool>(false);
   w->setEditable(m.style == z70::ComboBox::Style::DropDown);
   if (w->lineEdit())
@@ -286,9 +307,21 @@ void bindComboBox(z70::ComboBox& m, QComboBox* w) {
     for (auto& s : m.items()) items << toQ(s);
     QStringList current;
     for (int i = 0; i < w->count(); ++i) current << w->itemText(i);
-    if (current != items) {
+    QStringList details;
+    for (auto& d : m.details()) details << toQ(d);
+    QStringList currentDetails;
+    for (int i = 0; i < w->count(); ++i) currentDetails << w->itemData(i, kDetailRole).toString();
+    if (current != items || currentDetails != details) {
       w->clear();
       w->addItems(items);
+      int widest = 0;
+      for (int i = 0; i < details.size() && i < w->count(); ++i) {
+        w->setItemData(i, details[i], kDetailRole);
+        widest =
+            std::max(widest, w->fontMetrics().horizontalAdvance(items[i] + "   " + details[i]));
+      }
+      // The list is as wide as its longest entry with its detail, even beyond the box.
+      w->view()->setMinimumWidth(widest + 32);
     }
     w->setCurrentIndex(m.itemIndex());
     if (w->isEditable() && w->currentText() != toQ(m.text())) w->setEditText(toQ(m.text()));
@@ -382,6 +415,8 @@ void bindProgressBar(z70::ProgressBar& m, QProgressBar* w) {
 void bindMemo(z70::Memo& m, QPlainTextEdit* w) {
   bindControl(m, w);
   w->setReadOnly(true);
+  // The toolkit drops its oldest lines as the model does.
+  w->setMaximumBlockCount(static_cast<int>(m.maxLines));
   QPointer<QPlainTextEdit> guard(w);
   m.onLineAdded = [guard](const std::string& line) {
     if (guard) guard->appendPlainText(toQ(line));
@@ -633,6 +668,10 @@ class FormFilter : public QObject {
         f_.resized();
         break;
       }
+      case QEvent::Move:
+        // Where the user put the window: other windows are placed beside it.
+        syncBounds(true);
+        break;
       case QEvent::WindowActivate:
         f_.activated();
         break;
@@ -657,9 +696,10 @@ class FormFilter : public QObject {
   bool constrained = false;
 
  private:
-  void syncBounds() {
+  void syncBounds(bool position = false) {
     QSize s = w_->size();
-    if (f_.width() != s.width() || f_.height() != s.height()) {
+    const bool moved = position && (f_.left() != w_->x() || f_.top() != w_->y());
+    if (moved || f_.width() != s.width() || f_.height() != s.height()) {
       syncing = true;
       f_.setBounds(w_->x(), w_->y(), s.width(), s.height());
       syncing = false;

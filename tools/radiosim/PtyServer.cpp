@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -119,8 +120,28 @@ bool PtyServer::start(std::string* error) {
   }
   readSettings();
   stopping_ = false;
+  flooding_ = options_.floodAtStart;
   thread_ = std::thread([this] { loop(); });
+  floodThread_ = std::thread([this] { floodLoop(); });
   return true;
+}
+
+void PtyServer::setFlooding(bool on) {
+  flooding_ = on;
+}
+
+void PtyServer::floodLoop() {
+  const int rate = options_.floodRate > 0 ? options_.floodRate : kDefaultFloodRate;
+  // Bursts every 10 ms keep the rate without a wake-up per line.
+  const int perBurst = std::max(1, rate / 100);
+  const std::string payload(48, 'x');
+  while (!waitOrStop(10)) {
+    if (!flooding_) continue;
+    std::string burst;
+    for (int i = 0; i < perBurst; ++i)
+      burst += "FLOOD " + std::to_string(floodLines_++) + " " + payload + "\r\n";
+    send(burst);
+  }
 }
 
 void PtyServer::stop() {
@@ -130,6 +151,7 @@ void PtyServer::stop() {
     [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
   }
   if (thread_.joinable()) thread_.join();
+  if (floodThread_.joinable()) floodThread_.join();
   shutdown();
 }
 
@@ -200,6 +222,7 @@ bool PtyServer::writeSome(const char* data, std::size_t size) {
 }
 
 void PtyServer::send(const std::string& bytes) {
+  std::lock_guard<std::mutex> g(sendMutex_);
   if (!options_.wireSpeed) {
     writeSome(bytes.data(), bytes.size());
     return;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,7 +20,12 @@ class PtyServer {
     std::filesystem::path comDir;  // empty: the port is not published
     std::string comName = "COM1";
     bool wireSpeed = false;  // send each byte after its time on the wire (10 bits)
+    // Lines per second of unsolicited traffic while flooding (a radio left in data mode that
+    // forwards the network's traffic); 0: kDefaultFloodRate.
+    int floodRate = 0;
+    bool floodAtStart = false;
   };
+  static constexpr int kDefaultFloodRate = 2000;
 
   PtyServer(RadioSim& sim, Options options);
   ~PtyServer();
@@ -32,6 +38,11 @@ class PtyServer {
   void stop();
   // The port vanishes under the program at once: the master closes mid-conversation.
   void vanish();
+  // Starts or stops the flood of complete lines ("FLOOD n ..."), sent between the replies.
+  void setFlooding(bool on);
+  bool flooding() const { return flooding_; }
+  // Flood lines sent so far.
+  long floodLines() const { return floodLines_; }
 
   const std::string& slavePath() const { return slavePath_; }
   // The published symlink; empty when none.
@@ -46,6 +57,7 @@ class PtyServer {
   // Waits ms milliseconds; true when a stop came meanwhile.
   bool waitOrStop(int ms);
   void send(const std::string& bytes);
+  void floodLoop();
   bool writeSome(const char* data, std::size_t size);
   void shutdown();
 
@@ -60,6 +72,10 @@ class PtyServer {
   std::atomic<int> baud_{9600};
   std::atomic<int> stopBits_{1};
   std::thread thread_;
+  std::thread floodThread_;
+  std::mutex sendMutex_;  // one line at a time on the wire: replies and flood do not interleave
+  std::atomic<bool> flooding_{false};
+  std::atomic<long> floodLines_{0};
 };
 
 }  // namespace z70::radiosim

@@ -18,7 +18,7 @@ namespace {
 
 const char* kUsage =
     "usage: radiosim [--com-dir DIR] [--com NAME] [--network FILE] [--log FILE] [--dump FILE]\n"
-    "                [--reply-delay-ms N] [--wire-speed] [--seed N]\n";
+    "                [--reply-delay-ms N] [--wire-speed] [--seed N] [--flood N]\n";
 
 std::optional<long> number(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--wire-speed") {
       portOptions.wireSpeed = true;
     } else if (arg == "--com-dir" || arg == "--com" || arg == "--network" || arg == "--log" ||
-               arg == "--dump" || arg == "--reply-delay-ms" || arg == "--seed") {
+               arg == "--dump" || arg == "--reply-delay-ms" || arg == "--seed" ||
+               arg == "--flood") {
       auto v = value();
       if (!v) return usage(arg + " needs a value");
       if (arg == "--com-dir") portOptions.comDir = *v;
@@ -61,10 +62,13 @@ int main(int argc, char** argv) {
       if (arg == "--network") networkFile = *v;
       if (arg == "--log") logFile = *v;
       if (arg == "--dump") dumpFile = *v;
-      if (arg == "--reply-delay-ms" || arg == "--seed") {
+      if (arg == "--reply-delay-ms" || arg == "--seed" || arg == "--flood") {
         auto n = number(*v);
         if (!n) return usage(arg + " needs a number");
-        if (arg == "--seed") {
+        if (arg == "--flood") {
+          portOptions.floodRate = static_cast<int>(*n);
+          portOptions.floodAtStart = *n > 0;
+        } else if (arg == "--seed") {
           simOptions.seed = static_cast<unsigned>(*n);
         } else {
           simOptions.replyDelayMs = static_cast<int>(*n);
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGUSR1);
+  sigaddset(&signals, SIGUSR2);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   PtyServer server(sim, portOptions);
@@ -119,7 +124,10 @@ int main(int argc, char** argv) {
   std::cout << server.slavePath() << std::endl;
 
   int sig = 0;
-  while (sigwait(&signals, &sig) != 0) {
+  for (;;) {
+    if (sigwait(&signals, &sig) != 0) continue;
+    if (sig != SIGUSR2) break;
+    server.setFlooding(!server.flooding());
   }
   if (sig == SIGUSR1) {
     server.vanish();

@@ -19,16 +19,25 @@ void ensureApplication() {
   }
 }
 
-ProgramRig::ProgramRig(std::vector<std::string> simArgs) : sim(std::move(simArgs)) {
+ProgramRig::ProgramRig(std::vector<std::string> simArgs, DeviceLayer layer)
+    : sim(std::move(simArgs)) {
   ensureApplication();
   // COM ports resolve in the simulator's folder only; the UUCP lock stays private too.
   setenv("Z70_COM_DIR", sim.comDir().c_str(), 1);
   setenv("Z70_LOCK_DIR", sim.comDir().c_str(), 1);
   settings = std::make_unique<qt::QtSettingsStore>(userDir.path(), systemDir.path());
-  serial = std::make_unique<PosixSerialDevice>(ui);
-  presence = std::make_unique<PosixPortPresence>();
-  program = std::make_unique<Program>(Program::Services{
-      *settings, dialogs, clock, ui, *serial, *presence, "/opt/z70/bin/z70config", {}});
+  ComPortResolver resolver;  // one binding of COM names for the device and the port list
+  serial = std::make_unique<PosixSerialDevice>(ui, resolver);
+  presence = std::make_unique<PosixPortPresence>(resolver);
+  program =
+      std::make_unique<Program>(Program::Services{*settings,
+                                                  dialogs,
+                                                  clock,
+                                                  ui,
+                                                  layer.serial ? *layer.serial : *serial,
+                                                  layer.presence ? *layer.presence : *presence,
+                                                  "/opt/z70/bin/z70config",
+                                                  {}});
   views = std::make_unique<qt::ProgramView>(*program);
   program->start();
   QApplication::processEvents();
@@ -52,6 +61,8 @@ bool ProgramRig::waitFor(const std::function<bool()>& pred, std::chrono::millise
   return true;
 }
 
-QWidget* ProgramRig::widget(const Control& c) const { return qt::widgetFor(c); }
+QWidget* ProgramRig::widget(const Control& c) const {
+  return qt::widgetFor(c);
+}
 
 }  // namespace z70::test

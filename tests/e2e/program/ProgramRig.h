@@ -23,9 +23,15 @@ namespace z70::test {
 
 // The whole program with its Qt views, offscreen, its COM1 served by the radio simulator.
 // Settings live in temporary folders; message boxes are scripted and recorded.
+// A device layer of the test's own instead of the real one (the simulator still runs).
+struct DeviceLayer {
+  SerialDevice* serial = nullptr;
+  PortPresence* presence = nullptr;
+};
+
 class ProgramRig {
  public:
-  explicit ProgramRig(std::vector<std::string> simArgs = {});
+  explicit ProgramRig(std::vector<std::string> simArgs = {}, DeviceLayer layer = DeviceLayer());
   ~ProgramRig();
 
   // Processes events until pred() holds; false when the time ran out.

@@ -1,17 +1,26 @@
 // Runs the whole program against the radio simulator on a real display and captures the screen
 // with ImageMagick's import, for the documentation's screenshots. Boxes are the real ones.
 //
-//   program_shots local-type0|local-type1|range|comport|terminal|progress-get OUT.png
+//   program_shots local-type0|local-type1|range|comport|terminal|permission|progress-get OUT.png
 //
 // local-typeN: "&Get Local Radio Parameters" from a radio of that type; captured after its
 //              completion box was closed.
 // range:       after a get, "Set Radio" with group ID 70; captured while the message is open.
-// comport:     the COM port window, its port open on the simulator.
+// comport:     the COM port window, its port open on the simulator, its port list open with
+//              the device names (COM1 reaches the simulator through a by-id style link).
+// permission:  start-up with a port this user may not open (run as root: the program drops to
+//              nobody, the simulator's terminal stays root's); the display must admit any
+//              client (xvfb-run -s -ac).
 // terminal:    the terminal window after "+++" and "ATI" typed into it.
 // progress-get: a get at 1200 baud with the bytes at wire speed; captured while its progress
 //              bar runs.
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -21,6 +30,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,19 +109,19 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: program_shots local-type0|local-type1|range|comport|terminal|"
-                 "progress-get OUT\n");
+                 "permission|progress-get OUT\n");
     return 2;
   }
   const std::string what = argv[1];
   const QString out = QString::fromLocal8Bit(argv[2]);
-  QApplication app(argc, argv);
-  z70::qt::applyProgramFont();
 
-  QTemporaryDir work;
+  char workTemplate[] = "/tmp/z70-shots-XXXXXX";
+  if (!mkdtemp(workTemplate)) return 1;
+  const std::string work = workTemplate;
   const int type = what == "local-type1" ? 1 : 0;
   const bool slowWire = what == "progress-get";
-  const auto network = z70::test::writeNetworkFile(
-      work.path().toStdString(), networkFor(type) + (slowWire ? "baud=1200\n" : ""));
+  const auto network =
+      z70::test::writeNetworkFile(work, networkFor(type) + (slowWire ? "baud=1200\n" : ""));
   std::vector<std::string> simArgs = {"--network", network.string()};
   if (slowWire) simArgs.push_back("--wire-speed");
   z70::test::SimProcess sim(simArgs);
@@ -121,8 +131,32 @@ int main(int argc, char** argv) {
   }
   setenv("Z70_COM_DIR", sim.comDir().c_str(), 1);
   setenv("Z70_LOCK_DIR", sim.comDir().c_str(), 1);
+  namespace fs = std::filesystem;
+  if (what == "comport") {
+    // COM1 leads to the simulator through a by-id style name, as a USB cable's would.
+    const fs::path byId =
+        sim.comDir() / "serial/by-id/usb-Z70_Radio_Programming_Cable_SIM0001-if00-port0";
+    fs::create_directories(byId.parent_path());
+    fs::create_symlink(sim.slavePath(), byId);
+    fs::remove(sim.comDir() / "COM1");
+    fs::create_symlink(byId, sim.comDir() / "COM1");
+  }
+  if (what == "permission" && ::geteuid() == 0) {
+    // The terminal stays root's and closed to others; the program runs as nobody.
+    ::chmod(sim.slavePath().c_str(), 0600);
+    ::chmod(sim.comDir().c_str(), 0755);
+    ::chmod(work.c_str(), 0777);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      std::fprintf(stderr, "cannot become nobody\n");
+      return 1;
+    }
+    setenv("HOME", work.c_str(), 1);
+  }
+  QApplication app(argc, argv);
+  z70::qt::applyProgramFont();
 
-  z70::qt::QtSettingsStore settings(work.path() + "/user", work.path() + "/system");
+  z70::qt::QtSettingsStore settings(QString::fromStdString(work + "/user"),
+                                    QString::fromStdString(work + "/system"));
   const std::string executable = "/opt/z70/bin/z70config";
   if (slowWire) {
     // The port's remembered settings: COM1 at 1200 baud, like the radio.
@@ -138,8 +172,9 @@ int main(int argc, char** argv) {
   z70::qt::QtDialogs dialogs;
   z70::SystemClock clock;
   z70::qt::QtUiDispatcher ui;
-  z70::PosixSerialDevice serial(ui);
-  z70::PosixPortPresence presence;
+  z70::ComPortResolver resolver;
+  z70::PosixSerialDevice serial(ui, resolver);
+  z70::PosixPortPresence presence(resolver);
   z70::Program program({settings, dialogs, clock, ui, serial, presence, executable, {}});
   z70::qt::ProgramView views(program, &dialogs);
   program.start();
@@ -198,12 +233,26 @@ int main(int argc, char** argv) {
   } else if (what == "comport") {
     QTimer::singleShot(500, [&] {
       // The COM port window is modal: captured and closed from inside its own loop.
-      QTimer::singleShot(1200, [&] {
+      QTimer::singleShot(900, [&] {
+        if (auto* box =
+                qobject_cast<QComboBox*>(z70::qt::widgetFor(program.comPortWindow().comPortNumber)))
+          box->showPopup();
+      });
+      QTimer::singleShot(1800, [&] {
         capture(out);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         finish();
       });
       w.configCom->click();
+    });
+  } else if (what == "permission") {
+    whenBoxShows("permission", [&](QMessageBox* box) {
+      QTimer::singleShot(800, [&, box] {
+        capture(out);
+        box->accept();
+        finish();
+      });
     });
   } else if (what == "terminal") {
     QTimer::singleShot(500, [&] {
@@ -230,5 +279,7 @@ int main(int argc, char** argv) {
   }
   const int rc = QApplication::exec();
   ui.shutdown();
+  std::error_code ec;
+  fs::remove_all(work, ec);
   return rc;
 }

@@ -19,7 +19,7 @@ bool isTimeStamped(const std::string& line) {
   if (line.size() < shape.size()) return false;
   for (size_t i = 0; i < shape.size(); ++i) {
     char c = line[i];
-    bool ok = shape[i] == 'd' ? (c >= '0' && c <= '9')
+    bool ok = shape[i] == 'd'   ? (c >= '0' && c <= '9')
               : shape[i] == '?' ? (c == '<' || c == '>')
                                 : c == shape[i];
     if (!ok) return false;
@@ -40,7 +40,7 @@ TEST(TerminalSession, TypedAtiReachesTheRadioAndRepliesAreShownWithTimeStamps) {
   ProgramRig rig;
   ASSERT_TRUE(rig.sim.started());
   TPort& port = rig.program->comPortWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return port.portIsOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
   EXPECT_EQ(port.currentPort(), "COM1");
   // The main window's status bar shows the port's settings from the start.
   EXPECT_EQ(rig.program->mainWindow().comPortStatus.panelText(0), "COM1:9600,8,n,1");
@@ -53,9 +53,8 @@ TEST(TerminalSession, TypedAtiReachesTheRadioAndRepliesAreShownWithTimeStamps) {
   ASSERT_TRUE(rig.waitFor([&] { return term.termScreen.lines().size() == 2; }));
   typeLine(rig, "ATI");
   ASSERT_TRUE(rig.waitFor([&] {
-    auto& lines = term.termScreen.lines();
-    return !lines.empty() && lines.back().find(" > OK") != std::string::npos &&
-           lines.size() == 5;
+    const auto lines = term.termScreen.lines();
+    return !lines.empty() && lines.back().find(" > OK") != std::string::npos && lines.size() == 5;
   })) << term.termScreen.text();
 
   // What reached the radio: exactly the typed commands, each ended by CR alone.
@@ -70,8 +69,8 @@ TEST(TerminalSession, TypedAtiReachesTheRadioAndRepliesAreShownWithTimeStamps) {
     ASSERT_TRUE(isTimeStamped(line)) << line;
     texts.push_back(line.substr(12));
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{" < +++", " > OK", " < ATI", " > QVE Z70 V2.14",
-                                             " > OK"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{" < +++", " > OK", " < ATI", " > QVE Z70 V2.14", " > OK"}));
   // The widget shows the same lines.
   auto* screen = qobject_cast<QPlainTextEdit*>(rig.widget(term.termScreen));
   ASSERT_NE(screen, nullptr);
@@ -83,7 +82,7 @@ TEST(TerminalSession, HiddenTerminalRecordsNothing) {
   ProgramRig rig;
   ASSERT_TRUE(rig.sim.started());
   TPort& port = rig.program->comPortWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return port.portIsOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
   port.sendCommand("+++");
   ASSERT_TRUE(rig.waitFor([&] { return contains(rig.sim.log(), "> OK"); }));
   EXPECT_TRUE(rig.program->terminalWindow().termScreen.lines().empty());

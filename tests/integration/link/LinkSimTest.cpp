@@ -230,11 +230,12 @@ TEST(LinkSim, APortThatVanishesMidReadIsClosedAndTheCommandsEnabledAgain) {
     return std::find(got.begin(), got.end(), "ATS5?") != got.end();
   }));
   rig.server().vanish();
-  ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 0 && !rig.port().portIsOpen(); }));
+  ASSERT_TRUE(
+      rig.pumpUntil([&] { return rig.dialogs.count() > 0 && !rig.port().device().isOpen(); }));
   ASSERT_TRUE(rig.pumpUntil([&] { return rig.exec->monitor()->isIdle(); }));
   rig.ui.pumpFor(200ms);
   EXPECT_EQ(rig.dialogs.texts(), (Lines{"The communication port is no longer available."}));
-  EXPECT_FALSE(rig.port().portIsOpen());
+  EXPECT_FALSE(rig.port().device().isOpen());
   EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
   EXPECT_EQ(rig.main.windowEnables(), (std::vector<bool>{false, true}));
   EXPECT_EQ(rig.port().statusText(), "Idle");

@@ -66,8 +66,8 @@ class SimLinkRig {
     presence_ = std::make_unique<PosixPortPresence>(ComPortResolver(where));
     device_ = std::make_unique<PosixSerialDevice>(ui, ComPortResolver(where), dir_.string());
     port_ = std::make_unique<TPort>(*device_, *presence_, settings_, kSettingsKey, ui, dialogs);
-    port_->setRxWait(
-        [this](std::chrono::milliseconds) { return port_->serialRxEvent().wait(config_.rxWait); });
+    port_->receivePath().setRxWait(
+        [this](std::chrono::milliseconds) { return port_->receivePath().serialRxEvent().wait(config_.rxWait); });
     link_ = std::make_unique<TPortLink>(*port_);
     exec = std::make_unique<PollExec>(ui, dialogs, *link_, main, config.timing);
     exec->createMonitor();
@@ -81,14 +81,14 @@ class SimLinkRig {
     exec->monitor()->waitForEnd();
     exec.reset();
     port_->setCommErrorRecord(nullptr);
-    port_->closePort();
+    port_->device().close();
     ui.processEvents();
     server_->stop();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
 
-  bool ready() const { return started_ && port_->portIsOpen(); }
+  bool ready() const { return started_ && port_->device().isOpen(); }
   std::string why() const {
     std::string s = started_ ? "" : "sim not started; ";
     for (const auto& t : dialogs.texts()) s += t + "; ";

@@ -14,10 +14,10 @@ namespace z70::test {
 class TPortLink : public TlinkPort {
  public:
   explicit TPortLink(TPort& port) : port_(port) {}
-  bool isOpen() override { return port_.portIsOpen(); }
-  bool writeCommand(const std::string& bytes) override { return port_.writePort(bytes); }
-  void FlushSerialRx() override { port_.FlushSerialRx(); }
-  bool GetCommErrFlag() override { return port_.GetCommErrFlag(); }
+  bool isOpen() override { return port_.device().isOpen(); }
+  bool writeCommand(const std::string& bytes) override { return port_.device().write(bytes); }
+  void FlushSerialRx() override { port_.receivePath().FlushSerialRx(); }
+  bool GetCommErrFlag() override { return port_.receivePath().GetCommErrFlag(); }
   int retrieveBaudRate() override { return port_.retrieveBaudRate(); }
   void addLine(const std::string&) override {}
   void updateStatus(const std::string& text, TstatusKind kind) override {
@@ -25,12 +25,12 @@ class TPortLink : public TlinkPort {
   }
   void showStatus() override { port_.showStatus(); }
   bool closePort() override {
-    port_.closePort();
-    return !port_.portIsOpen();
+    port_.device().close();
+    return !port_.device().isOpen();
   }
   std::string commErrorText(int errorNumber) override { return z70::commErrorText(errorNumber); }
-  bool takeReplyLine(std::string& line) override { return port_.takeReplyLine(line); }
-  void resetRxEvent() override { port_.resetRxEvent(); }
+  bool takeReplyLine(std::string& line) override { return port_.receivePath().takeReplyLine(line); }
+  void resetRxEvent() override { port_.receivePath().resetRxEvent(); }
 
  private:
   TPort& port_;

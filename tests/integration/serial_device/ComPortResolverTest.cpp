@@ -152,5 +152,79 @@ TEST_F(DeviceTreeTest, AnEmptyTreeHasNoPorts) {
   EXPECT_FALSE(PosixPortPresence(r).exists("COM1"));
 }
 
+// ---- Numbers stay with their devices; by-id finds a device again
+
+TEST_F(DeviceTreeTest, AComNameStaysWithItsDeviceWhileAnotherIsUnplugged) {
+  std::string a = addNode("ttyUSB0");
+  std::string b = addNode("ttyUSB1");
+  ComPortResolver r = resolver();
+  ASSERT_EQ(r.scanDevices(), (std::vector<std::string>{dev / "ttyUSB0", dev / "ttyUSB1"}));
+  // Unplugging the first adapter does not move the second one to COM1.
+  fs::remove(dev / "ttyUSB0");
+  EXPECT_EQ(r.scanDevices(), (std::vector<std::string>{"", dev / "ttyUSB1"}));
+  EXPECT_FALSE(r.resolve("COM1"));
+  EXPECT_EQ(r.resolve("COM2"), dev / "ttyUSB1");
+  // A copy (the presence test beside the device) sees the same binding.
+  ComPortResolver copy = r;
+  EXPECT_EQ(copy.resolve("COM2"), dev / "ttyUSB1");
+  EXPECT_FALSE(PosixPortPresence(copy).exists("COM1"));
+  // A newcomer takes the free number.
+  addNode("ttyUSB2");
+  EXPECT_EQ(r.scanDevices(), (std::vector<std::string>{dev / "ttyUSB2", dev / "ttyUSB1"}));
+}
+
+TEST_F(DeviceTreeTest, AStoredByIdIdentityFindsItsDeviceAfterARePlug) {
+  std::string a = addNode("ttyUSB0");
+  std::string b = addNode("ttyUSB1");
+  const std::string idA = dev / "serial/by-id/usb-Maker_Serial_Cable_A1B2-if00-port0";
+  const std::string idB = dev / "serial/by-id/usb-Other_Adapter_X9-if00";
+  fs::create_symlink("../../ttyUSB0", idA);
+  fs::create_symlink("../../ttyUSB1", idB);
+  ComPortResolver r = resolver();
+  EXPECT_EQ(r.identity("COM1"), idA);
+  EXPECT_EQ(r.identity("COM2"), idB);
+  EXPECT_EQ(r.describe("COM1"), "Maker Serial Cable (A1B2)");
+  EXPECT_EQ(r.describe("COM2"), "Other Adapter (X9)");
+
+  // Both unplugged; B comes back first and takes COM1, then A comes back as COM2 on another
+  // node name.
+  fs::remove(dev / "ttyUSB0");
+  fs::remove(dev / "ttyUSB1");
+  fs::remove(idA);
+  fs::remove(idB);
+  EXPECT_TRUE(r.scanDevices().empty());
+  fs::create_symlink(b, dev / "ttyUSB0");
+  fs::create_symlink("../../ttyUSB0", idB);
+  EXPECT_EQ(r.findIdentity(idB), "COM1");
+  EXPECT_EQ(r.findIdentity(idA), "");
+  fs::create_symlink(a, dev / "ttyUSB3");
+  fs::create_symlink("../../ttyUSB3", idA);
+  EXPECT_EQ(r.findIdentity(idA), "COM2");
+  EXPECT_EQ(r.resolve("COM2"), dev / "ttyUSB3");
+  PosixPortPresence presence(r);
+  EXPECT_EQ(presence.findIdentity(idA), "COM2");
+  EXPECT_EQ(presence.describe("COM2"), "Maker Serial Cable (A1B2)");
+}
+
+TEST(ComPortDescription, ReadsAdapterAndSerialNumberFromTheById) {
+  const struct {
+    const char* byId;
+    const char* text;
+  } cases[] = {
+      {"usb-FTDI_FT232R_USB_UART_A12345-if00-port0", "FTDI FT232R USB UART (A12345)"},
+      {"usb-1a86_USB2.0-Ser_-if00-port0", "1a86 USB2.0-Ser"},
+      {"pci-Maker_Card_77-if01", "Maker Card (77)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ComPortResolver::describeById(c.byId), c.text) << c.byId;
+}
+
+TEST_F(ComFolderTest, DescribesAFolderEntryByTheDeviceItOpens) {
+  ASSERT_TRUE(fs::exists(com / "COM1"));
+  PosixPortPresence presence(ComPortResolver(ComPortResolver::Options{.comDir = com.path()}));
+  EXPECT_EQ(presence.describe("COM1"), fs::canonical(com / "COM1").string());
+  EXPECT_EQ(presence.identity("COM1"), "");
+  EXPECT_EQ(presence.describe("COM2"), "");
+}
+
 }  // namespace
 }  // namespace z70

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -322,13 +325,26 @@ TEST_F(PosixSerialDeviceTest, AVanishedDeviceIsReportedOnceAndTheReaderStops) {
   EXPECT_EQ(events, (std::vector<std::string>{"rx", "error 5"}));
   EXPECT_TRUE(onUiThread);
 
-  // The port stays open until it is closed; writing to it fails with the device's error.
+  // The port stays open until it is closed; writing to it fails with the device's error, which
+  // was reported once already: one unplug, one notification.
   EXPECT_TRUE(dev->isOpen());
   EXPECT_FALSE(dev->write("ATI\r"));
-  EXPECT_EQ(errors, (std::vector<int>{EIO, EIO}));
+  EXPECT_EQ(dev->lastError(), EIO);
+  EXPECT_EQ(errors, std::vector<int>{EIO});
   dev->close();
   EXPECT_FALSE(dev->isOpen());
   EXPECT_TRUE(fs::is_empty(locks.path()));
+}
+
+TEST_F(PosixSerialDeviceTest, AWriteThatSeesTheDeviceGoneFirstIsTheOnlyReport) {
+  ASSERT_TRUE(dev->open());
+  pty.closeMaster();
+  // Not pumping: the reader's notification, if any, waits for the UI thread.
+  EXPECT_FALSE(dev->write("ATI\r"));
+  EXPECT_EQ(dev->lastError(), EIO);
+  ASSERT_TRUE(ui.pumpUntil([&] { return !dev->readerRunning(); }, kWait));
+  ui.pumpFor(50ms);
+  EXPECT_EQ(errors, std::vector<int>{EIO});
 }
 
 TEST_F(PosixSerialDeviceTest, PurgeDiscardsWhatWasNotRead) {
@@ -475,6 +491,139 @@ TEST_F(PosixSerialDeviceTest, OpensWithoutLockFilesWhenTheFolderIsMissing) {
       ui, ComPortResolver(ComPortResolver::Options{.comDir = com.path()}), locks / "absent");
   d->setDeviceName("COM1");
   EXPECT_TRUE(d->open()) << d->lastError();
+}
+
+// ---- Whose lock keeps the port closed
+
+std::string commandOf(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+TEST_F(PosixSerialDeviceTest, ALockFileOfARunningProgramNamesTheLockAndItsOwner) {
+  pid_t owner = ::fork();
+  ASSERT_GE(owner, 0);
+  if (owner == 0) {
+    ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until the child runs "sleep", its name is ours.
+  for (int i = 0; i < 200 && commandOf(owner) != "sleep"; ++i) std::this_thread::sleep_for(5ms);
+  const std::string lockFile = locks / UucpLock::fileName(pty.slavePath());
+  char text[16];
+  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(owner));
+  std::ofstream(lockFile) << text;
+  EXPECT_FALSE(dev->open());
+  EXPECT_EQ(dev->lastError(), EBUSY);
+  EXPECT_EQ(dev->lastLockConflict(),
+            (PortLockConflict{lockFile, static_cast<long>(owner), "sleep", false}));
+  ::kill(owner, SIGKILL);
+  ::waitpid(owner, nullptr, 0);
+  // The owner gone, the lock is stale and taken over; no conflict is left over.
+  EXPECT_TRUE(dev->open()) << dev->lastError();
+  dev->close();
+  dev->setDeviceName("COM7");
+  EXPECT_FALSE(dev->open());
+  EXPECT_EQ(dev->lastError(), ENOENT);
+  EXPECT_EQ(dev->lastLockConflict(), std::nullopt);
+}
+
+TEST_F(PosixSerialDeviceTest, AnExclusiveLockOnTheDeviceKeepsThePortClosedEvenWithoutALockFile) {
+  // Another program (a superuser's, whom TIOCEXCL does not stop) holds the device with flock.
+  int other = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(dev->open());
+  EXPECT_EQ(dev->lastError(), EBUSY);
+  EXPECT_EQ(errors, std::vector<int>{EBUSY});
+  EXPECT_EQ(dev->lastLockConflict(),
+            (PortLockConflict{fs::canonical(pty.slavePath()).string(),
+                              static_cast<long>(::getpid()), commandOf(::getpid()), false}));
+  // No lock file is left behind by the failed open.
+  EXPECT_TRUE(fs::is_empty(locks.path()));
+  ::close(other);
+  EXPECT_TRUE(dev->open()) << dev->lastError();
+  // And we hold the device the same way now.
+  int third = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (third >= 0) {
+    EXPECT_NE(::flock(third, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    ::close(third);
+  } else {
+    EXPECT_EQ(errno, EBUSY);  // TIOCEXCL, for a user other than the superuser
+  }
+}
+
+TEST_F(PosixSerialDeviceTest, AStaleLockFileOfAnotherUserIsNamedAsSuch) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
+  // A shared lock folder (sticky, as /var/lock) with a stale lock of root's; nobody may not
+  // remove it.
+  ASSERT_EQ(::chmod(locks.path().c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(com.path().c_str(), 0755), 0);
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string lockFile = locks / UucpLock::fileName(pty.slavePath());
+  char text[16];
+  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(dead));
+  std::ofstream(lockFile) << text;
+  ASSERT_EQ(::chmod(pty.slavePath().c_str(), 0666), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 100;
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      QueueUiDispatcher childUi;
+      PosixSerialDevice d(childUi, ComPortResolver(ComPortResolver::Options{.comDir = com.path()}),
+                          locks.path());
+      d.setDeviceName("COM1");
+      const auto want = PortLockConflict{lockFile, static_cast<long>(dead), "", true};
+      code = !d.open() && d.lastError() == EPERM && d.lastLockConflict() == want ? 0 : 1;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists(lockFile));
+}
+
+// ---- Writes are bounded by their wire time
+
+TEST(PosixSerialDeviceWrite, TheBudgetIsTheWireTimePlusTheMargin) {
+  using S = PosixSerialDevice::Settings;
+  const int margin = PosixSerialDevice::kWriteMarginMs;
+  EXPECT_EQ(PosixSerialDevice::writeBudgetMs(3, S{300, Parity::None, 8, 1}), 100 + margin);
+  EXPECT_EQ(PosixSerialDevice::writeBudgetMs(3, S{300, Parity::Even, 7, 2}), 110 + margin);
+  EXPECT_EQ(PosixSerialDevice::writeBudgetMs(4096, S{300, Parity::None, 8, 1}), 136534 + margin);
+  EXPECT_EQ(PosixSerialDevice::writeBudgetMs(5, S{38400, Parity::None, 8, 1}), 2 + margin);
+  EXPECT_EQ(PosixSerialDevice::writeBudgetMs(0, S{9600, Parity::None, 8, 1}), margin);
+}
+
+TEST_F(PosixSerialDeviceTest, AStalledDeviceFailsTheWriteWithinItsBudget) {
+  dev->setBaudRate(38400);
+  ASSERT_TRUE(dev->open());
+  // Nobody reads the other side: the terminal's buffer fills, then a write must give up.
+  const std::string chunk(1024, 'x');
+  const int budget = PosixSerialDevice::writeBudgetMs(
+      chunk.size(), PosixSerialDevice::Settings{38400, Parity::None, 8, 1});
+  bool failed = false;
+  long slowest = 0;
+  for (int i = 0; i < 4096 && !failed; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    failed = !dev->write(chunk);
+    slowest = std::max<long>(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+  }
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(dev->lastError(), ETIMEDOUT);
+  EXPECT_EQ(errors, std::vector<int>{ETIMEDOUT});
+  // A bound, not a speed: the write never waited much longer than its own wire time.
+  EXPECT_LT(slowest, budget + 1000);
 }
 
 }  // namespace

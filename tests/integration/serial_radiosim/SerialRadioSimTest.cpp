@@ -175,7 +175,7 @@ class PortRig {
     ui.processEvents();
   }
 
-  bool ready() const { return sim->started() && port->portIsOpen(); }
+  bool ready() const { return sim->started() && port->device().isOpen(); }
   std::string why() const {
     std::string s = sim->started() ? "" : "simulator not started; ";
     for (const auto& t : dialogs.texts()) s += t + "; ";
@@ -195,7 +195,7 @@ class PortRig {
     std::atomic<bool> done{false};
     bool got = false;
     std::thread consumer([&] {
-      for (int i = 0; i < attempts && !got; ++i) got = port->takeReplyLine(line);
+      for (int i = 0; i < attempts && !got; ++i) got = port->receivePath().takeReplyLine(line);
       done = true;
     });
     ui.pumpUntil([&] { return done.load(); }, kWait + 100ms * attempts);
@@ -233,19 +233,19 @@ TEST_P(EscapeGivesOk, ThroughTheReceivePath) {
   EXPECT_EQ(rig.port->settingsSummary(), "COM1:9600,8,n,1");
   // COM1 is the simulator's terminal.
   EXPECT_EQ(rig.device->devicePath(), rig.sim->slavePath());
-  rig.port->FlushSerialRx();
-  rig.port->resetRxEvent();
+  rig.port->receivePath().FlushSerialRx();
+  rig.port->receivePath().resetRxEvent();
   if (c.by == SendBy::SendCommand) {
     rig.port->sendCommand("+++");
   } else {
-    ASSERT_TRUE(rig.port->writePort("+++\r"));
+    ASSERT_TRUE(rig.port->device().write("+++\r"));
   }
 
   std::string line;
   ASSERT_TRUE(rig.takeLineOnAConsumerThread(line, 50)) << rig.why();
   EXPECT_EQ(line, "OK");
-  EXPECT_EQ(rig.port->rxLineCount(), 1);
-  EXPECT_FALSE(rig.port->GetCommErrFlag());
+  EXPECT_EQ(rig.port->receivePath().rxLineCount(), 1);
+  EXPECT_FALSE(rig.port->receivePath().GetCommErrFlag());
   EXPECT_TRUE(rig.commErrors.codes.empty());
   EXPECT_TRUE(rig.dialogs.texts().empty());
 
@@ -260,8 +260,8 @@ TEST_P(EscapeGivesOk, ThroughTheReceivePath) {
 
   // Nothing else follows: no second line, nothing half assembled.
   rig.ui.pumpFor(50ms);
-  EXPECT_EQ(rig.port->rxQueueCount(), 0);
-  EXPECT_EQ(rig.port->rxBuffer(), "");
+  EXPECT_EQ(rig.port->receivePath().rxQueueCount(), 0);
+  EXPECT_EQ(rig.port->receivePath().rxBuffer(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EscapeGivesOk,
@@ -290,7 +290,7 @@ TEST_P(SettingsMismatch, GivesSilenceUntilTheSettingsMatch) {
   const MismatchCase& c = GetParam();
   PortRig rig(c.sim, c.port);
   ASSERT_TRUE(rig.ready()) << rig.why();
-  rig.port->FlushSerialRx();
+  rig.port->receivePath().FlushSerialRx();
   rig.port->sendCommand("+++");
 
   // The radio got the command but made nothing of it.
@@ -298,11 +298,11 @@ TEST_P(SettingsMismatch, GivesSilenceUntilTheSettingsMatch) {
   EXPECT_EQ(log, (Lines{"< +++", c.radioSees}));
   // And the program hears nothing.
   rig.ui.pumpFor(500ms);
-  EXPECT_EQ(rig.port->rxQueueCount(), 0);
-  EXPECT_EQ(rig.port->rxBuffer(), "");
-  EXPECT_EQ(rig.port->rxLineCount(), 0);
+  EXPECT_EQ(rig.port->receivePath().rxQueueCount(), 0);
+  EXPECT_EQ(rig.port->receivePath().rxBuffer(), "");
+  EXPECT_EQ(rig.port->receivePath().rxLineCount(), 0);
   EXPECT_EQ(rig.echo.lines, (Lines{" < +++"}));
-  EXPECT_FALSE(rig.port->GetCommErrFlag());
+  EXPECT_FALSE(rig.port->receivePath().GetCommErrFlag());
   EXPECT_TRUE(rig.commErrors.codes.empty());
   EXPECT_EQ(rig.sim->log(), log);
 
@@ -344,9 +344,9 @@ class PortVanishes : public ::testing::TestWithParam<Sim> {};
 TEST_P(PortVanishes, GivesExactlyOneErrorFiveAndThenIdles) {
   PortRig rig(GetParam(), {});
   ASSERT_TRUE(rig.ready()) << rig.why();
-  rig.port->FlushSerialRx();
+  rig.port->receivePath().FlushSerialRx();
   rig.port->sendCommand("+++");
-  ASSERT_TRUE(rig.ui.pumpUntil([&] { return rig.port->rxQueueCount() == 1; }, kWait));
+  ASSERT_TRUE(rig.ui.pumpUntil([&] { return rig.port->receivePath().rxQueueCount() == 1; }, kWait));
 
   rig.sim->vanish();
   ASSERT_TRUE(rig.ui.pumpUntil([&] { return !rig.commErrors.codes.empty(); }, kWait)) << rig.why();
@@ -360,21 +360,22 @@ TEST_P(PortVanishes, GivesExactlyOneErrorFiveAndThenIdles) {
   EXPECT_LT(used, 0.05) << "CPU seconds used while idle";
 
   EXPECT_EQ(rig.commErrors.codes, std::vector<int>{5});
-  EXPECT_TRUE(rig.port->GetCommErrFlag());
+  EXPECT_TRUE(rig.port->receivePath().GetCommErrFlag());
   EXPECT_TRUE(rig.dialogs.texts().empty());
   // The line that came before is still there for its consumer.
   std::string line;
-  EXPECT_TRUE(rig.port->popRxLine(line));
+  EXPECT_TRUE(rig.port->receivePath().popRxLine(line));
   EXPECT_EQ(line, "OK");
 
-  // The port stays open until someone closes it; a command now fails on its own, with its own
-  // error, and tells the user.
-  EXPECT_TRUE(rig.port->portIsOpen());
+  // The port stays open until someone closes it; a command now fails, but the unplug was
+  // reported already: no second report, no box of its own.
+  EXPECT_TRUE(rig.port->device().isOpen());
   rig.port->sendCommand("ATI");
-  EXPECT_EQ(rig.commErrors.codes, (std::vector<int>{5, 5}));
-  EXPECT_EQ(rig.dialogs.texts(), Lines{"Unable to write to the communication port. Error: 5"});
-  rig.port->closePort();
-  EXPECT_FALSE(rig.port->portIsOpen());
+  EXPECT_EQ(rig.commErrors.codes, std::vector<int>{5});
+  EXPECT_EQ(rig.device->lastError(), EIO);
+  EXPECT_TRUE(rig.dialogs.texts().empty());
+  rig.port->device().close();
+  EXPECT_FALSE(rig.port->device().isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PortVanishes, ::testing::Values(Sim::InProcess, Sim::Executable),

@@ -52,17 +52,13 @@ TEST_F(LayoutTest, RadioCommandsAreOffWhileTheComPortWindowShows) {
 TEST_F(LayoutTest, LayoutRegistersWithTheComPortWindowAndSetsThePollInterval) {
   start();
   TPort& port = program->comPortWindow();
-  // Registered as soon as the port window exists; the interval waits for the next layout.
-  ASSERT_TRUE(port.setFormValue());
-  ASSERT_TRUE(port.getFormValue());
+  // Registered as soon as the port window exists: its status reaches the main window's bar.
+  port.updateStatus("Sending: ATI", TPort::kStatusKindInfo);
+  EXPECT_EQ(w().comPortStatus.panelText(2), "Sending: ATI");
+  // The interval waits for the next layout.
   EXPECT_EQ(port.pollInterval, 0);
   w().FormMode(TTopoConfig::cfgLocal);
   EXPECT_EQ(port.pollInterval, 1000);
-  // The callbacks reach the parameter panel.
-  port.setFormValue()(pnGroupID, 42, "42");
-  EXPECT_EQ(w().groupID.text(), "42");
-  w().groupID.setText("17");
-  EXPECT_EQ(port.getFormValue()(1, pnGroupID, false), "17");
   // A set interval stays.
   port.pollInterval = 2500;
   w().FormMode(TTopoConfig::cfgProject);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "../serial/SerialTestSupport.h"
@@ -42,7 +47,8 @@ struct TerminalRig {
   MemorySettingsStore store;
   FixedClock clock;
   RecordingSender sender;
-  Tterminal term{store, kTestKey, clock};
+  RecordingDialogs dialogs;
+  Tterminal term{store, kTestKey, clock, dialogs};
   TerminalRig() {
     term.setCommandSender(&sender);
     term.create();
@@ -105,7 +111,7 @@ TEST(TerminalInput, EnterSendsTheTypedTextAndEmptiesTheInput) {
 struct LinkedRig {
   PortRig port{{"COM1"}};
   FixedClock clock;
-  Tterminal term{port.store, kTestKey, clock};
+  Tterminal term{port.store, kTestKey, clock, port.dialogs};
   LinkedRig() {
     port.start();
     port.port->setLineSink(&term);
@@ -165,7 +171,8 @@ TEST(TerminalSize, RestoredInOneGuardedStep) {
     if (c.width) v.integers["termWidth"] = *c.width;
     if (c.height) v.integers["termHeight"] = *c.height;
     FixedClock clock;
-    Tterminal term(store, kTestKey, clock);
+    RecordingDialogs dialogs;
+    Tterminal term(store, kTestKey, clock, dialogs);
     term.create();
     EXPECT_EQ(term.width(), c.expectW) << c.name;
     EXPECT_EQ(term.height(), c.expectH) << c.name;
@@ -190,6 +197,104 @@ TEST(TerminalSize, ResizeLaysOutScreenAndInput) {
   rig.term.resized();
   EXPECT_EQ(rig.term.termScreen.bounds(), (Bounds{0, 0, 713, 300}));
   EXPECT_EQ(rig.term.input.bounds(), (Bounds{0, 300, 713, 19}));
+}
+
+// ---- Scrollback, history, the screen's menu, placement
+
+TEST(TerminalScrollback, KeepsTheLastTenThousandLines) {
+  TerminalRig rig;
+  rig.term.show();
+  const std::size_t total = Tterminal::kScrollback + 2500;
+  for (std::size_t i = 0; i < total; ++i) rig.term.addLine(" > L" + std::to_string(i));
+  ASSERT_EQ(rig.term.termScreen.lineCount(), Tterminal::kScrollback);
+  auto lines = rig.term.termScreen.lines();
+  const std::string stamp = "00:00:00.000";
+  EXPECT_EQ(lines.front().substr(stamp.size()), " > L2500");
+  EXPECT_EQ(lines.back().substr(stamp.size()), " > L" + std::to_string(total - 1));
+}
+
+void typeLine(Tterminal& term, const std::string& text) {
+  term.input.typeText(text);
+  term.input.typeKey(13);
+}
+
+TEST(TerminalHistory, UpAndDownRecallTheCommandsInOrder) {
+  TerminalRig rig;
+  for (const char* c : {"ATI", "ATS3?", "ATS3?", "", "AT&W"}) typeLine(rig.term, c);
+  // Empty lines and repeats of the last command are not kept.
+  EXPECT_EQ(rig.term.history(), (std::deque<std::string>{"ATI", "ATS3?", "AT&W"}));
+  struct Step {
+    int key;
+    const char* input;
+  };
+  const Step steps[] = {{Tterminal::kKeyUp, "AT&W"},    {Tterminal::kKeyUp, "ATS3?"},
+                        {Tterminal::kKeyUp, "ATI"},     {Tterminal::kKeyUp, "ATI"},
+                        {Tterminal::kKeyDown, "ATS3?"}, {Tterminal::kKeyDown, "AT&W"},
+                        {Tterminal::kKeyDown, ""},      {Tterminal::kKeyDown, ""}};
+  for (const auto& st : steps) {
+    rig.term.inputKeyDown(st.key);
+    EXPECT_EQ(rig.term.input.text(), st.input);
+  }
+  // A recalled command is sent as it stands and becomes the newest.
+  rig.term.inputKeyDown(Tterminal::kKeyUp);
+  rig.term.inputKeyDown(Tterminal::kKeyUp);
+  rig.term.input.typeKey(13);
+  EXPECT_EQ(rig.sender.sent.back(), "ATS3?");
+  EXPECT_EQ(rig.term.history().back(), "ATS3?");
+}
+
+TEST(TerminalHistory, IsBoundedAndKeptAcrossRuns) {
+  MemorySettingsStore store;
+  FixedClock clock;
+  RecordingDialogs dialogs;
+  {
+    Tterminal term(store, kTestKey, clock, dialogs);
+    term.create();
+    for (std::size_t i = 0; i < Tterminal::kHistory + 20; ++i)
+      typeLine(term, "ATS" + std::to_string(i) + "?");
+    EXPECT_EQ(term.history().size(), Tterminal::kHistory);
+  }
+  Tterminal next(store, kTestKey, clock, dialogs);
+  next.create();
+  ASSERT_EQ(next.history().size(), Tterminal::kHistory);
+  EXPECT_EQ(next.history().front(), "ATS20?");
+  EXPECT_EQ(next.history().back(), "ATS" + std::to_string(Tterminal::kHistory + 19) + "?");
+  next.inputKeyDown(Tterminal::kKeyUp);
+  EXPECT_EQ(next.input.text(), next.history().back());
+}
+
+TEST(TerminalMenu, ClearEmptiesTheScreenAndSaveAsWritesItsLines) {
+  TerminalRig rig;
+  rig.term.show();
+  EXPECT_EQ(rig.term.copyItem->caption(), "&Copy");
+  rig.term.addLine(" < ATI");
+  rig.term.addLine(" > QVE Z70");
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("z70-terminal-" + std::to_string(::getpid()) + ".txt"))
+                               .string();
+  rig.dialogs.savePath = path;
+  rig.term.saveAsItem->click();
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  EXPECT_EQ(text, "00:00:00.000 < ATI\n00:00:00.000 > QVE Z70\n");
+  rig.term.clearItem->click();
+  EXPECT_TRUE(rig.term.termScreen.lines().empty());
+  // A cancelled file box writes nothing.
+  rig.dialogs.savePath.clear();
+  rig.term.saveAsItem->click();
+  EXPECT_TRUE(rig.dialogs.shown.empty());
+}
+
+TEST(TerminalPlacement, OpensBesideTheMainWindowNotOverIt) {
+  TerminalRig rig;
+  Form mainWindow("main");
+  mainWindow.setBounds(100, 50, 800, 600);
+  rig.term.setOwnerWindow(&mainWindow);
+  rig.term.show();
+  EXPECT_EQ(rig.term.left(), 100 + 800 + Tterminal::kBesideGap);
+  EXPECT_EQ(rig.term.top(), 50);
+  EXPECT_EQ(rig.term.width(), Tterminal::kDesignWidth);
 }
 
 }  // namespace

@@ -8,27 +8,69 @@ using namespace z70;
 
 namespace {
 
-const char* const kHint =
-    "You have no permission to use it: add your user to the dialout group (sudo usermod -a -G "
-    "dialout $USER), then log out and in again.";
+const std::string kHint =
+    "To get access, add your user to the dialout group (sudo usermod -a -G dialout $USER), then "
+    "log out and in again.";
 
-TEST(CommErrorText, MessagePerSystemErrorNumber) {
-  const std::string inUse = "The communication port is already in use. Error: ";
-  const std::string gone = "The communication port is no longer available.";
-  const struct {
-    int number;
-    std::string text;
-  } cases[] = {
-      {EIO, gone},
-      {ENXIO, gone},
-      {ENODEV, gone},
-      {EBUSY, inUse + "16"},
-      {ENOENT, inUse + "2"},
-      {0, inUse + "0"},
-      {EACCES, inUse + "13\n" + kHint},
-      {EPERM, inUse + "1\n" + kHint},
+struct TextCase {
+  int number;
+  std::string text;
+};
+
+// One true reason per number; only a permission problem gets the group advice.
+TEST(CommErrorText, EachNumberGivesItsTrueReason) {
+  const TextCase cases[] = {
+      {0, "The communication port is not open."},
+      {EBADF, "The communication port is not open."},
+      {EIO, "The communication port is no longer available."},
+      {ENXIO, "The communication port is no longer available."},
+      {ENODEV, "The communication port is no longer available."},
+      {ENOENT, "The communication port does not exist. Check that the device is plugged in."},
+      {ETIMEDOUT,
+       "The communication port stopped taking data: a write did not finish in time. Check the "
+       "cable and the device."},
+      {EACCES, "You have no permission to use the communication port.\n" + kHint},
+      {EPERM, "You have no permission to use the communication port.\n" + kHint},
+      {EBUSY, "The communication port is already in use. Error: 16"},
+      {EINVAL, "The communication port failed: Invalid argument. Error: 22"},
   };
   for (const auto& c : cases) EXPECT_EQ(commErrorText(c.number), c.text) << c.number;
+}
+
+struct LockCase {
+  const char* name;
+  int number;
+  PortLockConflict lock;
+  std::string text;
+};
+
+TEST(CommErrorText, ALockOfSomeoneElseNamesTheLockAndItsOwnerWithoutGroupAdvice) {
+  const LockCase cases[] = {
+      {"RunningOwner",
+       EBUSY,
+       {"/var/lock/LCK..ttyUSB0", 4242, "minicom", false},
+       "The communication port is in use by process 4242 (minicom) (lock "
+       "/var/lock/LCK..ttyUSB0)."},
+      {"OwnerWithoutCommandName",
+       EBUSY,
+       {"/var/lock/LCK..ttyUSB0", 4242, "", false},
+       "The communication port is in use by process 4242 (lock /var/lock/LCK..ttyUSB0)."},
+      {"DeviceLockOwnerUnknown",
+       EBUSY,
+       {"/dev/ttyUSB0", -1, "", false},
+       "The communication port is in use by another program (lock /dev/ttyUSB0)."},
+      {"StaleLockOfAnotherUser",
+       EPERM,
+       {"/var/lock/LCK..ttyS0", 777, "", true},
+       "The communication port is locked by /var/lock/LCK..ttyS0, left behind by process 777, "
+       "which no longer runs. This user may not remove it: ask its owner or an administrator to "
+       "delete it."},
+  };
+  for (const auto& c : cases) {
+    std::string text = commErrorText(c.number, c.lock);
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(text.find("dialout"), std::string::npos) << c.name;
+  }
 }
 
 TEST(CommErrorText, Classification) {
@@ -40,7 +82,7 @@ TEST(CommErrorText, Classification) {
     EXPECT_TRUE(isPermissionError(n)) << n;
     EXPECT_FALSE(isVanishedDeviceError(n)) << n;
   }
-  for (int n : {0, EBUSY, ENOENT, EINVAL}) {
+  for (int n : {0, EBUSY, ENOENT, EBADF, ETIMEDOUT}) {
     EXPECT_FALSE(isPermissionError(n)) << n;
     EXPECT_FALSE(isVanishedDeviceError(n)) << n;
   }

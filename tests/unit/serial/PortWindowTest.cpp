@@ -133,7 +133,7 @@ TEST_P(StartUp, ScansLoadsAndOpens) {
   EXPECT_TRUE(port.defaults.enabled());
   EXPECT_EQ(rig.statusBar.panelText(0), c.summary);
   EXPECT_EQ(rig.statusBar.panelText(2), "Idle");
-  EXPECT_FALSE(port.GetCommErrFlag());
+  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
   EXPECT_TRUE(port.RxTimer.enabled());
   EXPECT_EQ(port.RxTimer.interval(), 100);
   // Only COM1..COM9 are asked for, in order.
@@ -175,6 +175,72 @@ TEST(StartUp, ShowingAgainReopensTheCurrentPort) {
   EXPECT_EQ(rig.device.deviceName(), "COM2");
   EXPECT_TRUE(rig.device.isOpen());
   EXPECT_EQ(rig.device.closeCount, closes + 1);
+}
+
+// ---- Port identity: a COM name can change with a re-plug, the device cannot
+
+constexpr const char* kAdapterA = "/dev/serial/by-id/usb-Maker_Adapter_A1-if00-port0";
+constexpr const char* kAdapterB = "/dev/serial/by-id/usb-Maker_Adapter_B2-if00-port0";
+
+TEST(PortIdentity, TheListShowsEachDevicesNameBesideItsComName) {
+  PortRig rig({"COM1", "COM2", "COM3"});
+  rig.presence.descriptions = {{"COM1", "Maker Adapter (A1)"}, {"COM3", "/dev/ttyS0"}};
+  TPort& port = rig.start();
+  EXPECT_EQ(port.comPortNumber.items(), (std::vector<std::string>{"COM1", "COM2", "COM3"}));
+  EXPECT_EQ(port.comPortNumber.details(),
+            (std::vector<std::string>{"Maker Adapter (A1)", "", "/dev/ttyS0"}));
+  // The box's text is the COM name alone.
+  EXPECT_EQ(port.comPortNumber.text(), "COM1");
+}
+
+TEST(PortIdentity, TheStoredDeviceIsOpenedUnderItsNewComName) {
+  PortRig rig({"COM1", "COM2"});
+  store(rig, Stored{"COM1"});
+  rig.stored().strings["ComPortId"] = kAdapterA;
+  // Re-plugged: adapter A is COM2 now, and another adapter took COM1.
+  rig.presence.identities = {{"COM1", kAdapterB}, {"COM2", kAdapterA}};
+  TPort& port = rig.start();
+  EXPECT_EQ(port.comPortNumber.text(), "COM2");
+  EXPECT_EQ(rig.device.deviceName(), "COM2");
+  EXPECT_TRUE(rig.device.isOpen());
+}
+
+TEST(PortIdentity, AStoredDeviceThatIsAbsentLeavesTheStoredName) {
+  PortRig rig({"COM1", "COM2"});
+  store(rig, Stored{"COM2"});
+  rig.stored().strings["ComPortId"] = kAdapterA;
+  rig.presence.identities = {{"COM1", kAdapterB}};
+  TPort& port = rig.start();
+  EXPECT_EQ(port.comPortNumber.text(), "COM2");
+  EXPECT_EQ(rig.device.deviceName(), "COM2");
+}
+
+TEST(PortIdentity, IsStoredBesideTheComName) {
+  PortRig rig({"COM1", "COM2"});
+  rig.presence.identities = {{"COM2", kAdapterA}};
+  TPort& port = rig.start();
+  port.comPortNumber.userSelect(1);
+  port.savePortSettings();
+  EXPECT_EQ(rig.stored().strings["ComPort"], "COM2");
+  EXPECT_EQ(rig.stored().strings["ComPortId"], kAdapterA);
+  // A device without a persistent identity stores none.
+  port.comPortNumber.userSelect(0);
+  port.savePortSettings();
+  EXPECT_EQ(rig.stored().strings["ComPortId"], "");
+}
+
+TEST(PortIdentity, ShowingTheWindowFollowsTheOpenDeviceToItsNewNumber) {
+  PortRig rig({"COM1", "COM2"});
+  rig.presence.identities = {{"COM1", kAdapterA}, {"COM2", kAdapterB}};
+  TPort& port = rig.start();
+  ASSERT_EQ(rig.device.deviceName(), "COM1");
+  // Unplugged and back: adapter A now answers as COM3.
+  rig.presence.ports = {"COM2", "COM3"};
+  rig.presence.identities = {{"COM2", kAdapterB}, {"COM3", kAdapterA}};
+  port.show();
+  EXPECT_EQ(port.comPortNumber.text(), "COM3");
+  EXPECT_EQ(rig.device.deviceName(), "COM3");
+  EXPECT_TRUE(rig.device.isOpen());
 }
 
 TEST(PortScan, ReturnsWhetherAPortIsSelected) {
@@ -316,7 +382,7 @@ TEST(StatusBar, NothingHappensWithoutARegisteredBar) {
   EXPECT_EQ(port.statusText(), "Sending: ATI");
   StatusBar bar;
   bar.setBounds(0, 0, 300, 22);
-  port.registerMainWindow(bar, nullptr, nullptr);
+  port.registerMainWindow(bar);
   EXPECT_TRUE(bar.panels.empty());
   port.showStatus();
   EXPECT_EQ(bar.panelText(2), "Sending: ATI");
@@ -346,23 +412,6 @@ TEST(UpdateStatus, KindsAndColours) {
     ASSERT_TRUE(rig.statusBar.panelFontColour);
     EXPECT_EQ(rig.statusBar.panelFontColour(2), c.colour) << c.text;
   }
-}
-
-TEST(RegisterMainWindow, KeepsTheCallbacks) {
-  PortRig rig({"COM1"});
-  TPort& port = rig.start();
-  std::vector<std::string> set;
-  port.registerMainWindow(
-      rig.statusBar,
-      [&](std::int32_t p, std::int32_t v, const std::string& t) {
-        set.push_back(std::to_string(p) + "=" + std::to_string(v) + ":" + t);
-      },
-      [](std::int32_t id, std::int32_t p, bool v1) {
-        return std::to_string(id) + "/" + std::to_string(p) + (v1 ? "v1" : "");
-      });
-  port.setFormValue()(3, 0, "MSTR");
-  EXPECT_EQ(set, std::vector<std::string>{"3=0:MSTR"});
-  EXPECT_EQ(port.getFormValue()(5, 12, true), "5/12v1");
 }
 
 // ---- Defaults and comPortSetup
@@ -457,7 +506,7 @@ TEST(StoredSettings, RoundTripKeepsTheBlanksOfTheBaudEntry) {
   EXPECT_EQ(again.settingsSummary(), "COM2:9600,7,o,2");
 }
 
-TEST(StoredSettings, OtherValuesReadAsTheReferenceSays) {
+TEST(StoredSettings, OtherValuesAreReadByTheirRules) {
   struct Case {
     int dataBits, stopBits;
     std::string parity;

@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> drainQueue(TPort& port) {
   std::vector<std::string> lines;
   std::string line;
-  while (port.popRxLine(line)) lines.push_back(line);
+  while (port.receivePath().popRxLine(line)) lines.push_back(line);
   return lines;
 }
 
@@ -74,16 +74,16 @@ TEST_P(LineAssembly, AssemblesQueuesCountsAndEchoes) {
   for (size_t i = 0; i < c.chunks.size(); ++i) {
     rig.device.feed(c.chunks[i]);
     if (i == 0) {
-      EXPECT_EQ(port.rxQueueCount(), static_cast<int>(c.queuedAfterFirstChunk));
-      EXPECT_EQ(port.serialRxEvent().isSet(), c.queuedAfterFirstChunk > 0);
+      EXPECT_EQ(port.receivePath().rxQueueCount(), static_cast<int>(c.queuedAfterFirstChunk));
+      EXPECT_EQ(port.receivePath().serialRxEvent().isSet(), c.queuedAfterFirstChunk > 0);
     }
   }
-  EXPECT_EQ(port.rxLineCount(), static_cast<std::int32_t>(c.lines.size()));
+  EXPECT_EQ(port.receivePath().rxLineCount(), static_cast<std::int32_t>(c.lines.size()));
   EXPECT_EQ(rig.echo.lines, echoesOf(c.lines));
-  EXPECT_EQ(port.GetCommErrFlag(), c.commError);
-  EXPECT_EQ(port.rxBuffer(), c.leftInBuffer);
+  EXPECT_EQ(port.receivePath().GetCommErrFlag(), c.commError);
+  EXPECT_EQ(port.receivePath().rxBuffer(), c.leftInBuffer);
   EXPECT_EQ(drainQueue(port), c.lines);
-  EXPECT_LE(port.rxBuffer().size(), TPort::kRxBufferLimit);
+  EXPECT_LE(port.receivePath().rxBuffer().size(), ReceivePath::kRxBufferLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineAssembly, ::testing::ValuesIn(kAssemblyCases),
@@ -94,20 +94,93 @@ TEST(LineAssembly, BufferNeverGrowsPastTheLimit) {
   TPort& port = rig.start();
   for (int i = 0; i < 20; ++i) {
     rig.device.feed(repeat('x', 1000));
-    ASSERT_LE(port.rxBuffer().size(), TPort::kRxBufferLimit);
+    ASSERT_LE(port.receivePath().rxBuffer().size(), ReceivePath::kRxBufferLimit);
   }
-  EXPECT_TRUE(port.GetCommErrFlag());
-  EXPECT_EQ(port.rxQueueCount(), 0);
+  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
+  EXPECT_EQ(port.receivePath().rxQueueCount(), 0);
 }
 
 TEST(LineAssembly, FlushEndsTheDroppingOfAnOverlongLine) {
   PortRig rig;
   TPort& port = rig.start();
   rig.device.feed(repeat('x', 5000));
-  port.FlushSerialRx();
+  port.receivePath().FlushSerialRx();
   rig.device.feed("OK\r\n");
   EXPECT_EQ(drainQueue(port), std::vector<std::string>{"OK"});
-  EXPECT_FALSE(port.GetCommErrFlag());
+  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
+}
+
+// ---- The queue's bound
+
+TEST(QueueBound, LinesNobodyTakesAreKeptOnlyUpToTheBoundOldestGoFirst) {
+  PortRig rig;
+  TPort& port = rig.start();
+  ReceivePath& rx = port.receivePath();
+  const size_t extra = 100;
+  for (size_t i = 0; i < ReceivePath::kQueueLimit + extra; ++i)
+    rig.device.feed("L" + std::to_string(i) + "\r\n");
+  EXPECT_EQ(rx.rxQueueCount(), static_cast<int>(ReceivePath::kQueueLimit));
+  EXPECT_EQ(rx.droppedLines(), extra);
+  // Every line was still counted and echoed; only the queue forgets.
+  EXPECT_EQ(rx.rxLineCount(), static_cast<std::int32_t>(ReceivePath::kQueueLimit + extra));
+  std::vector<std::string> lines = drainQueue(port);
+  ASSERT_EQ(lines.size(), ReceivePath::kQueueLimit);
+  EXPECT_EQ(lines.front(), "L" + std::to_string(extra));
+  EXPECT_EQ(lines.back(), "L" + std::to_string(ReceivePath::kQueueLimit + extra - 1));
+}
+
+TEST(QueueBound, AFloodHoldsAtMostTheBoundAndItsMemoryGoesWithTheLines) {
+  PortRig rig;
+  TPort& port = rig.start();
+  ReceivePath& rx = port.receivePath();
+  const std::string line(1000, 'D');
+  for (int i = 0; i < 5000; ++i) {
+    rig.device.feed(line + "\r\n");
+    ASSERT_LE(rx.rxQueueCount(), static_cast<int>(ReceivePath::kQueueLimit));
+  }
+  EXPECT_EQ(rx.rxQueueBytes(), ReceivePath::kQueueLimit * line.size());
+  // Taking lines gives their bytes back; a flush gives back the rest.
+  std::string taken;
+  ASSERT_TRUE(rx.takeReplyLine(taken));
+  EXPECT_EQ(rx.rxQueueBytes(), (ReceivePath::kQueueLimit - 1) * line.size());
+  rx.FlushSerialRx();
+  EXPECT_EQ(rx.rxQueueCount(), 0);
+  EXPECT_EQ(rx.rxQueueBytes(), 0u);
+}
+
+TEST(DiscardBeforeCommand, StaleLinesNeverAnswerTheNextCommand) {
+  PortRig rig;
+  TPort& port = rig.start();
+  ReceivePath& rx = port.receivePath();
+  rig.device.feed("STALE1\r\nSTALE2\r\nPART");
+  ASSERT_TRUE(rx.serialRxEvent().isSet());
+  rx.discardBeforeCommand();
+  EXPECT_EQ(rx.rxQueueCount(), 0);
+  EXPECT_EQ(rx.rxQueueBytes(), 0u);
+  EXPECT_FALSE(rx.serialRxEvent().isSet());
+  // The partial line and the flag are the device side's business and stay.
+  EXPECT_EQ(rx.rxBuffer(), "PART");
+  rig.device.feed("\r\nOK\r\n");
+  std::string line;
+  ASSERT_TRUE(rx.takeReplyLine(line));
+  EXPECT_EQ(line, "PART");
+  ASSERT_TRUE(rx.takeReplyLine(line));
+  EXPECT_EQ(line, "OK");
+}
+
+TEST(DiscardBeforeCommand, AfterAFloodTheReplyIsExact) {
+  PortRig rig;
+  TPort& port = rig.start();
+  ReceivePath& rx = port.receivePath();
+  for (int i = 0; i < 1000; ++i) rig.device.feed("NOISE " + std::to_string(i) + "\r\n");
+  rx.discardBeforeCommand();
+  rig.device.feed("QVE Z70\r\nOK\r\n");
+  std::string line;
+  ASSERT_TRUE(rx.takeReplyLine(line));
+  EXPECT_EQ(line, "QVE Z70");
+  ASSERT_TRUE(rx.takeReplyLine(line));
+  EXPECT_EQ(line, "OK");
+  EXPECT_EQ(rx.rxQueueCount(), 0);
 }
 
 // ---- Consumer protocol
@@ -119,8 +192,8 @@ struct CountingWait {
 };
 
 void useCountingWait(TPort& port, CountingWait& w) {
-  port.setRxWait([&w](std::chrono::milliseconds d) {
-    EXPECT_EQ(d, TPort::kRxWait);
+  port.receivePath().setRxWait([&w](std::chrono::milliseconds d) {
+    EXPECT_EQ(d, ReceivePath::kRxWait);
     ++w.waits;
     if (w.duringWait) w.duringWait();
     return w.result;
@@ -134,14 +207,14 @@ TEST(ConsumerProtocol, QueuedLinesAreTakenWithoutWaiting) {
   useCountingWait(port, w);
   rig.device.feed("ATS3?\r\nMSTR\r\n");
   std::string line;
-  ASSERT_TRUE(port.takeReplyLine(line));
+  ASSERT_TRUE(port.receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "ATS3?");
-  EXPECT_FALSE(port.serialRxEvent().isSet());
-  ASSERT_TRUE(port.takeReplyLine(line));
+  EXPECT_FALSE(port.receivePath().serialRxEvent().isSet());
+  ASSERT_TRUE(port.receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "MSTR");
   EXPECT_EQ(w.waits, 0);
   // Nothing left: one wait, then no line.
-  EXPECT_FALSE(port.takeReplyLine(line));
+  EXPECT_FALSE(port.receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "");
   EXPECT_EQ(w.waits, 1);
 }
@@ -154,10 +227,10 @@ TEST(ConsumerProtocol, EmptyQueueWaitsOnceAndTakesALineThatArrivedMeanwhile) {
   w.duringWait = [&] { rig.device.feed("OK\r\n"); };
   useCountingWait(port, w);
   std::string line;
-  ASSERT_TRUE(port.takeReplyLine(line));
+  ASSERT_TRUE(port.receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "OK");
   EXPECT_EQ(w.waits, 1);
-  EXPECT_FALSE(port.serialRxEvent().isSet());
+  EXPECT_FALSE(port.receivePath().serialRxEvent().isSet());
 }
 
 TEST(ConsumerProtocol, FailedWaitReportsNoLine) {
@@ -168,17 +241,17 @@ TEST(ConsumerProtocol, FailedWaitReportsNoLine) {
   w.duringWait = [&] { rig.device.feed("OK\r\n"); };
   useCountingWait(port, w);
   std::string line = "stale";
-  EXPECT_FALSE(port.takeReplyLine(line));
+  EXPECT_FALSE(port.receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "");
   // The line stays queued for the next attempt.
-  EXPECT_EQ(port.rxQueueCount(), 1);
+  EXPECT_EQ(port.receivePath().rxQueueCount(), 1);
 }
 
 TEST(ConsumerProtocol, RealEventWaitOnAnEmptyQueueTimesOut) {
   PortRig rig;
   TPort& port = rig.start();
   std::string line;
-  EXPECT_FALSE(port.takeReplyLine(line));
+  EXPECT_FALSE(port.receivePath().takeReplyLine(line));
 }
 
 // The monitor thread takes lines on its own thread while the UI thread assembles them.
@@ -191,7 +264,7 @@ TEST(ConsumerProtocol, LinesReachAConsumerThreadInOrder) {
     std::string line;
     int idle = 0;
     while (static_cast<int>(got.size()) < kLines && idle < 100) {
-      if (port.takeReplyLine(line)) {
+      if (port.receivePath().takeReplyLine(line)) {
         got.push_back(line);
         idle = 0;
       } else {
@@ -254,29 +327,36 @@ TEST_P(SendCommand, WritesEchoesLogsAndShowsStatus) {
 INSTANTIATE_TEST_SUITE_P(Cases, SendCommand, ::testing::ValuesIn(kSendCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SendCommandErrors, ClosedPortRaisesErrorBoxAndRecordsTheError) {
+// A failing write goes to the error record like every port fault; the record's owner (the
+// monitor thread) tells the user once. No box of its own, so no second message.
+struct WriteFaultCase {
+  const char* name;
+  bool closeFirst;
+  int writeError;
+  int recorded;
+};
+
+class SendCommandFaults : public ::testing::TestWithParam<WriteFaultCase> {};
+
+TEST_P(SendCommandFaults, AreRecordedOnceWithTheirTrueNumberAndNoBoxOfTheirOwn) {
+  const auto& c = GetParam();
   PortRig rig;
   TPort& port = rig.start();
-  port.closePort();
+  if (c.closeFirst) port.device().close();
+  rig.device.writeError = c.writeError;
   port.sendCommand("ATI");
   EXPECT_EQ(rig.device.written, "");
-  EXPECT_TRUE(port.GetCommErrFlag());
-  EXPECT_EQ(rig.commErrors.codes, std::vector<int>{0});
-  ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-  EXPECT_EQ(rig.dialogs.shown[0].first, "error");
-  EXPECT_EQ(rig.dialogs.shown[0].second, "The communication port is not open.");
+  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
+  EXPECT_EQ(rig.commErrors.codes, std::vector<int>{c.recorded});
+  EXPECT_TRUE(rig.dialogs.shown.empty());
   EXPECT_EQ(port.statusText(), "Idle");
 }
 
-TEST(SendCommandErrors, FailingWriteShowsItsNumber) {
-  PortRig rig;
-  TPort& port = rig.start();
-  rig.device.writeError = EIO;
-  port.sendCommand("ATI");
-  ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-  EXPECT_EQ(rig.dialogs.shown[0].second, "Unable to write to the communication port. Error: 5");
-  EXPECT_EQ(rig.commErrors.codes, std::vector<int>{EIO});
-}
+INSTANTIATE_TEST_SUITE_P(Cases, SendCommandFaults,
+                         ::testing::Values(WriteFaultCase{"ClosedPort", true, 0, 0},
+                                           WriteFaultCase{"VanishedDevice", false, EIO, EIO},
+                                           WriteFaultCase{"Stalled", false, ETIMEDOUT, ETIMEDOUT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Flush and the comm error flag
 
@@ -284,44 +364,44 @@ TEST(FlushSerialRx, PurgesBufferQueueAndFlagButLeavesTheEvent) {
   PortRig rig;
   TPort& port = rig.start();
   rig.device.feed("L1\r\nPART", leParity);
-  ASSERT_EQ(port.rxBuffer(), "PART");
-  ASSERT_EQ(port.rxQueueCount(), 1);
-  ASSERT_TRUE(port.GetCommErrFlag());
-  ASSERT_TRUE(port.serialRxEvent().isSet());
+  ASSERT_EQ(port.receivePath().rxBuffer(), "PART");
+  ASSERT_EQ(port.receivePath().rxQueueCount(), 1);
+  ASSERT_TRUE(port.receivePath().GetCommErrFlag());
+  ASSERT_TRUE(port.receivePath().serialRxEvent().isSet());
   int purges = rig.device.purgeCount;
-  port.FlushSerialRx();
+  port.receivePath().FlushSerialRx();
   EXPECT_EQ(rig.device.purgeCount, purges + 1);
-  EXPECT_EQ(port.rxBuffer(), "");
-  EXPECT_EQ(port.rxQueueCount(), 0);
-  EXPECT_FALSE(port.GetCommErrFlag());
-  EXPECT_TRUE(port.serialRxEvent().isSet());
+  EXPECT_EQ(port.receivePath().rxBuffer(), "");
+  EXPECT_EQ(port.receivePath().rxQueueCount(), 0);
+  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
+  EXPECT_TRUE(port.receivePath().serialRxEvent().isSet());
   // The count of received lines is never reset.
-  EXPECT_EQ(port.rxLineCount(), 1);
+  EXPECT_EQ(port.receivePath().rxLineCount(), 1);
 }
 
 TEST(CommErrFlag, StaysSetAcrossExchangesUntilFlush) {
   PortRig rig;
   TPort& port = rig.start();
-  port.FlushSerialRx();
+  port.receivePath().FlushSerialRx();
   std::string line;
   // Exchange 1: the reply arrives with a framing error.
   port.sendCommand("ATS3?");
   rig.device.feed("MSTR\r\nOK\r\n", leFraming);
-  EXPECT_TRUE(port.GetCommErrFlag());
+  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
   // The bytes that did arrive are still lines.
   EXPECT_EQ(drainQueue(port), (std::vector<std::string>{"MSTR", "OK"}));
   // Exchanges 2 and 3 are clean, the flag stays.
   for (const char* cmd : {"ATS4?", "ATS5?"}) {
     port.sendCommand(cmd);
     rig.device.feed("YES\r\nOK\r\n");
-    EXPECT_TRUE(port.GetCommErrFlag()) << cmd;
+    EXPECT_TRUE(port.receivePath().GetCommErrFlag()) << cmd;
     drainQueue(port);
   }
-  port.FlushSerialRx();
-  EXPECT_FALSE(port.GetCommErrFlag());
+  port.receivePath().FlushSerialRx();
+  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
   port.sendCommand("ATS6?");
   rig.device.feed("NO\r\nOK\r\n");
-  EXPECT_FALSE(port.GetCommErrFlag());
+  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
 }
 
 TEST(LineErrors, EveryKindSetsTheFlagThroughTheDevice) {
@@ -329,8 +409,8 @@ TEST(LineErrors, EveryKindSetsTheFlagThroughTheDevice) {
     PortRig rig;
     TPort& port = rig.start();
     rig.device.feed("OK\r\n", kind);
-    EXPECT_TRUE(port.GetCommErrFlag()) << kind;
-    EXPECT_EQ(port.rxQueueCount(), 1) << kind;
+    EXPECT_TRUE(port.receivePath().GetCommErrFlag()) << kind;
+    EXPECT_EQ(port.receivePath().rxQueueCount(), 1) << kind;
     // A line error is not an error of the port itself.
     EXPECT_TRUE(rig.commErrors.codes.empty()) << kind;
   }
@@ -340,17 +420,19 @@ TEST(Serial1Error, SetsTheFlagAndRecordsTheNumber) {
   PortRig rig;
   TPort& port = rig.start();
   rig.device.raiseError(EIO);
-  EXPECT_TRUE(port.GetCommErrFlag());
+  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
   EXPECT_EQ(rig.commErrors.codes, std::vector<int>{EIO});
 }
 
-TEST(Serial1Error, WithoutARecordOnlyTheFlagIsSet) {
+TEST(Serial1Error, WithoutARecordTheWindowTellsTheUserItself) {
   PortRig rig;
   TPort& port = rig.start();
   port.setCommErrorRecord(nullptr);
   rig.device.raiseError(ENODEV);
-  EXPECT_TRUE(port.GetCommErrFlag());
+  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
   EXPECT_TRUE(rig.commErrors.codes.empty());
+  ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+  EXPECT_EQ(rig.dialogs.shown[0].second, "The communication port is no longer available.");
 }
 
 TEST(Serial1Error, AFailingOpenIsRecorded) {
@@ -360,7 +442,7 @@ TEST(Serial1Error, AFailingOpenIsRecorded) {
   port.comPortNumber.userSelect(1);
   EXPECT_FALSE(rig.device.isOpen());
   EXPECT_EQ(rig.commErrors.codes, std::vector<int>{EBUSY});
-  EXPECT_TRUE(port.GetCommErrFlag());
+  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
   // The controls are enabled again and the summary still names the chosen port.
   EXPECT_TRUE(port.baudRate.enabled());
   EXPECT_EQ(rig.statusBar.panelText(0).substr(0, 5), "COM2:");

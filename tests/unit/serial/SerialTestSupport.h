@@ -25,6 +25,8 @@ class RecordingDialogs : public Dialogs {
  public:
   std::vector<std::pair<std::string, std::string>> shown;
   Answer answer = Answer::Ok;
+  // The answer of the save-file box; empty: cancelled.
+  std::string savePath;
   void info(const std::string& t) override { shown.emplace_back("info", t); }
   void error(const std::string& t) override { shown.emplace_back("error", t); }
   Answer warningYesNo(const std::string& t) override {
@@ -44,7 +46,7 @@ class RecordingDialogs : public Dialogs {
   }
   std::string saveFile(const std::string&, const std::string&, const std::string&,
                        const std::string&) override {
-    return {};
+    return savePath;
   }
 };
 
@@ -100,7 +102,7 @@ struct PortRig {
     port->setLineSink(&echo);
     port->setLogWriter(&log);
     port->setCommErrorRecord(&commErrors);
-    port->registerMainWindow(statusBar, nullptr, nullptr);
+    port->registerMainWindow(statusBar);
     return *port;
   }
   TPort& start() {
