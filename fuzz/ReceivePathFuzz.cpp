@@ -1,6 +1,6 @@
 // The receive path from terminal bytes to reply lines: bytes as a tty with parity marking
-// delivers them, in reads of varying size, through the parity-mark decoder into the port
-// window's line assembly, line errors included.
+// delivers them, in reads of varying size, through the parity-mark decoder into the receive
+// path's line assembly, line errors included.
 //
 // Input: a flag byte (what a marked byte reports), a read-size seed, then the terminal bytes.
 //
@@ -17,13 +17,9 @@
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "fakes/FakePortPresence.h"
 #include "fakes/FakeSerialDevice.h"
-#include "fakes/ScriptedDialogs.h"
-#include "platform/QueueUiDispatcher.h"
-#include "platform/SettingsStore.h"
 #include "platform/posix/ParmrkDecoder.h"
-#include "serial/PortWindow.h"
+#include "serial/ReceivePath.h"
 
 namespace {
 
@@ -31,7 +27,7 @@ using z70::fuzz::FuzzInput;
 using z70::fuzz::ReadSizes;
 using z70::fuzz::require;
 
-constexpr std::size_t kLimit = z70::TPort::kRxBufferLimit;
+constexpr std::size_t kLimit = z70::ReceivePath::kRxBufferLimit;
 
 bool isTerminatorPair(char a, char b) {
   return (a == '\r' && b == '\n') || (a == '\n' && b == '\r');
@@ -43,11 +39,15 @@ bool holdsTerminatorPair(const std::string& s) {
   return false;
 }
 
-// The part of the receive path under test: bytes and line errors in, reply lines out. The only
-// place that knows which class assembles the lines.
-class ReceivePath {
+// The receive path under test, fed by a device that delivers each read as the real one does:
+// bytes and line errors in, reply lines out.
+class Harness {
  public:
-  ReceivePath() : port_(device_, presence_, settings_, "\\Software\\Fuzz\\Fuzz", ui_, dialogs_) {}
+  Harness() : rx_(device_) {
+    device_.onRxChar = [this] { rx_.Serial1RxData(); };
+    device_.onLineError = [this](unsigned errors) { rx_.Serial1LineError(errors); };
+    rx_.reset();
+  }
 
   // One read of the device: its bytes and the line errors seen in them.
   void deliver(const std::vector<std::uint8_t>& bytes, unsigned lineErrors) {
@@ -57,21 +57,18 @@ class ReceivePath {
   std::vector<std::string> takeLines() {
     std::vector<std::string> lines;
     std::string line;
-    while (port_.popRxLine(line)) lines.push_back(line);
+    while (rx_.popRxLine(line)) lines.push_back(line);
     return lines;
   }
-  bool exchangeFailed() const { return port_.GetCommErrFlag(); }
-  std::size_t pendingBytes() const { return port_.rxBuffer().size(); }
-  std::int32_t lineCount() const { return port_.rxLineCount(); }
-  int queued() { return port_.rxQueueCount(); }
+  bool exchangeFailed() const { return rx_.GetCommErrFlag(); }
+  std::size_t pendingBytes() const { return rx_.rxBuffer().size(); }
+  std::int32_t lineCount() const { return rx_.rxLineCount(); }
+  int queued() { return rx_.rxQueueCount(); }
+  std::size_t queuedBytes() { return rx_.rxQueueBytes(); }
 
  private:
   z70::fakes::FakeSerialDevice device_;
-  z70::fakes::FakePortPresence presence_;
-  z70::MemorySettingsStore settings_;
-  z70::QueueUiDispatcher ui_;
-  z70::test::ScriptedDialogs dialogs_;
-  z70::TPort port_;
+  z70::ReceivePath rx_;
 };
 
 struct Expected {
@@ -112,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   z70::ParmrkDecoder decoder;
   decoder.setMarkedError(flags & (z70::leParity | z70::leFraming));
-  ReceivePath path;
+  Harness path;
   std::string stream;  // every byte the line assembly was given
   std::vector<std::string> lines;
   bool lineError = false;
@@ -133,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a reply line ends in a printable byte");
       lines.push_back(std::move(line));
     }
-    require(path.queued() == 0, "taken lines leave the queue");
+    require(path.queued() == 0 && path.queuedBytes() == 0, "taken lines leave the queue");
     require(path.pendingBytes() <= kLimit, "the line being assembled stays within its buffer");
   }
 
