@@ -229,9 +229,11 @@ Ttask TMonThread::nextTask() {
 
 void TMonThread::endTaskList(TlistEnd end) {
   hangUp();
-  terminateTaskList(end);
+  // Idle before the completion procedure enables the commands: a command given at once after
+  // it (a quick click, a key held down) must find the link free, not be dropped as busy.
   setStatus("", TstatusKind::Info);
   state_.store(Idle);
+  terminateTaskList(end);
 }
 
 void TMonThread::terminateTaskList(TlistEnd end) {

@@ -101,6 +101,24 @@ TEST_F(StateTransitions, TermTaskListHangsUpEndsAndClearsTheStatus) {
   EXPECT_EQ(rig.port.statuses().back(), std::make_pair(std::string(), TstatusKind::Info));
 }
 
+// The completion procedure enables the commands; a command given from it (or at once after
+// it) must find the link idle and be taken, not dropped as busy.
+TEST_F(StateTransitions, TheLinkIsIdleWhenTheCompletionRunsAndTakesTheNextLogOn) {
+  std::vector<TMonThread::Tstate> statesSeen;
+  rig.mon().setCallback([this, &statesSeen](TlistEnd end) {
+    ends.push_back(end);
+    statesSeen.push_back(rig.mon().state());
+    rig.mon().issuePollCmd(pcLogon);
+  });
+  logOn();
+  rig.mon().issuePollCmd(pcExecTaskList, {ptTermTaskList});
+  rig.steps(1);
+  EXPECT_EQ(statesSeen, (std::vector<TMonThread::Tstate>{TMonThread::Idle}));
+  rig.steps(1);
+  EXPECT_EQ(rig.mon().state(), TMonThread::Executing);
+  EXPECT_EQ(rig.port.commands(), (Lines{"ATH", "+++", "ATI", "ATS3?"}));
+}
+
 TEST_F(StateTransitions, AFailedTaskOutsideMonitoringEndsTheList) {
   logOn();
   rig.setLocalFault(radiosim::Fault::Silent);
