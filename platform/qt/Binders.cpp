@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -412,6 +413,15 @@ void bindProgressBar(z70::ProgressBar& m, QProgressBar* w) {
   });
 }
 
+namespace {
+// A carriage return inside a line (the echo of a command keeps its CR) is not shown: the
+// toolkit would draw it as an empty line after every command.
+QString shownMemoText(QString text) {
+  text.remove('\r');
+  return text;
+}
+}  // namespace
+
 void bindMemo(z70::Memo& m, QPlainTextEdit* w) {
   bindControl(m, w);
   w->setReadOnly(true);
@@ -419,10 +429,10 @@ void bindMemo(z70::Memo& m, QPlainTextEdit* w) {
   w->setMaximumBlockCount(static_cast<int>(m.maxLines));
   QPointer<QPlainTextEdit> guard(w);
   m.onLineAdded = [guard](const std::string& line) {
-    if (guard) guard->appendPlainText(toQ(line));
+    if (guard) guard->appendPlainText(shownMemoText(toQ(line)));
   };
   observe(m, w, [&m, w] {
-    QString all = toQ(m.text());
+    QString all = shownMemoText(toQ(m.text()));
     if (w->toPlainText() != all) w->setPlainText(all);
   });
 }
@@ -694,11 +704,16 @@ class FormFilter : public QObject {
   bool closing = false;
   // Set once the form had size limits; from then on limits of 0 lift them again.
   bool constrained = false;
+  // The form's position last applied to the window or taken from it. A form that places
+  // itself (the terminal beside the main window) changes it; until then the window manager
+  // places the window.
+  QPoint placed;
 
  private:
   void syncBounds(bool position = false) {
     QSize s = w_->size();
     const bool moved = position && (f_.left() != w_->x() || f_.top() != w_->y());
+    if (position) placed = QPoint(w_->x(), w_->y());
     if (moved || f_.width() != s.width() || f_.height() != s.height()) {
       syncing = true;
       f_.setBounds(w_->x(), w_->y(), s.width(), s.height());
@@ -713,6 +728,7 @@ class FormFilter : public QObject {
 
 void bindForm(z70::Form& f, QWidget* window, QWidget* client) {
   auto* filter = new FormFilter(f, window, client);
+  filter->placed = QPoint(f.left(), f.top());
   window->installEventFilter(filter);
   if (client) client->installEventFilter(filter);
   QPointer<QWidget> guard(window);
@@ -749,6 +765,20 @@ void bindForm(z70::Form& f, QWidget* window, QWidget* client) {
         f.windowState() == z70::WindowState::Normal &&
         (guard->width() != b.width || guard->height() != b.height))
       guard->resize(b.width, b.height);
+    if (!filter->syncing && f.windowState() == z70::WindowState::Normal &&
+        QPoint(b.left, b.top) != filter->placed) {
+      // The form placed itself: keep the whole window on the screen it lands on.
+      filter->placed = QPoint(b.left, b.top);
+      QPoint at(b.left, b.top);
+      QScreen* screen = QGuiApplication::screenAt(at);
+      if (!screen) screen = guard->screen();
+      if (screen) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - guard->width())));
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - guard->height())));
+      }
+      guard->move(at);
+    }
     Qt::WindowStates st = guard->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
     if (f.windowState() == z70::WindowState::Maximized) st |= Qt::WindowMaximized;
     if (f.windowState() == z70::WindowState::Minimized) st |= Qt::WindowMinimized;

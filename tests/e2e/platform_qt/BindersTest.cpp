@@ -7,8 +7,10 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -214,4 +216,31 @@ TEST_F(Fixture, ButtonAndRadioGroupReachTheModel) {
   f.mode.setItemIndex(0);
   EXPECT_TRUE(radios[0]->isChecked());
   EXPECT_EQ(modeClicks, 2);
+}
+
+TEST(MemoBinder, ACarriageReturnInALineDrawsNoEmptyLine) {
+  Memo m("termScreen");
+  QPlainTextEdit w;
+  qt::bindMemo(m, &w);
+  m.addLine("12:00:00.000 < ATS1?\r");
+  m.addLine("12:00:00.010 > 5");
+  EXPECT_EQ(w.toPlainText(), "12:00:00.000 < ATS1?\n12:00:00.010 > 5");
+  EXPECT_EQ(m.lines().front(), "12:00:00.000 < ATS1?\r");  // the model keeps what was sent
+}
+
+// A form that places itself (a window beside another) moves its window; one the window
+// manager placed stays where it is until the form asks.
+TEST(FormBinder, AFormThatPlacesItselfMovesItsWindowOntoTheScreen) {
+  Form f("Placed");
+  f.setBounds(0, 0, 200, 100);
+  QWidget w;
+  qt::bindForm(f, &w);
+  f.show();
+  const QPoint before = w.pos();
+  f.setBounds(40, 30, 200, 100);
+  EXPECT_EQ(w.pos(), QPoint(40, 30));
+  EXPECT_NE(before, w.pos());
+  const QRect room = w.screen()->availableGeometry();
+  f.setBounds(room.right() + 500, 30, 200, 100);  // beside a window at the screen's edge
+  EXPECT_EQ(w.pos(), QPoint(room.right() + 1 - w.width(), 30));
 }
