@@ -89,4 +89,34 @@ TEST(TerminalSession, HiddenTerminalRecordsNothing) {
 }
 
 }  // namespace
+TEST(TerminalSession, UpRecallsTheLastThreeCommandsInOrderAndEnterSendsTheRecalledOne) {
+  ProgramRig rig;
+  ASSERT_TRUE(rig.sim.started());
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  rig.program->mainWindow().terminalWindow->click();
+  Tterminal& term = rig.program->terminalWindow();
+  auto* input = qobject_cast<QLineEdit*>(rig.widget(term.input));
+  ASSERT_NE(input, nullptr);
+
+  size_t sent = 0;
+  for (const char* cmd : {"+++", "ATI", "ATS3?"}) {
+    typeLine(rig, cmd);
+    ++sent;
+    ASSERT_TRUE(rig.waitFor([&] { return rig.sim.commands().size() == sent; })) << cmd;
+  }
+  std::vector<std::string> recalled;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(input, Qt::Key_Up);
+    recalled.push_back(input->text().toStdString());
+  }
+  EXPECT_EQ(recalled, (std::vector<std::string>{"ATS3?", "ATI", "+++"}));
+  QTest::keyClick(input, Qt::Key_Down);
+  EXPECT_EQ(input->text().toStdString(), "ATI");
+
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(rig.waitFor([&] { return rig.sim.commands().size() == 4; }));
+  EXPECT_EQ(rig.sim.commands(), (std::vector<std::string>{"+++", "ATI", "ATS3?", "ATI"}));
+  EXPECT_EQ(input->text().toStdString(), "");
+}
+
 }  // namespace z70::test
