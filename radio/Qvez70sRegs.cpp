@@ -206,8 +206,8 @@ void Tqvez70sRegs::startTimeKeyPress(Edit& box, char& key) {
     key = 0;
     return;
   }
+  // The box's "hh:mm" mask takes digits only, in the digit positions.
   changed_ = true;
-  if (!isDigit(key) && key != kBackspace) key = 0;
 }
 
 bool Tqvez70sRegs::checkFieldRange(const NumberBox& b) {

@@ -55,7 +55,7 @@ class Tqvez70sRegs : public Form {
   void plcAddressEnter(Edit& box);
   // Key filter of plcAddress, onTimer and offTimer.
   void plcAddressKeyPress(Edit& box, char& key);
-  // Key filter of the two time boxes.
+  // Key filter of the two time boxes: Esc, and the change mark.
   void startTimeKeyPress(Edit& box, char& key);
   // Leaving plcAddress, onTimer or offTimer: it needs a value within its range.
   void plcAddressExit(Edit& box);

@@ -286,8 +286,9 @@ TEST(LogFile, SwitchedOnItRecordsWhatTheTerminalSendsInTheLogPathFolder) {
   }
   const std::filesystem::path cwd = std::filesystem::current_path();
 
-  ASSERT_FALSE(b.w.LogFile->visible());  // hidden, and working all the same
-  b.w.LogFile->click();
+  // The item is hidden, so no click reaches it; its handler works all the same.
+  ASSERT_FALSE(b.w.LogFile->visible());
+  b.w.LogFileClick();
   EXPECT_TRUE(b.w.LogFile->checked());
   b.w.terminalWindow->click();
   Tterminal& term = b.rig.program->terminalWindow();
@@ -303,7 +304,8 @@ TEST(LogFile, SwitchedOnItRecordsWhatTheTerminalSendsInTheLogPathFolder) {
       return l.size() > shownLines && l.back().find(" > OK") != std::string::npos;
     }));
   }
-  b.w.LogFile->click();  // off: nothing more is written
+  b.w.LogFileClick();  // off: nothing more is written
+  EXPECT_FALSE(b.w.LogFile->checked());
   input->setFocus();
   QTest::keyClicks(input, "ATH");
   QTest::keyClick(input, Qt::Key_Return);

@@ -183,12 +183,14 @@ TEST_F(IoDialog, EscInATimeBoxRestoresOnlyThatBox) {
   EXPECT_EQ(dialog.startTime.text(), "07:45");
 }
 
-TEST_F(IoDialog, TimeBoxesTakeDigitsOnly) {
-  Edit& start = enter("startTime");
-  for (char key : {'a', ':', ' ', '-'}) EXPECT_EQ(start.keyPress(key), 0) << key;
-  EXPECT_EQ(start.keyPress('7'), '7');
-  EXPECT_EQ(start.editMask, "99:99; ");
+// The "hh:mm" form is the boxes' input mask: two digits, the colon, two digits, blanks for
+// positions not filled. The key filter leaves the keys to it (the view's edit applies the mask).
+TEST_F(IoDialog, TimeBoxesAreMaskedHoursAndMinutes) {
+  EXPECT_EQ(dialog.startTime.editMask, "99:99; ");
   EXPECT_EQ(dialog.currentTime.editMask, "99:99; ");
+  EXPECT_EQ(values.startTime.text(), "06:00");
+  TioExpansionValues fresh;
+  EXPECT_EQ(fresh.currentTime.text(), "  :  ");
 }
 
 struct EnableCase {
