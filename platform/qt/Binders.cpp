@@ -195,7 +195,7 @@ void centreOnScreen(QWidget* w) {
 }
 
 Qt::WindowFlags dialogWindowFlags() {
-  return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
 }
 
