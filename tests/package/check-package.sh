@@ -74,7 +74,7 @@ files)
   # The file type, as the system's database compiles it from the installed XML.
   mime="$work/mime"
   rm -rf "$mime" && cp -r "$root/usr/share/mime" "$mime"
-  update-mime-database "$mime"
+  update-mime-database "$mime" >/dev/null
   # globs2 lines are weight:type:pattern; a pattern without the case-sensitive flag matches
   # any letter case.
   match="$(awk -F: '$2 == "application/x-z70-project" { print $3 ":" $4 }' "$mime/globs2")"
@@ -118,7 +118,7 @@ lintian)
   need lintian
   status=0
   for deb in "$work"/out/*.deb; do
-    report="$(lintian --no-tag-display-limit "$deb" 2>&1)" || true
+    report="$(lintian --tag-display-limit 0 "$deb" 2>&1)" || true
     echo "$(basename "$deb"):"
     echo "${report:-  (no tags)}" | sed 's/^/  /'
     if grep -q '^E:' <<<"$report"; then status=1; fi

@@ -9,6 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The offscreen platform's complaint about a missing runtime folder is noise in a build log.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+  std::fprintf(stderr, "iconrender: %s\n", qPrintable(text));
+  if (type == QtFatalMsg) std::abort();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: iconrender IN.svg SIZE OUT.png\n");
@@ -16,6 +27,7 @@ int main(int argc, char** argv) {
   }
   // Text in a picture needs the font database, which needs an application; no display is used.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(quietMessages);
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
 
