@@ -3,12 +3,12 @@
 #   OUT/package-icons-48.png        the desktop entries' icons and the project file icon at 48 px
 #   OUT/package-about-<brand>.png   each brand's About box, started from its desktop entry
 # Needs the unpacked package of the "package" tests (ctest -L package) and ImageMagick,
-# xdotool and xvfb-run.
+# xdotool and xvfb-run; Z70_PACKAGE_ROOT names another unpacked root.
 #   scripts/package-shots.sh [OUT]   (default: ../shots beside the work tree)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/../shots}"
-root="$here/build/tests/package/work/root"
+root="${Z70_PACKAGE_ROOT:-$here/build/tests/package/work/root}"
 [ -x "$root/usr/bin/z70config" ] || { echo "Run: ctest --preset default -L package" >&2; exit 1; }
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
@@ -25,7 +25,7 @@ for d in "$root"/usr/share/applications/*.desktop; do
 done
 icons+=(-label "project file (*.Z70)"
         "$root/usr/share/icons/hicolor/48x48/mimetypes/application-x-z70-project.png")
-montage -background '#f0f0f0' -font DejaVu-Sans -pointsize 11 -geometry 48x48+40+12 \
+montage -background '#f0f0f0' -font DejaVu-Sans -pointsize 11 -geometry 48x48+64+12 \
   "${icons[@]}" "$out/package-icons-48.png"
 echo "$out/package-icons-48.png"
 
