@@ -20,6 +20,11 @@ project_version() { sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$buil
 entries() { ls "$root"/usr/share/applications/*.desktop; }
 entry_key() { sed -n "s/^$2=//p" "$1" | head -n1; }
 
+# A failed build step stops the others (the test fixture); a skipped one leaves nothing to check.
+if [ "$mode" != build ] && [ ! -d "$root/usr" ]; then
+  skip "no unpacked packages in $root (package_build did not make them)"
+fi
+
 case "$mode" in
 build)
   need cpack dpkg-deb dpkg-shlibdeps
