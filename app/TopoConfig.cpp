@@ -559,7 +559,13 @@ void TTopoConfig::attachParameterPanel() {
   s.startGetRemoteTask = start(&TradioTransfers::startGetRemoteTask);
   s.startSetRemoteTask = start(&TradioTransfers::startSetRemoteTask);
   s.startResetRemoteTask = start(&TradioTransfers::startResetRemoteTask);
-  s.ioDefaults = [this] { ioValues_.defaultsClick(); };
+  // The dialog's Defaults also clears its change mark; without the dialog only the values.
+  s.ioDefaults = [this] {
+    if (peers_.ioDialog)
+      peers_.ioDialog->defaultsClick();
+    else
+      ioValues_.defaultsClick();
+  };
   s.showIoDialog = [this] {
     if (peers_.ioDialog) peers_.ioDialog->show();
   };
@@ -568,6 +574,9 @@ void TTopoConfig::attachParameterPanel() {
   };
   s.blockedDialogVisible = [this] {
     return peers_.blockedFrequencies && peers_.blockedFrequencies->visible();
+  };
+  s.refreshBlockedDialog = [this] {
+    if (peers_.blockedFrequencies) peers_.blockedFrequencies->fill_out_form();
   };
   parmEditor_.attach();
 }
