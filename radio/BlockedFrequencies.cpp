@@ -15,7 +15,8 @@ constexpr char kEsc = 27;
 constexpr char kBackspace = 8;
 constexpr int kRowHeight = 24;
 constexpr int kRowPitch = 27;
-constexpr int kBoxWidth = 70;
+// Wide enough that the dialog's caption fits in the title bar beside its buttons.
+constexpr int kBoxWidth = 120;
 constexpr int kLabelWidth = 110;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
