@@ -39,12 +39,10 @@ std::vector<int> mismatchedProbes(const SimProcess& sim) {
   return rates;
 }
 
-// The settings in force on the terminal itself, read beside the program.
+// The settings in force on the terminal itself, read beside the program: the rate and the
+// stop bits (a pseudo-terminal keeps no parity or word length).
 struct LineSettings {
   speed_t speed = 0;
-  bool parity = false;
-  bool oddParity = false;
-  bool sevenBits = false;
   bool twoStopBits = false;
 };
 LineSettings lineSettings(const std::string& slave) {
@@ -56,9 +54,6 @@ LineSettings lineSettings(const std::string& slave) {
   EXPECT_EQ(::tcgetattr(fd, &t), 0);
   ::close(fd);
   s.speed = ::cfgetospeed(&t);
-  s.parity = (t.c_cflag & PARENB) != 0;
-  s.oddParity = (t.c_cflag & PARODD) != 0;
-  s.sevenBits = (t.c_cflag & CSIZE) == CS7;
   s.twoStopBits = (t.c_cflag & CSTOPB) != 0;
   return s;
 }
@@ -190,12 +185,12 @@ TEST(AutoConfigureProgram, ARadioOnNoTriedSettingEndsWithTheMessageAndTheStartSe
   EXPECT_EQ(port.autoConfigure.caption(), "&Auto Configure");
   EXPECT_TRUE(port.baudRate.enabled());
   EXPECT_EQ(port.statusText(), "Idle");
+  // The terminal keeps the rate and the stop bits; parity and word length are the device's.
   const LineSettings line = lineSettings(rig.sim.slavePath());
   EXPECT_EQ(line.speed, speed_t{B4800});
-  EXPECT_TRUE(line.parity);
-  EXPECT_FALSE(line.oddParity);
-  EXPECT_TRUE(line.sevenBits);
   EXPECT_FALSE(line.twoStopBits);
+  EXPECT_EQ(port.device().parity(), Parity::Even);
+  EXPECT_EQ(port.device().dataBits(), 7);
   ASSERT_EQ(rig.sim.stop(), 0);
 }
 
