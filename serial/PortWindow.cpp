@@ -1,10 +1,9 @@
 #include "serial/PortWindow.h"
 
-#include <array>
-
 #include "platform/BaudRates.h"
 #include "platform/Trace.h"
 #include "serial/CommErrorText.h"
+#include "serial/SettingsIndex.h"
 
 namespace z70 {
 
@@ -28,12 +27,14 @@ constexpr const char* kError = "Error";
 constexpr const char* kMonitoring = "Monitoring";
 constexpr const char* kLocalOnly = "Local Only";
 constexpr const char* kSending = "Sending: ";
+constexpr const char* kCancelCaption = "Cancel";
+constexpr const char* kFound = "Communication parameters found!";
+constexpr const char* kNotFound = "Unable to Contact Radio, check power and cables";
+constexpr const char* kCancelled = "Auto-Configure cancelled by user!";
 
 // The baud list with its leading blanks, and the rates it stands for.
 const std::vector<std::string> kBaudItems = baudRateItems();
 constexpr const auto& kBaudRates = baudRates;
-// Search order of the auto-configure index: baud position -> list position.
-constexpr std::array<int, 8> kSearchBaudItem = {5, 6, 7, 4, 3, 2, 1, 0};
 constexpr int kBaud19200Item = 6;
 
 const std::vector<std::string> kParityItems = {"None", "Even", "Odd"};
@@ -205,7 +206,7 @@ void TPort::FormHide() {
 
 void TPort::FormStop() {
   // Closing the window while a search runs cancels it, as the button would.
-  if (autoConfigure.caption().find("Cancel") != std::string::npos) autoConfigureClick();
+  if (autoConfigure.caption().find(kCancelCaption) != std::string::npos) autoConfigureClick();
 }
 
 void TPort::FormDestroy() {
@@ -218,12 +219,54 @@ void TPort::OkClick() {
   hide();
 }
 
+// ---- Auto-configure
+
 void TPort::autoConfigureClick() {
-  if (autoConfigureHandler) autoConfigureHandler();
+  if (autoConfigure.caption().find(kAutoConfigureCaption) == std::string::npos) {
+    finishSearch(search_.cancel());
+    return;
+  }
+  // Shown again after OK hid it mid-search, the window's button leaves that search alone.
+  if (search_.running()) return;
+  Trace::write(kClass, "autoConfigureClick", "start");
+  autoConfigure.setCaption(kCancelCaption);
+  setSearchControlsEnabled(false);
+  finishSearch(search_.start());
 }
 
 void TPort::RxTmrEngine() {
-  if (rxTimerHandler) rxTimerHandler();
+  finishSearch(search_.tick());
+}
+
+void TPort::finishSearch(TautoConfigEnd end) {
+  if (end == TautoConfigEnd::None) return;
+  updateStatus("", kStatusKindInfo);
+  autoConfigure.setCaption(kAutoConfigureCaption);
+  setSearchControlsEnabled(true);
+  switch (end) {
+    case TautoConfigEnd::Found:
+      dialogs_.info(kFound);
+      break;
+    case TautoConfigEnd::NotFound:
+      dialogs_.error(kNotFound);
+      break;
+    case TautoConfigEnd::Cancelled:
+      dialogs_.info(kCancelled);
+      break;
+    case TautoConfigEnd::None:
+      break;
+  }
+}
+
+void TPort::setSearchControlsEnabled(bool on) {
+  for (Control* c :
+       std::initializer_list<Control*>{&comPortNumber, &baudRate, &parity, &dataBits, &stopBits})
+    c->setEnabled(on);
+}
+
+void TPort::setAutoConfigTiming(AutoConfigTiming timing) {
+  search_.setTiming(timing);
+  RxTimer.setInterval(static_cast<int>(timing.tick.count()));
 }
 
 // ---- Port choice
@@ -306,12 +349,14 @@ void TPort::selectItem(RadioGroup& group, int index, void (TPort::*handler)()) {
 }
 
 void TPort::baudRateChange() {
+  lastAutoConfigInForce_ = false;
   int rate = 0;
   if (parseDecimal(baudRate.text(), rate) && isKnownRate(rate)) serial_.setBaudRate(rate);
   showStatus();
 }
 
 void TPort::parityClick() {
+  lastAutoConfigInForce_ = false;
   switch (parity.itemIndex()) {
     case 1:
       serial_.setParity(Parity::Even);
@@ -327,30 +372,43 @@ void TPort::parityClick() {
 }
 
 void TPort::dataBitsClick() {
+  lastAutoConfigInForce_ = false;
   serial_.setDataBits(dataBits.itemIndex() == 0 ? 7 : 8);
   showStatus();
 }
 
 void TPort::stopBitsClick() {
+  lastAutoConfigInForce_ = false;
   serial_.setStopBits(stopBits.itemIndex() == 1 ? 2 : 1);
   showStatus();
 }
 
 void TPort::defaultsClick() {
-  autoConfig_ = 0;
-  comPortSetup(0);
+  // A running search goes on from its own index; the defaults only change its probe's settings.
+  search_.setAutoConfig(settingsindex::kDefaults);
+  comPortSetup(settingsindex::kDefaults);
 }
 
 void TPort::comPortSetup(int index) {
-  if (index < 0 || index == lastAutoConfig_) return;
+  // The skip saves a search from re-setting what is in force; after a change by hand the
+  // index's settings are not in force, whatever index was applied last.
+  if (index < 0 || (index == lastAutoConfig_ && lastAutoConfigInForce_)) return;
   Trace::write(kClass, "comPortSetup", "entry -> autoConfig: " + std::to_string(index));
-  setBaudText(kBaudItems[static_cast<size_t>(kSearchBaudItem[static_cast<size_t>(index & 7)])]);
-  selectItem(parity, (index >> 3) & 3, &TPort::parityClick);
-  selectItem(dataBits, (index & 0x20) ? 0 : 1, &TPort::dataBitsClick);
-  selectItem(stopBits, (index & 0x40) ? 1 : 0, &TPort::stopBitsClick);
+  setBaudText(kBaudItems[static_cast<size_t>(settingsindex::baudListPosition(index))]);
+  selectItem(parity, settingsindex::parityItem(index), &TPort::parityClick);
+  selectItem(dataBits, settingsindex::dataBits(index) == 7 ? 0 : 1, &TPort::dataBitsClick);
+  selectItem(stopBits, settingsindex::stopBits(index) == 2 ? 1 : 0, &TPort::stopBitsClick);
   lastAutoConfig_ = index;
+  lastAutoConfigInForce_ = true;
   showStatus();
   Trace::write(kClass, "comPortSetup", "exit -> lastAutoConfig: " + std::to_string(index));
+}
+
+int TPort::xfrmCommFormToVar() const {
+  // The rate in force rather than the box's text: a rate typed without the list's blanks
+  // ("4800") is in force all the same and must come back after a search.
+  return settingsindex::make(getBaudRate(), parity.itemIndex(), dataBits.itemIndex() == 0 ? 7 : 8,
+                             stopBits.itemIndex() == 1 ? 2 : 1);
 }
 
 int TPort::getBaudRate() const {
@@ -442,7 +500,7 @@ void TPort::loadPortSettings() {
   parity.setItemIndex(p == "None" ? 0 : p == "Even" ? 1 : 2);
   auto index = key->readInteger(kKeyAutoConfig);
   if (!index) return;
-  autoConfig_ = *index;
+  search_.setAutoConfig(*index);
 }
 
 void TPort::savePortSettings() {
@@ -472,16 +530,21 @@ void TPort::Serial1Error(int errorNumber) {
 }
 
 void TPort::sendCommand(const std::string& text) {
+  writeCommand(text);
+}
+
+bool TPort::writeCommand(const std::string& text) {
   if (logEnabled && logWriter_) logWriter_->logLine(1, "Send(): " + text, rx_.rxLineCount());
   // "&&&" never reaches the radio: it is not a command a user may send by hand.
   if (text.find("&&&") != std::string::npos) {
     showStatus();
-    return;
+    return true;
   }
   if (lineSink_) lineSink_->addLine(" < " + text);
   // A failure has gone through Serial1Error, which reports it.
-  if (!serial_.write(text + '\r')) return;
+  if (!serial_.write(text + '\r')) return false;
   updateStatus(kSending + text, kStatusKindInfo);
+  return true;
 }
 
 }  // namespace z70

@@ -1,7 +1,8 @@
 // Runs the whole program against the radio simulator on a real display and captures the screen
 // with ImageMagick's import, for the documentation's screenshots. Boxes are the real ones.
 //
-//   program_shots local-type0|local-type1|range|comport|terminal|permission|progress-get OUT.png
+//   program_shots local-type0|local-type1|range|comport|terminal|permission|progress-get|dialog-blocked|dialog-io|autoconf
+//                 OUT.png
 //
 // local-typeN: "&Get Local Radio Parameters" from a radio of that type; captured after its
 //              completion box was closed.
@@ -16,6 +17,8 @@
 //              bar runs.
 // dialog-blocked, dialog-io: after a get from a type 0 radio, the blocked frequencies or the
 //              I/O expansion dialog opened from its button.
+// autoconf:    "&Auto Configure" in the COM port window, the radio at 1200 baud; captured
+//              during the third probe (38400 baud), the button reading "Cancel".
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: program_shots local-type0|local-type1|range|comport|terminal|"
-                 "permission|progress-get|dialog-blocked|dialog-io OUT\n");
+                 "permission|progress-get|dialog-blocked|dialog-io|autoconf OUT\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -122,8 +125,9 @@ int main(int argc, char** argv) {
   const std::string work = workTemplate;
   const int type = what == "local-type1" ? 1 : 0;
   const bool slowWire = what == "progress-get";
+  const bool radioAt1200 = slowWire || what == "autoconf";
   const auto network =
-      z70::test::writeNetworkFile(work, networkFor(type) + (slowWire ? "baud=1200\n" : ""));
+      z70::test::writeNetworkFile(work, networkFor(type) + (radioAt1200 ? "baud=1200\n" : ""));
   std::vector<std::string> simArgs = {"--network", network.string()};
   if (slowWire) simArgs.push_back("--wire-speed");
   z70::test::SimProcess sim(simArgs);
@@ -256,6 +260,22 @@ int main(int argc, char** argv) {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         finish();
+      });
+      w.configCom->click();
+    });
+  } else if (what == "autoconf") {
+    QTimer::singleShot(500, [&] {
+      // Scheduled before the window shows: it may run its own loop.
+      QTimer::singleShot(600, [&] { program.comPortWindow().autoConfigure.click(); });
+      // Two probes of 2.5 s have timed out.
+      QTimer::singleShot(6300, [&] {
+        capture(out);
+        whenBoxShows("cancelled", [&](QMessageBox* box) {
+          box->accept();
+          if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+          finish();
+        });
+        program.comPortWindow().autoConfigure.click();  // Cancel
       });
       w.configCom->click();
     });
