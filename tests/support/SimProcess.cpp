@@ -42,10 +42,24 @@ SimProcess::SimProcess(std::vector<std::string> extraArgs, std::string com) {
   std::string line;
   char c;
   while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
   slave_ = line;
+  // Then one URL per network server.
+  int servers = 0;
+  for (const auto& a : extraArgs) servers += a == "--rfc2217-port" || a == "--tcp-port";
+  for (int i = 0; i < servers; ++i) {
+    line.clear();
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    if (!line.empty()) urls_.push_back(line);
+  }
+  close(out[0]);
   for (int i = 0; i < 100 && !fs::exists(dir_ / com); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::string SimProcess::url(const std::string& scheme) const {
+  for (const auto& u : urls_)
+    if (u.rfind(scheme + "://", 0) == 0) return u;
+  return {};
 }
 
 SimProcess::~SimProcess() {
