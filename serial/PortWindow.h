@@ -14,6 +14,8 @@
 #include "serial/CommandSender.h"
 #include "serial/LineSink.h"
 #include "serial/LogWriter.h"
+#include "serial/NetworkPortList.h"
+#include "serial/NetworkPortsWindow.h"
 #include "serial/PortStatusLine.h"
 #include "serial/ReceivePath.h"
 
@@ -24,7 +26,10 @@ namespace z70 {
 // (bytes to reply lines, the received-line queue) and hands the device's notifications to it.
 //
 // Threads: UI thread only; the receive path says which of its parts other threads use.
-class TPort : public Form, public CommandSender, public PortStatusLine {
+class TPort : public Form,
+              public CommandSender,
+              public PortStatusLine,
+              private NetworkPortsListener {
  public:
   static constexpr int kStatusKindInfo = PortStatusLine::kStatusKindInfo;
 
@@ -44,6 +49,7 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   Button autoConfigure{"autoConfigure"};
   Button defaults{"defaults"};
   Button Ok{"Ok"};
+  Button netPorts{"netPorts"};  // opens the window of the network ports
   Timer RxTimer{"RxTimer"};
 
   // ---- Fields shared with the main window
@@ -114,6 +120,9 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
 
   // ---- Receive and send path (UI thread)
   ReceivePath& receivePath() { return rx_; }
+  // The ports on serial device servers, offered after COM1 to COM9, and their window.
+  NetworkPortList& networkPorts() { return networkPorts_; }
+  TnetPorts& networkPortsWindow() { return netPortsWindow_; }
   SerialDevice& device() { return serial_; }
   // A failing port operation: the flag for the exchange, the number for the monitor thread's
   // record, which tells the user once and closes the port.
@@ -129,6 +138,8 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   void selectPortItem(int index);
   void setBaudText(const std::string& text);
   void selectItem(RadioGroup& group, int index, void (TPort::*handler)());
+  // The port box offers the changed list at once.
+  void networkPortsChanged() override;
 
   SerialDevice& serial_;
   PortPresence& presence_;
@@ -152,6 +163,8 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   bool quietChange_ = false;
 
   ReceivePath rx_;
+  NetworkPortList networkPorts_;
+  TnetPorts netPortsWindow_;
 };
 
 }  // namespace z70
