@@ -190,9 +190,23 @@ void NetServer::fromClient(const std::uint8_t* bytes, std::size_t size) {
     data.assign(plain.begin(), plain.end());
   }
   if (data.empty()) return;
-  for (const Reply& r : sim_.receive(data, portSettings())) {
+  const SerialSettings port = portSettings();
+  // Start bit, data bits, parity bit, stop bit.
+  const int bits = 2 + (port.dataBits ? port.dataBits : 8) + (port.parity && port.parity != 'N');
+  auto charTime = std::chrono::microseconds(1'000'000LL * bits / (port.baud > 0 ? port.baud : 9600));
+  for (const Reply& r : sim_.receive(data, port)) {
     if (waitOrStop(r.delayMs)) return;
-    send(kind_ == Kind::Rfc2217 ? telnet::escapeData(r.wire) : r.wire);
+    if (!wireSpeed_) {
+      send(kind_ == Kind::Rfc2217 ? telnet::escapeData(r.wire) : r.wire);
+      continue;
+    }
+    auto next = std::chrono::steady_clock::now();
+    for (char c : r.wire) {
+      next += charTime;
+      std::this_thread::sleep_until(next);
+      if (stopping_) return;
+      send(kind_ == Kind::Rfc2217 ? telnet::escapeData(std::string(1, c)) : std::string(1, c));
+    }
   }
 }
 

@@ -30,6 +30,9 @@ class NetServer {
   int port() const { return port_; }
   // "rfc2217://127.0.0.1:port" or "tcp://127.0.0.1:port".
   std::string url() const;
+  // Sends each reply byte after its time on the wire at the port's baud rate (10 bits a
+  // character, 11 with parity), as a device server in front of a real radio does. Before start().
+  void setWireSpeed(bool on) { wireSpeed_ = on; }
   // The settings the client negotiated last (RFC 2217), or the fixed ones (raw TCP).
   SerialSettings portSettings() const;
 
@@ -50,6 +53,7 @@ class NetServer {
   int wake_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  bool wireSpeed_ = false;
   std::thread thread_;
   TelnetParser parser_;
   bool replied_[2][256] = {};  // Telnet answers sent on this connection: [do/will][option]
