@@ -99,9 +99,9 @@ Result overRfc2217(int type, int baud) {
     }
     const auto start = steady_clock::now();
     exec.startGetLocalParamsTask({{0, type}});
-    r.completed = ui.pumpUntil([&] { return dialogs.count() > 0; }, seconds(120)) &&
-                  dialogs.texts() ==
-                      std::vector<std::string>{"&Get Local Radio Parameters complete"};
+    r.completed =
+        ui.pumpUntil([&] { return dialogs.count() > 0; }, seconds(120)) &&
+        dialogs.texts() == std::vector<std::string>{"&Get Local Radio Parameters complete"};
     r.seconds = duration<double>(steady_clock::now() - start).count();
     ui.pumpFor(milliseconds(100));
     std::lock_guard g(m);
@@ -139,8 +139,8 @@ Result overPty(int type, int baud) {
 }  // namespace
 
 int main() {
-  std::printf("%-5s %-6s %9s %9s %9s %8s %10s  %s\n", "type", "baud", "rfc2217", "pty",
-              "wire(s)", "bytes", "net/wire", "verdict");
+  std::printf("%-5s %-6s %9s %9s %9s %8s %10s  %s\n", "type", "baud", "rfc2217", "pty", "wire(s)",
+              "bytes", "net/wire", "verdict");
   bool allWithin = true;
   for (int baud : {9600, 38400}) {
     for (int type = 0; type < 3; ++type) {

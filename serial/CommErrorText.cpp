@@ -64,8 +64,8 @@ std::string commErrorText(int errorNumber, const std::optional<PortLockConflict>
       break;
   }
   if (errorNumber == EBUSY) return kPortInUseText + std::to_string(errorNumber);
-  return kPortFailedText + std::string(std::strerror(errorNumber)) + ". Error: " +
-         std::to_string(errorNumber);
+  return kPortFailedText + std::string(std::strerror(errorNumber)) +
+         ". Error: " + std::to_string(errorNumber);
 }
 
 }  // namespace z70

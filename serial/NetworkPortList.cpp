@@ -23,9 +23,8 @@ bool looksLikeComName(const std::string& name) {
   std::string head = name.substr(0, 3);
   std::transform(head.begin(), head.end(), head.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return head == "COM" && std::all_of(name.begin() + 3, name.end(), [](unsigned char c) {
-           return std::isdigit(c) != 0;
-         });
+  return head == "COM" && std::all_of(name.begin() + 3, name.end(),
+                                      [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 std::string whyNot(const NetworkPort& p) {

@@ -477,8 +477,8 @@ void NetSerialDevice::purgeReceive() {
   }
   if (connected() && session_->rfc2217) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.answerMs);
-    if (int err = session_->sendAll(
-            rfc2217::setByte(rfc2217::cpPurgeData, rfc2217::kPurgeReceive), deadline)) {
+    if (int err = session_->sendAll(rfc2217::setByte(rfc2217::cpPurgeData, rfc2217::kPurgeReceive),
+                                    deadline)) {
       fail(err);
     }
   }
@@ -495,8 +495,7 @@ bool NetSerialDevice::write(const std::string& bytes) {
   // Wire time of the bytes at the port's rate (10 bits a character at most 12) plus a margin.
   const long baud = settings_.baud > 0 ? settings_.baud : 300;
   const long wireMs = (static_cast<long>(bytes.size()) * 12 * 1000 + baud - 1) / baud;
-  const auto deadline =
-      Clock::now() + std::chrono::milliseconds(wireMs + timing_.writeMarginMs);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(wireMs + timing_.writeMarginMs);
   const std::string wire = session_->rfc2217 ? telnet::escapeData(bytes) : bytes;
   if (int err = session_->sendAll(wire, deadline)) return fail(err);
   return true;

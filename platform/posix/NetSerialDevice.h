@@ -50,10 +50,10 @@ class NetSerialDevice : public SerialDevice {
   };
 
   // System error numbers of its own failures besides the socket's (ECONNREFUSED, ...):
-  static constexpr int kErrNoAnswer = ETIME;  // no connection or no answer in time
-  static constexpr int kErrNotRfc2217 = EPROTO;  // the server refused the COM port option
+  static constexpr int kErrNoAnswer = ETIME;             // no connection or no answer in time
+  static constexpr int kErrNotRfc2217 = EPROTO;          // the server refused the COM port option
   static constexpr int kErrUnknownHost = EADDRNOTAVAIL;  // the host name does not resolve
-  static constexpr int kErrNotAPortUrl = EINVAL;  // the device name is not a port URL
+  static constexpr int kErrNotAPortUrl = EINVAL;         // the device name is not a port URL
 
   static constexpr std::size_t kMaxBuffered = 64 * 1024;
 

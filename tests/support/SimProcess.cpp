@@ -15,14 +15,17 @@ namespace z70::test {
 
 namespace fs = std::filesystem;
 
-fs::path SimProcess::executable() { return fs::path(Z70_RADIOSIM_EXE); }
+fs::path SimProcess::executable() {
+  return fs::path(Z70_RADIOSIM_EXE);
+}
 
 SimProcess::SimProcess(std::vector<std::string> extraArgs, std::string com) {
   char tmpl[] = "/tmp/z70-sim-XXXXXX";
   if (!mkdtemp(tmpl)) return;
   dir_ = tmpl;
-  std::vector<std::string> args = {executable().string(), "--com-dir", dir_.string(), "--com", com,
-                                   "--log", logFile().string(), "--dump", dumpFile().string()};
+  std::vector<std::string> args = {
+      executable().string(), "--com-dir", dir_.string(),      "--com", com, "--log",
+      logFile().string(),    "--dump",    dumpFile().string()};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   int out[2];
   if (pipe(out) != 0) return;

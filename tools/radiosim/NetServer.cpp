@@ -34,8 +34,9 @@ char parityLetter(std::uint8_t code) {
 }
 
 std::uint8_t parityCode(char letter) {
-  return letter == 'O' ? rfc2217::kParityOdd
-                       : letter == 'E' ? rfc2217::kParityEven : rfc2217::kParityNone;
+  return letter == 'O'   ? rfc2217::kParityOdd
+         : letter == 'E' ? rfc2217::kParityEven
+                         : rfc2217::kParityNone;
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ NetServer::~NetServer() {
 }
 
 std::string NetServer::url() const {
-  return std::string(kind_ == Kind::Rfc2217 ? "rfc2217" : "tcp") + "://127.0.0.1:" +
-         std::to_string(port_);
+  return std::string(kind_ == Kind::Rfc2217 ? "rfc2217" : "tcp") +
+         "://127.0.0.1:" + std::to_string(port_);
 }
 
 SerialSettings NetServer::portSettings() const {
@@ -193,7 +194,8 @@ void NetServer::fromClient(const std::uint8_t* bytes, std::size_t size) {
   const SerialSettings port = portSettings();
   // Start bit, data bits, parity bit, stop bit.
   const int bits = 2 + (port.dataBits ? port.dataBits : 8) + (port.parity && port.parity != 'N');
-  auto charTime = std::chrono::microseconds(1'000'000LL * bits / (port.baud > 0 ? port.baud : 9600));
+  auto charTime =
+      std::chrono::microseconds(1'000'000LL * bits / (port.baud > 0 ? port.baud : 9600));
   for (const Reply& r : sim_.receive(data, port)) {
     if (waitOrStop(r.delayMs)) return;
     if (!wireSpeed_) {
@@ -224,8 +226,7 @@ std::string NetServer::handle(const TelnetEvent& e) {
     case TelnetEvent::Will:
       return once(0, e.code, command(known(e.code) ? DO : DONT, e.code));
     case TelnetEvent::Do:
-      return once(1, e.code,
-                  command(known(e.code) && e.code != kOptComPort ? WILL : WONT, e.code));
+      return once(1, e.code, command(known(e.code) && e.code != kOptComPort ? WILL : WONT, e.code));
     case TelnetEvent::Subnegotiation:
       if (e.code == kOptComPort && !e.payload.empty()) return comPort(e.payload);
       return {};

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "fakes/FakePortPresence.h"
-#include "platform/qt/QtUiDispatcher.h"
 #include "platform/SerialDeviceSwitch.h"
 #include "platform/posix/NetSerialDevice.h"
 #include "platform/posix/PosixSerialDevice.h"
+#include "platform/qt/QtUiDispatcher.h"
 #include "tests/e2e/program/ProgramRig.h"
 
 namespace z70::test {
@@ -173,8 +173,9 @@ TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
   // ---- Get
   TTopoConfig& main = rig.program->mainWindow();
   main.GetLocal->click();
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig.dialogs, "&Get Local Radio Parameters complete"); }))
-      << ::testing::PrintToString(rig.dialogs.texts());
+  ASSERT_TRUE(rig.waitFor([&] {
+    return shown(rig.dialogs, "&Get Local Radio Parameters complete");
+  })) << ::testing::PrintToString(rig.dialogs.texts());
   ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
   EXPECT_EQ(main.groupID.text(), "12");
   EXPECT_EQ(main.retries.text(), "10");

@@ -87,8 +87,10 @@ TEST(NetSerialDevice, OverRfc2217TheRadioAnswersOnlyToItsOwnDataBitsAndParity) {
     Parity parity;
     bool answers;
   };
-  const Step steps[] = {{8, Parity::None, false}, {7, Parity::None, false},
-                        {7, Parity::Even, false}, {8, Parity::Odd, false},
+  const Step steps[] = {{8, Parity::None, false},
+                        {7, Parity::None, false},
+                        {7, Parity::Even, false},
+                        {8, Parity::Odd, false},
                         {7, Parity::Odd, true}};
   for (const Step& s : steps) {
     port.received.clear();
@@ -128,9 +130,9 @@ TEST(NetSerialDevice, OverRawTcpTheBytesPassAsTheyAreAndTheServersSettingsStand)
 // Negotiates like a willing RFC 2217 server: takes the option and confirms 9600 baud.
 void acceptComPort(int fd) {
   ScriptedServer::receive(fd, 100ms, 6);
-  ScriptedServer::sendAll(fd, telnet::command(telnet::DO, telnet::kOptComPort) +
-                                  rfc2217::request(static_cast<rfc2217::Command>(101),
-                                                   rfc2217::baudBytes(9600)));
+  ScriptedServer::sendAll(
+      fd, telnet::command(telnet::DO, telnet::kOptComPort) +
+              rfc2217::request(static_cast<rfc2217::Command>(101), rfc2217::baudBytes(9600)));
 }
 
 TEST(NetSerialDevice, AServerThatFailsTheConnectionGivesAClearErrorInBoundedTime) {
@@ -160,7 +162,8 @@ TEST(NetSerialDevice, AServerThatFailsTheConnectionGivesAClearErrorInBoundedTime
          const char hot[] = {'\xFF', '\xFA', '\xF0', '\xFB', '\xFD', ','};
          while (!stop) {
            std::string junk(4096, '\0');
-           for (char& c : junk) c = any(rng) < 128 ? hot[any(rng) % 6] : static_cast<char>(any(rng));
+           for (char& c : junk)
+             c = any(rng) < 128 ? hot[any(rng) % 6] : static_cast<char>(any(rng));
            if (!ScriptedServer::sendAll(fd, junk)) break;
          }
        },
@@ -183,7 +186,10 @@ TEST(NetSerialDevice, AServerThatFailsTheConnectionGivesAClearErrorInBoundedTime
 
   // Nobody listens on the port of a server that is gone.
   int freePort = 0;
-  { ScriptedServer gone([](int, const std::atomic<bool>&) {}); freePort = gone.port(); }
+  {
+    ScriptedServer gone([](int, const std::atomic<bool>&) {});
+    freePort = gone.port();
+  }
   Port port;
   port.dev.setDeviceName("tcp://127.0.0.1:" + std::to_string(freePort));
   EXPECT_FALSE(port.dev.open());
@@ -244,8 +250,8 @@ TEST(NetSerialDevice, ALineStateNotificationIsALineError) {
     acceptComPort(fd);
     ScriptedServer::receive(fd, 200ms);
     ScriptedServer::sendAll(
-        fd, "O" + rfc2217::setByte(static_cast<rfc2217::Command>(106), rfc2217::kLsParity) +
-                "K\r\n");
+        fd,
+        "O" + rfc2217::setByte(static_cast<rfc2217::Command>(106), rfc2217::kLsParity) + "K\r\n");
     while (!stop) ScriptedServer::receive(fd, 50ms);
   });
   Port port;

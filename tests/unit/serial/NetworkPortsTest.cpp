@@ -75,9 +75,9 @@ TEST(NetworkPortList, LeavesOutStoredEntriesThatAreNotValid) {
   MemorySettingsStore store;
   auto& v = store.user(kTestKey);
   v.integers["NetPorts"] = 3;
-  v.strings = {{"NetPort1", "Good"},    {"NetPort1Url", "tcp://h:1"},
-               {"NetPort2", "Creds"},   {"NetPort2Url", "tcp://u:p@h:1"},
-               {"NetPort3", "COM1"},    {"NetPort3Url", "tcp://h:2"}};
+  v.strings = {{"NetPort1", "Good"},  {"NetPort1Url", "tcp://h:1"},
+               {"NetPort2", "Creds"}, {"NetPort2Url", "tcp://u:p@h:1"},
+               {"NetPort3", "COM1"},  {"NetPort3Url", "tcp://h:2"}};
   NetworkPortList list(store, kTestKey);
   list.load();
   ASSERT_EQ(list.ports().size(), 1u);
