@@ -196,6 +196,67 @@ TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
   EXPECT_EQ(rig.sim.dumpValue(kSlot, 0), "21");
 }
 
+// The simulator's own RFC 2217 server: a radio at 1200 baud, 7 data bits, odd parity answers
+// only once the user has chosen exactly those, data bits and parity included.
+TEST(DeviceServer, OverRfc2217TheRadioAnswersOnlyToItsDataBitsAndParity) {
+  QTemporaryDir dir;
+  const auto network = writeNetworkFile(dir.path().toStdString(),
+                                        "[Local]\nid=7\n\n[Radio 7]\ntype=1\nS0=12\n"
+                                        "S20=1200\nS21=7\nS23=O\n");
+  ensureApplication();
+  qt::QtUiDispatcher ui;
+  ComPortResolver resolver;
+  PosixSerialDevice local(ui, resolver);
+  NetSerialDevice net(ui);
+  SerialDeviceSwitch serial(local, net);
+  fakes::FakePortPresence noComPorts;
+  ProgramRig rig({"--network", network.string(), "--rfc2217-port", "0"},
+                 DeviceLayer{&serial, &noComPorts});
+  ASSERT_TRUE(rig.sim.started());
+  const auto url = parsePortUrl(rig.sim.url("rfc2217"));
+  ASSERT_TRUE(url) << rig.sim.url("rfc2217");
+
+  TPort& port = rig.program->comPortWindow();
+  port.show();
+  TnetPorts& w = port.networkPortsWindow();
+  w.portName.setText("Sim");
+  w.hostName.setText(url->host);
+  w.tcpPort.setText(std::to_string(url->port));
+  w.savePort.click();
+  port.comPortNumber.setText("Sim");
+  ASSERT_TRUE(serial.isOpen());
+  TTopoConfig& main = rig.program->mainWindow();
+
+  struct Try {
+    int baudItem;  // "  1200" is the third entry
+    int dataBitsItem;
+    int parityItem;
+    bool found;
+  };
+  // The right rate and data bits with the wrong parity, then all three right.
+  const Try tries[] = {{2, 0, 1, false}, {2, 0, 2, true}};
+  for (const Try& t : tries) {
+    port.show();
+    port.baudRate.setItemIndex(t.baudItem);
+    port.dataBits.setItemIndex(t.dataBitsItem);
+    port.parity.setItemIndex(t.parityItem);
+    port.Ok.click();
+    rig.dialogs.clear();
+    main.GetLocal->click();
+    // A radio that does not answer costs the log-on's attempts: half a minute.
+    ASSERT_TRUE(rig.waitFor([&] { return !rig.dialogs.texts().empty(); }, 90s));
+    ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
+    EXPECT_EQ(shown(rig.dialogs, "&Get Local Radio Parameters complete"), t.found)
+        << ::testing::PrintToString(rig.dialogs.texts());
+  }
+  EXPECT_EQ(main.groupID.text(), "12");
+  const auto log = rig.sim.log();
+  // What the radio saw on the failed try: the frame the program negotiated.
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "! serial settings mismatch: port 1200/1/7E, radio 1200/1/7O"),
+            log.end());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceServer, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "Rfc2217" : "RawTcp"; });
 
