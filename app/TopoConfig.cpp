@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/Application.h"
+#include "app/ProgramVersion.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
@@ -398,7 +399,7 @@ void TTopoConfig::FormClose() {
 }
 
 void TTopoConfig::About1Click() {
-  ctx_.dialogs.info(brand_.productLabel + ", " + std::string(versionText));
+  ctx_.dialogs.info(brand_.productLabel + ", version " + std::string(programVersion()));
 }
 
 void TTopoConfig::projectExitClick() {
