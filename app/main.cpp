@@ -14,6 +14,8 @@
 #include "app/ProgramView.h"
 #include "app/TopoConfigView.h"
 #include "platform/Clock.h"
+#include "platform/SerialDeviceSwitch.h"
+#include "platform/posix/NetSerialDevice.h"
 #include "platform/posix/PosixPortPresence.h"
 #include "platform/posix/PosixSerialDevice.h"
 #include "platform/qt/Binders.h"
@@ -53,7 +55,10 @@ int main(int argc, char** argv) {
   z70::qt::QtUiDispatcher ui;
   // One binding of COM names to devices, shared by the port list and the device.
   z70::ComPortResolver resolver;
-  z70::PosixSerialDevice serial(ui, resolver);
+  z70::PosixSerialDevice localSerial(ui, resolver);
+  // Ports on serial device servers, chosen by their URL.
+  z70::NetSerialDevice networkSerial(ui);
+  z70::SerialDeviceSwitch serial(localSerial, networkSerial);
   z70::PosixPortPresence presence(resolver);
   z70::Program program({settings, dialogs, clock, ui, serial, presence, executablePath, arguments});
 

@@ -21,6 +21,7 @@ constexpr const char* kStopBitsCaption = "Stop Bits";
 constexpr const char* kAutoConfigureCaption = "&Auto Configure";
 constexpr const char* kDefaultsCaption = "Defaults";
 constexpr const char* kOkCaption = "OK";
+constexpr const char* kNetPortsCaption = "&Network Ports...";
 constexpr const char* kNeedsValue = " needs a value.";
 constexpr const char* kIdle = "Idle";
 constexpr const char* kError = "Error";
@@ -88,16 +89,18 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
       settingsKey_(std::move(settingsKey)),
       ui_(ui),
       dialogs_(dialogs),
-      rx_(serial) {
+      rx_(serial),
+      networkPorts_(settings_, settingsKey_),
+      netPortsWindow_(networkPorts_, dialogs_, *this) {
   setCaption(kCaption);
   for (Control* c : std::initializer_list<Control*>{&pcPort, &comPortNumber, &lBitRate, &baudRate,
                                                     &parity, &dataBits, &stopBits, &autoConfigure,
-                                                    &defaults, &Ok, &RxTimer})
+                                                    &defaults, &Ok, &netPorts, &RxTimer})
     add(*c);
 
   // Geometry inside the group box; the window fits the box.
   pcPort.setCaption(kPortBoxCaption);
-  pcPort.setBounds(8, 8, 185, 364);
+  pcPort.setBounds(8, 8, 185, 394);
   comPortNumber.setBounds(16, 24, 153, 24);
   lBitRate.setCaption(kBaudLabel);
   lBitRate.setBounds(16, 56, 153, 16);
@@ -116,7 +119,9 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   defaults.setBounds(16, 332, 72, 25);
   Ok.setBounds(97, 332, 72, 25);
   Ok.isDefault = true;
-  setBounds(0, 0, 201, 380);
+  netPorts.setCaption(kNetPortsCaption);
+  netPorts.setBounds(16, 362, 153, 25);
+  setBounds(0, 0, 201, 410);
   RxTimer.setEnabled(false);
   RxTimer.setInterval(100);
 
@@ -139,6 +144,7 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   autoConfigure.onClick = [this] { autoConfigureClick(); };
   defaults.onClick = [this] { defaultsClick(); };
   Ok.onClick = [this] { OkClick(); };
+  netPorts.onClick = [this] { netPortsWindow_.show(); };
   RxTimer.onTimer = [this] { RxTmrEngine(); };
 
   onCreate = [this] { FormCreate(); };
@@ -179,6 +185,8 @@ void TPort::FormCreate() {
   setConstraints(w, 0, w, pcPort.top() + pcPort.height() + 2 * Ok.height());
 
   lastAutoConfig_ = -1;
+  netPortsWindow_.create();
+  networkPorts_.load();
   currentPort_.clear();
   checkAvailableComPorts();
   loadPortSettings();
@@ -277,6 +285,9 @@ bool TPort::checkAvailableComPorts() {
     std::string name = "COM" + std::to_string(n);
     if (presence_.exists(name)) comPortNumber.addItem(name, presence_.describe(name));
   }
+  // Ports on device servers are offered as entered; nothing connects to find out.
+  for (const NetworkPort& p : networkPorts_.ports())
+    comPortNumber.addItem(p.name, formatPortUrl(p.endpoint));
   // The device opened last, wherever it is now.
   if (!currentPortId_.empty()) {
     std::string now = presence_.findIdentity(currentPortId_);
@@ -304,7 +315,7 @@ void TPort::comPortNumberChange() {
     setBusyCursor(true);
     // A failing open raises the error notification and leaves the port closed.
     serial_.close();
-    serial_.setDeviceName(name);
+    serial_.setDeviceName(networkPorts_.deviceNameFor(name));
     currentPort_ = name;
     currentPortId_ = presence_.identity(name);
     serial_.open();
@@ -312,6 +323,10 @@ void TPort::comPortNumberChange() {
     setBusyCursor(false);
   }
   showStatus();
+}
+
+void TPort::networkPortsChanged() {
+  checkAvailableComPorts();
 }
 
 void TPort::comPortNumberExit() {

@@ -15,6 +15,8 @@
 #include "serial/CommandSender.h"
 #include "serial/LineSink.h"
 #include "serial/LogWriter.h"
+#include "serial/NetworkPortList.h"
+#include "serial/NetworkPortsWindow.h"
 #include "serial/PortStatusLine.h"
 #include "serial/ReceivePath.h"
 
@@ -26,7 +28,11 @@ namespace z70 {
 // and runs the auto-configure search on its port, driven by RxTimer.
 //
 // Threads: UI thread only; the receive path says which of its parts other threads use.
-class TPort : public Form, public CommandSender, public PortStatusLine, private AutoConfigPort {
+class TPort : public Form,
+              public CommandSender,
+              public PortStatusLine,
+              private AutoConfigPort,
+              private NetworkPortsListener {
  public:
   static constexpr int kStatusKindInfo = PortStatusLine::kStatusKindInfo;
 
@@ -46,6 +52,7 @@ class TPort : public Form, public CommandSender, public PortStatusLine, private 
   Button autoConfigure{"autoConfigure"};
   Button defaults{"defaults"};
   Button Ok{"Ok"};
+  Button netPorts{"netPorts"};  // opens the window of the network ports
   Timer RxTimer{"RxTimer"};
 
   // ---- Fields shared with the main window
@@ -119,6 +126,9 @@ class TPort : public Form, public CommandSender, public PortStatusLine, private 
 
   // ---- Receive and send path (UI thread)
   ReceivePath& receivePath() { return rx_; }
+  // The ports on serial device servers, offered after COM1 to COM9, and their window.
+  NetworkPortList& networkPorts() { return networkPorts_; }
+  TnetPorts& networkPortsWindow() { return netPortsWindow_; }
   SerialDevice& device() { return serial_; }
   // A failing port operation: the flag for the exchange, the number for the monitor thread's
   // record, which tells the user once and closes the port.
@@ -149,6 +159,8 @@ class TPort : public Form, public CommandSender, public PortStatusLine, private 
   void selectPortItem(int index);
   void setBaudText(const std::string& text);
   void selectItem(RadioGroup& group, int index, void (TPort::*handler)());
+  // The port box offers the changed list at once.
+  void networkPortsChanged() override;
 
   SerialDevice& serial_;
   PortPresence& presence_;
@@ -175,6 +187,8 @@ class TPort : public Form, public CommandSender, public PortStatusLine, private 
 
   ReceivePath rx_;
   TautoConfigSearch search_{*this};
+  NetworkPortList networkPorts_;
+  TnetPorts netPortsWindow_;
 };
 
 }  // namespace z70
