@@ -70,8 +70,7 @@ bool CliPort::closePort() {
 
 std::string CliPort::commErrorText(int errorNumber) {
   auto lock = errorNumber == device_.lastError() ? device_.lastLockConflict() : std::nullopt;
-  std::string text = z70::commErrorText(errorNumber, lock);
-  return text + " (" + choice_.port + ")";
+  return choice_.port + ": " + z70::commErrorText(errorNumber, lock);
 }
 
 bool CliPort::takeReplyLine(std::string& line) {

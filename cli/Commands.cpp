@@ -92,8 +92,18 @@ bool checkOffline(TcliContext& ctx, const TradioRecord& record) {
   return panel.editor().checkBeforeSet();
 }
 
-std::unique_ptr<Tproject> openProject(TcliContext& ctx, TcliPanel& panel, const std::string& file) {
+// create: a missing file becomes a new, empty project of the running brand.
+std::unique_ptr<Tproject> openProject(TcliContext& ctx, TcliPanel& panel, const std::string& file,
+                                      bool create = false) {
   std::error_code ec;
+  if (create && !std::filesystem::exists(file, ec)) {
+    auto project = std::make_unique<Tproject>(panel, ctx.names, file);
+    if (TprojectResult r = project->writeProgramInfo(); !r) {
+      ctx.err << "z70cli: " << r.message << '\n';
+      return nullptr;
+    }
+    return project;
+  }
   if (!std::filesystem::is_regular_file(file, ec)) {
     ctx.err << "z70cli: " << file << ": no such project file\n";
     return nullptr;
@@ -274,7 +284,7 @@ int projectImport(TcliContext& ctx, const std::string& projectFile, const std::s
   CliDialogs dialogs(ctx.err);
   TcliPanel panel(dialogs);
   panel.setConfigMode(cfgProject);
-  auto project = openProject(ctx, panel, projectFile);
+  auto project = openProject(ctx, panel, projectFile, true);
   if (!project) return kExitUsage;
   // The group's blocked frequencies stay as the project has them unless the record names them.
   panel.parms().blockedValues = project->readBlockedValues();
