@@ -87,7 +87,8 @@ int readRadio(TcliContext& ctx, RadioSession& session, const TradioTarget& targe
 bool checkOffline(TcliContext& ctx, const TradioRecord& record) {
   CliDialogs dialogs(ctx.err);
   TcliPanel panel(dialogs);
-  std::int32_t type = rtV2;
+  // Until the radio has said what it is, the type with the most parameters.
+  std::int32_t type = rtIoExpansion;
   if (!reportProblems(applyRecord(record, panel, type), ctx.err)) return false;
   return panel.editor().checkBeforeSet();
 }
