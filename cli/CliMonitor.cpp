@@ -41,7 +41,7 @@ bool CliMonitor::enoughCycles() const {
   return true;
 }
 
-int CliMonitor::run(const TpollArray& radios, int cycles) {
+int CliMonitor::run(const TpollArray& radios, int cycles, const volatile std::sig_atomic_t* stop) {
   cycles_ = cycles;
   polls_.clear();
   for (const TpollEntry& r : radios) polls_[r.radioId] = 0;
@@ -51,7 +51,7 @@ int CliMonitor::run(const TpollArray& radios, int cycles) {
   // No overall time limit: every exchange has its own time-out.
   while (!ui_.pumpUntil(
       [&] {
-        if (!stopping && !ended_ && enoughCycles()) {
+        if (!stopping && !ended_ && (enoughCycles() || (stop && *stop))) {
           stopping = true;
           exec_.stopMonitorTask();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,9 +43,9 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   CliMonitor(const CliMonitor&) = delete;
   CliMonitor& operator=(const CliMonitor&) = delete;
 
-  // Runs until every radio was polled cycles times (0: until the link ends monitoring). Returns
-  // the exit status.
-  int run(const TpollArray& radios, int cycles);
+  // Runs until every radio was polled cycles times (0: no limit), stop is set (by a signal
+  // handler; may be null) or the link ends monitoring. Returns the exit status.
+  int run(const TpollArray& radios, int cycles, const volatile std::sig_atomic_t* stop);
 
   // ---- TmainWindowLink (UI thread)
   void setFormValue(int32_t parmNo, int32_t value, const std::string& text) override;

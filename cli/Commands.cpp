@@ -307,7 +307,7 @@ int projectImport(TcliContext& ctx, const std::string& projectFile, const std::s
 }
 
 int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
-            bool json) {
+            bool json, const volatile std::sig_atomic_t* stop) {
   TpollArray radios;
   {
     CliDialogs dialogs(ctx.err);
@@ -334,7 +334,7 @@ int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projec
   else
     sink = std::make_unique<CsvSink>(ctx.out);
   CliMonitor monitor(ui, link, dialogs, *sink);
-  return monitor.run(radios, cycles);
+  return monitor.run(radios, cycles, stop);
 }
 
 }  // namespace z70::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -41,8 +42,9 @@ int projectExport(TcliContext& ctx, const std::string& projectFile, std::int32_t
 // radioId: the slot to write; none takes the record's "Radio ID".
 int projectImport(TcliContext& ctx, const std::string& projectFile, const std::string& fromFile,
                   std::optional<std::int32_t> radioId);
+// stop: set by a signal handler to end monitoring after the poll in progress; may be null.
 int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
-            bool json);
+            bool json, const volatile std::sig_atomic_t* stop);
 
 }  // namespace cli
 }  // namespace z70

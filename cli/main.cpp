@@ -3,6 +3,7 @@
 // link, parameter checks and project code as the window program.
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,13 @@
 namespace {
 
 using z70::TrecordFormat;
+
+// Set by SIGINT or SIGTERM while monitoring: the poll cycle ends cleanly (the port's lock is
+// released, the last records are out).
+volatile std::sig_atomic_t stopMonitoring = 0;
+extern "C" void requestStop(int) {
+  stopMonitoring = 1;
+}
 
 // The port options every subcommand that talks to a radio takes.
 void addPortOptions(CLI::App& cmd, z70::TportChoice& port) {
@@ -160,7 +168,10 @@ int main(int argc, char** argv) {
   auto* csv = monitor->add_flag("--csv", monitorCsv, "Print CSV (the default)");
   monitor->add_flag("--json", monitorJson, "Print JSON, one object per line")->excludes(csv);
   monitor->callback([&] {
-    rc = z70::cli::monitor(ctx, monitorPort, monitorProject, monitorCycles, monitorJson);
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    rc = z70::cli::monitor(ctx, monitorPort, monitorProject, monitorCycles, monitorJson,
+                           &stopMonitoring);
   });
 
   try {

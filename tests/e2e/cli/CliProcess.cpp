@@ -1,6 +1,7 @@
 #include "e2e/cli/CliProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,10 @@ void CliProcess::start(const std::vector<std::string>& args) {
     ::execv(exe.c_str(), cargv.data());
     ::_exit(127);
   }
+}
+
+void CliProcess::signal(int sig) {
+  if (pid_ > 0) ::kill(pid_, sig);
 }
 
 CliProcess& CliProcess::finish() {

@@ -19,6 +19,8 @@ class CliProcess {
   // Runs the command to its end.
   CliProcess& run(const std::vector<std::string>& args, const std::string& stdinText = "");
   void start(const std::vector<std::string>& args);
+  // Sends a signal to the command started last.
+  void signal(int sig);
   // Waits for the command started last.
   CliProcess& finish();
 

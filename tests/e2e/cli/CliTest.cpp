@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -349,6 +351,38 @@ assert per == {1: 2, 2: 2}, per
 assert all(r["answered"] is True and r["voltage"] for r in recs), recs
 )",
                             lines.str()));
+}
+
+TEST(CliMonitor, AnInterruptEndsMonitoringCleanly) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  const std::string project = (sim.comDir() / "net.Z70").string();
+  CliProcess cli(sim.comDir());
+  ASSERT_EQ(
+      cli.run({"project", "import", "--project", project, "--from", "-"}, "Radio ID=1\n").status(),
+      0)
+      << cli.err();
+  cli.start({"monitor", "--project", project, "--json"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto lineCount = [&cli] {
+    const std::string out = cli.out();
+    return std::count(out.begin(), out.end(), '\n');
+  };
+  while (lineCount() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  cli.signal(SIGINT);
+  EXPECT_EQ(cli.finish().status(), 0) << cli.err();
+  std::istringstream lines(cli.out());
+  std::string line;
+  int records = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(Json::parse(line)["radio"], 1);
+    ++records;
+  }
+  EXPECT_GE(records, 2);
+  // The port is free again: the lock went with the monitoring.
+  CliProcess next(sim.comDir());
+  EXPECT_EQ(next.run({"get"}).status(), 0) << next.err();
 }
 
 }  // namespace
