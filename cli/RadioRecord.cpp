@@ -124,7 +124,10 @@ std::string formatRecord(const TradioRecord& record, TrecordFormat format) {
 
 TrecordParse parseRecord(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
-  if (first != std::string::npos && text[first] == '{') return parseJson(text);
+  if (first == std::string::npos) return parseIni(text);
+  // "[Radio]" opens an INI section; a JSON array is JSON, if not a record.
+  if (text[first] == '{' || (text[first] == '[' && nlohmann::json::accept(text)))
+    return parseJson(text);
   return parseIni(text);
 }
 

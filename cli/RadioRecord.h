@@ -43,8 +43,8 @@ struct TrecordParse {
   std::string problem;  // set when record is empty
 };
 // An INI record ("name=value" lines; sections, blank lines and ";" or "#" comments skipped) or
-// a JSON object of strings (numbers are taken as their text); told apart by the first
-// character that is not blank.
+// a JSON object of strings (whole numbers are taken as their text); JSON when it opens with
+// "{" or is a JSON array.
 TrecordParse parseRecord(const std::string& text);
 // A command line's "name=value".
 TrecordParse parseAssignments(const std::vector<std::string>& assignments);
