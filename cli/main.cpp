@@ -31,13 +31,17 @@ void addPortOptions(CLI::App& cmd, z70::TportChoice& port) {
       ->capture_default_str();
   cmd.add_option("-b,--baud", port.baud, "Baud rate")
       ->capture_default_str()
-      ->check(CLI::IsMember({300, 600, 1200, 2400, 4800, 9600, 19200, 38400}));
-  cmd.add_option("--parity", port.parity, "Parity: none, even or odd")
-      ->transform(CLI::CheckedTransformer(
-          std::map<std::string, z70::Parity>{
-              {"none", z70::Parity::None}, {"even", z70::Parity::Even}, {"odd", z70::Parity::Odd}},
-          CLI::ignore_case))
-      ->default_str("none");
+      ->check(CLI::IsMember(std::vector<int>(z70::baudRates.begin(), z70::baudRates.end())));
+  cmd.add_option_function<std::string>(
+         "--parity",
+         [&port](const std::string& name) {
+           const std::string p = CLI::detail::to_lower(name);
+           port.parity = p == "even"  ? z70::Parity::Even
+                         : p == "odd" ? z70::Parity::Odd
+                                      : z70::Parity::None;
+         },
+         "Parity: none, even or odd (default none)")
+      ->check(CLI::IsMember({"none", "even", "odd"}, CLI::ignore_case));
   cmd.add_option("--data-bits", port.dataBits, "Data bits: 7 or 8")
       ->capture_default_str()
       ->check(CLI::IsMember({7, 8}));
@@ -105,11 +109,11 @@ int main(int argc, char** argv) {
   z70::TradioTarget setTarget;
   std::string setFrom;
   std::vector<std::string> assignments;
-  auto* set = app.add_subcommand(
-      "set",
-      "Write parameters to a radio: the radio is read, the values given replace its own, and "
-      "the whole set is checked as the panel checks it, written, stored (AT&W) and the radio "
-      "restarted (AT&R). Nothing is sent when a value is refused.");
+  auto* set = app.add_subcommand("set", "Write parameters to a radio");
+  set->footer(
+      "The radio is read first; the values given replace its own, the whole set is checked as "
+      "the program's parameter panel checks it, written, stored (AT&W) and the radio restarted "
+      "(AT&R). Nothing is sent when a value is refused.");
   addPortOptions(*set, setTarget.port);
   addRemoteOption(*set, setTarget.remoteId);
   auto* from = set->add_option("-f,--from", setFrom, "Record file (INI or JSON; - for stdin)");
