@@ -236,7 +236,7 @@ TEST(CliFailures, ASilentRadioExits1) {
   EXPECT_EQ(cli.out(), "");
 }
 
-TEST(CliFailures, APortThatVanishesOrIsMissingExits3) {
+TEST(CliFailures, APortThatVanishesIsLockedOrIsMissingExits3) {
   SimProcess sim({"--reply-delay-ms", "150"});
   ASSERT_TRUE(sim.started());
   CliProcess cli(sim.comDir());
@@ -245,6 +245,10 @@ TEST(CliFailures, APortThatVanishesOrIsMissingExits3) {
   while (sim.commands().size() < 5 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_GE(sim.commands().size(), 5u);
+  // While one command holds the port, another is kept off it and told by whom.
+  CliProcess second(sim.comDir());
+  EXPECT_EQ(second.run({"get"}).status(), 3);
+  EXPECT_NE(second.err().find("(z70cli)"), std::string::npos) << second.err();
   sim.vanish();
   EXPECT_EQ(cli.finish().status(), 3);
   EXPECT_NE(cli.err().find("The communication port is no longer available."), std::string::npos)
