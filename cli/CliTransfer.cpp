@@ -17,6 +17,10 @@ CliTransfer::CliTransfer(QueueUiDispatcher& ui, CliPort& port, TcliPanel& panel)
     exec_.startGetLocalParamsTask(radios);
   };
   s.startSetRadioTask = [this](const TpollArray& radios) { exec_.startSetRadioTask(radios); };
+  // The commands lock as a transfer starts: the sure sign that one did.
+  s.mainFormProcsEnable = [this](bool enabled) {
+    if (!enabled) started_ = true;
+  };
 }
 
 CliTransfer::~CliTransfer() {
@@ -26,6 +30,7 @@ CliTransfer::~CliTransfer() {
   s.monitoring = nullptr;
   s.startGetLocalParamsTask = nullptr;
   s.startSetRadioTask = nullptr;
+  s.mainFormProcsEnable = nullptr;
   exec_.terminateMonitor();
   if (exec_.monitor()) exec_.monitor()->waitForEnd();
 }
@@ -47,7 +52,9 @@ int CliTransfer::get(std::optional<std::int32_t> remoteId) {
   if (remoteId) return runRemote(*remoteId, false);
   panel_.dialogs().clear();
   ended_ = false;
+  started_ = false;
   panel_.editor().GetLocalClick();
+  if (!started_) return cli::kExitRadio;
   pumpUntil([this] { return ended_; });
   panel_.editor().fillingForm = false;
   return outcome(panel_.dialogs().saidInfo(linktext::kGetLocalComplete));
@@ -60,10 +67,10 @@ int CliTransfer::set(std::optional<std::int32_t> remoteId) {
   }
   panel_.dialogs().clear();
   ended_ = false;
+  started_ = false;
   panel_.ok.click();
-  if (!panel_.editor().parmsValid) return cli::kExitUsage;
-  // Set Radio refused to start (no radio ID to write); its message is out already.
-  if (!ended_ && !exec_.monitorBusy()) return cli::kExitUsage;
+  // Set Radio refused to start (a value it does not take); its message is out already.
+  if (!started_) return cli::kExitUsage;
   pumpUntil([this] { return ended_; });
   return outcome(panel_.dialogs().saidInfo(linktext::kSetRadioComplete));
 }
@@ -92,6 +99,9 @@ int CliTransfer::runRemote(std::int32_t remoteId, bool write) {
     }
     return ended_;
   });
+  // A remote radio that is dialled but never answers fails without a message of the link's.
+  if (end && end != TlistEnd::Completed && panel_.dialogs().errors().empty())
+    panel_.dialogs().error(linktext::kUnableRadio);
   return outcome(end == TlistEnd::Completed);
 }
 

@@ -61,6 +61,7 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
   CliPort& port_;
   TcliPanel& panel_;
   PollExec exec_;
+  bool started_ = false;
   bool ended_ = false;
   std::int32_t radioType_ = -1;
 };
