@@ -61,7 +61,7 @@ TEST_F(ComFolderTest, AbsolutePathsStandForThemselvesOnlyWhenAccepted) {
   EXPECT_TRUE(paths.exists(slave));
   EXPECT_EQ(paths.resolve("COM1"), com / "COM1");  // COM names still mean the folder's entries
   EXPECT_FALSE(paths.resolve("dev/ttyS0"));        // a relative path is no port name
-  EXPECT_FALSE(paths.exists((com / "missing").string()));
+  EXPECT_FALSE(paths.exists(com / "missing"));
 }
 
 TEST_F(ComFolderTest, PresenceNeedsTheEntryAndWhatItLeadsTo) {
