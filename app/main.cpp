@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/BrandProfile.h"
+#include "app/InfoOptions.h"
 #include "app/Program.h"
 #include "app/ProgramView.h"
 #include "app/TopoConfigView.h"
@@ -35,8 +37,14 @@ int main(int argc, char** argv) {
   std::string executablePath =
       z70::invokedExecutablePath(argc > 0 ? argv[0] : "", QDir::currentPath().toStdString(),
                                  pathVar ? pathVar : "", isExecutableFile);
+  const z70::TbrandProfile brand = z70::TbrandProfile::forExecutablePath(executablePath);
+  if (auto text = z70::infoOptionText(arguments, brand)) {
+    std::cout << *text;
+    return 0;
+  }
 
   QApplication qapp(argc, argv);
+  QGuiApplication::setDesktopFileName(QString::fromStdString(brand.desktopEntry));
   z70::qt::applyProgramFont();
 
   z70::qt::QtSettingsStore settings;

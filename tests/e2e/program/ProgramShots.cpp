@@ -14,6 +14,8 @@
 // terminal:    the terminal window after "+++" and "ATI" typed into it.
 // progress-get: a get at 1200 baud with the bytes at wire speed; captured while its progress
 //              bar runs.
+// dialog-blocked, dialog-io: after a get from a type 0 radio, the blocked frequencies or the
+//              I/O expansion dialog opened from its button.
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -68,7 +70,7 @@ S26=PACK
 S30=9027
 S31=9152
 )";
-  if (type == 0) text += "S100=2\nS101=17\nS102=485\n";
+  if (type == 0) text += "S100=2\nS101=17\nS102=485\nS110=2\nS112=07:30\nS113=20\nS114=300\n";
   return text;
 }
 
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: program_shots local-type0|local-type1|range|comport|terminal|"
-                 "permission|progress-get OUT\n");
+                 "permission|progress-get|dialog-blocked|dialog-io OUT\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -214,6 +216,17 @@ int main(int argc, char** argv) {
           });
         });
         w.ok.click();
+      });
+    });
+  } else if (what == "dialog-blocked" || what == "dialog-io") {
+    QTimer::singleShot(500, [&] {
+      getLocal([&] {
+        z70::Button& button = what == "dialog-io" ? w.qvez70Setup : w.Blocked;
+        button.click();
+        QTimer::singleShot(800, [&] {
+          capture(out);
+          finish();
+        });
       });
     });
   } else if (what == "progress-get") {
