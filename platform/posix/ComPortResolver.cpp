@@ -100,6 +100,7 @@ int ComPortResolver::portNumber(const std::string& comName) {
 }
 
 std::optional<std::string> ComPortResolver::resolve(const std::string& comName) const {
+  if (options_.acceptPaths && comName.starts_with('/')) return comName;
   int n = portNumber(comName);
   if (n == 0) return std::nullopt;
   if (!options_.comDir.empty()) return options_.comDir + "/" + comName;
@@ -112,7 +113,7 @@ std::optional<std::string> ComPortResolver::resolve(const std::string& comName) 
 bool ComPortResolver::exists(const std::string& comName) const {
   std::optional<std::string> path = resolve(comName);
   if (!path) return false;
-  if (!options_.comDir.empty()) {
+  if (!options_.comDir.empty() || (options_.acceptPaths && comName.starts_with('/'))) {
     struct stat st {};
     return ::stat(path->c_str(), &st) == 0;  // follows the link: its target must exist
   }

@@ -27,6 +27,9 @@ class ComPortResolver {
     std::string comDir;                        // not empty: the COM folder mode
     std::string devDir = "/dev";               // where the device nodes are looked for
     std::string sysTtyDir = "/sys/class/tty";  // where ttyS ports tell their UART type
+    // A name that is an absolute path ("/dev/ttyUSB0") stands for that device. The command-line
+    // program takes paths; the window program shows only COM names.
+    bool acceptPaths = false;
   };
 
   // Takes the COM folder from Z70_COM_DIR (read now).
@@ -43,7 +46,8 @@ class ComPortResolver {
   static int portNumber(const std::string& comName);
 
   // The path "COMn" stands for, or nothing when the name is not a port name or no device is
-  // numbered n. The path is not checked for existence in the COM folder mode.
+  // numbered n. With acceptPaths, an absolute path stands for itself. The path is not checked for
+  // existence in the COM folder mode.
   std::optional<std::string> resolve(const std::string& comName) const;
 
   // True when the name resolves to a device that exists (in the COM folder mode: the entry and

@@ -51,6 +51,19 @@ TEST_F(ComFolderTest, ResolvesComNToTheEntryOfTheFolder) {
   EXPECT_TRUE(r.scanDevices().empty());
 }
 
+TEST_F(ComFolderTest, AbsolutePathsStandForThemselvesOnlyWhenAccepted) {
+  const std::string slave = pty.slavePath();
+  ComPortResolver names(ComPortResolver::Options{.comDir = com.path()});
+  EXPECT_FALSE(names.resolve(slave));
+  EXPECT_FALSE(names.exists(slave));
+  ComPortResolver paths(ComPortResolver::Options{.comDir = com.path(), .acceptPaths = true});
+  EXPECT_EQ(paths.resolve(slave), slave);
+  EXPECT_TRUE(paths.exists(slave));
+  EXPECT_EQ(paths.resolve("COM1"), com / "COM1");  // COM names still mean the folder's entries
+  EXPECT_FALSE(paths.resolve("dev/ttyS0"));        // a relative path is no port name
+  EXPECT_FALSE(paths.exists(com / "missing"));
+}
+
 TEST_F(ComFolderTest, PresenceNeedsTheEntryAndWhatItLeadsTo) {
   PosixPortPresence presence(ComPortResolver(ComPortResolver::Options{.comDir = com.path()}));
   EXPECT_TRUE(presence.exists("COM1"));

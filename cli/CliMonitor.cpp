@@ -1,0 +1,106 @@
+#include "cli/CliMonitor.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "cli/ExitCodes.h"
+#include "radio/ParmNumbers.h"
+
+namespace z70 {
+
+namespace {
+
+std::string utcNow() {
+  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  // Only the main thread formats times.
+  const std::tm* utc = std::gmtime(&t);
+  if (!utc) return {};
+  char buf[32];
+  const size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", utc);
+  return std::string(buf, n);
+}
+
+}  // namespace
+
+CliMonitor::CliMonitor(QueueUiDispatcher& ui, CliPort& port, Dialogs& dialogs, Sink& sink)
+    : ui_(ui), port_(port), sink_(sink), exec_(ui, dialogs, port, *this) {
+  exec_.createMonitor();
+  port_.setErrorRecord(this);
+}
+
+CliMonitor::~CliMonitor() {
+  port_.setErrorRecord(nullptr);
+  exec_.terminateMonitor();
+  if (exec_.monitor()) exec_.monitor()->waitForEnd();
+}
+
+bool CliMonitor::enoughCycles() const {
+  if (cycles_ <= 0 || polls_.empty()) return false;
+  for (const auto& [id, n] : polls_)
+    if (n < cycles_) return false;
+  return true;
+}
+
+int CliMonitor::run(const TpollArray& radios, int cycles, const volatile std::sig_atomic_t* stop) {
+  cycles_ = cycles;
+  polls_.clear();
+  for (const TpollEntry& r : radios) polls_[r.radioId] = 0;
+  ended_ = false;
+  exec_.startMonitorTask(radios);
+  bool stopping = false;
+  // No overall time limit: every exchange has its own time-out.
+  while (!ui_.pumpUntil(
+      [&] {
+        if (!stopping && !ended_ && (enoughCycles() || (stop && *stop))) {
+          stopping = true;
+          exec_.stopMonitorTask();
+        }
+        return ended_;
+      },
+      std::chrono::seconds(1))) {
+  }
+  if (stopping) return cli::kExitOk;
+  return port_.failed() ? cli::kExitPort : cli::kExitRadio;
+}
+
+void CliMonitor::setFormValue(int32_t parmNo, int32_t, const std::string& text) {
+  switch (parmNo) {
+    case pnMasterID:
+      current_.master = text;
+      break;
+    case pnRssi:
+      current_.rssi = text;
+      break;
+    case pnAttachedMaster:
+      current_.attached = text;
+      break;
+    case pnSupplyVoltage:
+      current_.voltage = text;
+      break;
+    case pnTemperature:
+      current_.temperature = text;
+      break;
+    default:
+      break;
+  }
+}
+
+void CliMonitor::markPolledRadio(int32_t radioId, bool succeeded) {
+  TpollRecord done = current_;
+  current_ = {};
+  // Polls beyond the count asked for (the cycle runs on until the stop is taken) are not given.
+  auto it = polls_.find(radioId);
+  if (it == polls_.end() || (cycles_ > 0 && it->second >= cycles_)) return;
+  ++it->second;
+  done.time = utcNow();
+  done.radioId = radioId;
+  done.answered = succeeded;
+  if (!succeeded) done = TpollRecord{done.time, radioId, false, {}, {}, {}, {}, {}};
+  sink_.record(done);
+}
+
+void CliMonitor::setCommError(int errorNumber) {
+  if (exec_.monitor()) exec_.monitor()->setCommError(errorNumber);
+}
+
+}  // namespace z70

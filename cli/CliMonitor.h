@@ -1,0 +1,77 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "cli/CliPort.h"
+#include "link/MainWindowLink.h"
+#include "link/PollExec.h"
+#include "platform/Dialogs.h"
+#include "platform/QueueUiDispatcher.h"
+#include "serial/CommErrorRecord.h"
+
+namespace z70 {
+
+// One poll of one radio while monitoring: what the monitor registers said.
+struct TpollRecord {
+  std::string time;  // UTC, ISO 8601, when the poll was over
+  std::int32_t radioId = -1;
+  bool answered = false;
+  std::string rssi, voltage, temperature, master, attached;
+};
+
+// Polls a network as the program's monitoring does (the poll executor's monitoring cycle
+// through the local master) and hands one record per poll to a sink. Stops after a number of
+// polls of every radio, or when the link gives up.
+//
+// Threads: the main thread is the UI thread and pumps the dispatcher; the monitor thread reaches
+// this object only through hand-offs.
+class CliMonitor : public TmainWindowLink, public CommErrorRecord {
+ public:
+  class Sink {
+   public:
+    virtual ~Sink() = default;
+    virtual void record(const TpollRecord& poll) = 0;
+  };
+
+  CliMonitor(QueueUiDispatcher& ui, CliPort& port, Dialogs& dialogs, Sink& sink);
+  ~CliMonitor() override;
+  CliMonitor(const CliMonitor&) = delete;
+  CliMonitor& operator=(const CliMonitor&) = delete;
+
+  // Runs until every radio was polled cycles times (0: no limit), stop is set (by a signal
+  // handler; may be null) or the link ends monitoring. Returns the exit status.
+  int run(const TpollArray& radios, int cycles, const volatile std::sig_atomic_t* stop);
+
+  // ---- TmainWindowLink (UI thread)
+  void setFormValue(int32_t parmNo, int32_t value, const std::string& text) override;
+  std::string getFormValue(int32_t, int32_t, bool) override { return {}; }
+  int getRadioMode() override { return 0; }
+  void mainFormProcsEnable(bool) override {}
+  void enableMainWindow(bool) override {}
+  void showProgress(int32_t, int32_t) override {}
+  void hideProgress() override {}
+  void markPolledRadio(int32_t radioId, bool succeeded) override;
+  void discoverThisCleanup() override { ended_ = true; }
+
+  // ---- CommErrorRecord (UI thread)
+  void setCommError(int errorNumber) override;
+
+ private:
+  bool enoughCycles() const;
+
+  QueueUiDispatcher& ui_;
+  CliPort& port_;
+  Sink& sink_;
+  PollExec exec_;
+  TpollRecord current_;
+  std::map<std::int32_t, int> polls_;  // records given per radio ID
+  int cycles_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace z70

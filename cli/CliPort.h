@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+
+#include "link/LinkPort.h"
+#include "platform/SerialDevice.h"
+#include "platform/UiDispatcher.h"
+#include "platform/posix/PosixSerialDevice.h"
+#include "serial/CommErrorRecord.h"
+#include "serial/ReceivePath.h"
+
+namespace z70 {
+
+// Which port and how: a COM name or a device path, and the serial settings.
+struct TportChoice {
+  std::string port = "COM1";
+  int baud = 9600;
+  Parity parity = Parity::None;
+  int dataBits = 8;
+  int stopBits = 1;
+};
+
+// The radio link's port on the command line: the serial device (with the program's locks) and
+// its receive path, without a window. Errors the device reports go to the comm-error record
+// (the monitor thread), as the COM port window passes them on, and are remembered so the
+// command can say the port failed.
+//
+// Threads: as TlinkPort says; the device's notifications arrive on the UI thread (the thread
+// that pumps the dispatcher).
+class CliPort : public TlinkPort {
+ public:
+  CliPort(UiDispatcher& ui, TportChoice choice);
+  CliPort(const CliPort&) = delete;
+  CliPort& operator=(const CliPort&) = delete;
+
+  // Opens the port; on failure the message says why (and how to get permission, or who holds
+  // the lock).
+  bool open(std::string& message);
+  void setErrorRecord(CommErrorRecord* record) { record_ = record; }
+  // The device reported an error since it was opened (it vanished, a write failed).
+  bool failed() const { return failed_; }
+
+  // ---- TlinkPort
+  bool isOpen() override;
+  bool writeCommand(const std::string& bytes) override;
+  void FlushSerialRx() override;
+  bool GetCommErrFlag() override;
+  int retrieveBaudRate() override;
+  void addLine(const std::string&) override {}
+  void updateStatus(const std::string&, TstatusKind) override {}
+  void showStatus() override {}
+  bool closePort() override;
+  std::string commErrorText(int errorNumber) override;
+  bool takeReplyLine(std::string& line) override;
+  void resetRxEvent() override;
+
+ private:
+  void deviceError(int errorNumber);
+
+  TportChoice choice_;
+  PosixSerialDevice device_;
+  ReceivePath rx_{device_};
+  CommErrorRecord* record_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace z70

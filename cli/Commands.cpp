@@ -1,0 +1,340 @@
+#include "cli/Commands.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/CliDialogs.h"
+#include "cli/CliMonitor.h"
+#include "cli/CliPanel.h"
+#include "cli/CliTransfer.h"
+#include "cli/ExitCodes.h"
+#include "cli/RecordPanel.h"
+#include "platform/QueueUiDispatcher.h"
+#include "platform/posix/ComPortResolver.h"
+#include "project/Project.h"
+#include "project/ProjectKeys.h"
+#include "radio/FieldNumber.h"
+
+namespace z70::cli {
+
+namespace {
+
+// A record file's text; "-" is the standard input.
+std::optional<std::string> readText(const std::string& file, std::ostream& err) {
+  if (file == "-") {
+    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    err << "z70cli: cannot read " << file << '\n';
+    return std::nullopt;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::optional<TradioRecord> readRecord(const std::string& file, std::ostream& err) {
+  const auto text = readText(file, err);
+  if (!text) return std::nullopt;
+  TrecordParse parsed = parseRecord(*text);
+  if (!parsed.record) err << "z70cli: " << file << ": " << parsed.problem << '\n';
+  return parsed.record;
+}
+
+bool reportProblems(const std::vector<std::string>& problems, std::ostream& err) {
+  for (const auto& p : problems) err << "z70cli: " << p << '\n';
+  return problems.empty();
+}
+
+// A port opened for a transfer, with the link's dispatcher, panel and transfer around it.
+// The main thread becomes the UI thread.
+struct RadioSession {
+  explicit RadioSession(TcliContext& ctx, const TportChoice& choice)
+      : dialogs(ctx.err), panel(dialogs), port(ui, choice) {}
+  QueueUiDispatcher ui;
+  CliDialogs dialogs;
+  TcliPanel panel;
+  CliPort port;
+  std::unique_ptr<CliTransfer> transfer;
+
+  int open(std::ostream& err) {
+    std::string message;
+    if (!port.open(message)) {
+      err << "z70cli: " << message << '\n';
+      return kExitPort;
+    }
+    transfer = std::make_unique<CliTransfer>(ui, port, panel);
+    return kExitOk;
+  }
+};
+
+// Reads the target radio; its record on success.
+int readRadio(TcliContext& ctx, RadioSession& session, const TradioTarget& target,
+              TradioRecord& record) {
+  if (int rc = session.open(ctx.err)) return rc;
+  if (int rc = session.transfer->get(target.remoteId)) return rc;
+  record = recordFromPanel(session.panel, session.transfer->radioType());
+  return kExitOk;
+}
+
+// The record's values checked without a radio: applied over the factory values, with the
+// panel's own checks. Nothing is sent when this fails.
+bool checkOffline(TcliContext& ctx, const TradioRecord& record) {
+  CliDialogs dialogs(ctx.err);
+  TcliPanel panel(dialogs);
+  // Until the radio has said what it is, the type with the most parameters.
+  std::int32_t type = rtIoExpansion;
+  if (!reportProblems(applyRecord(record, panel, type), ctx.err)) return false;
+  return panel.editor().checkBeforeSet();
+}
+
+// create: a missing file becomes a new, empty project of the running brand.
+std::unique_ptr<Tproject> openProject(TcliContext& ctx, TcliPanel& panel, const std::string& file,
+                                      bool create = false) {
+  std::error_code ec;
+  if (create && !std::filesystem::exists(file, ec)) {
+    auto project = std::make_unique<Tproject>(panel, ctx.names, file);
+    if (TprojectResult r = project->writeProgramInfo(); !r) {
+      ctx.err << "z70cli: " << r.message << '\n';
+      return nullptr;
+    }
+    return project;
+  }
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    ctx.err << "z70cli: " << file << ": no such project file\n";
+    return nullptr;
+  }
+  auto project = openProjectFile(panel, ctx.names, file);
+  if (!project)
+    ctx.err << "z70cli: " << file << ": " << kOpenFailedMessage << " (it is not a "
+            << ctx.names.productLabel << " project)\n";
+  return project;
+}
+
+// Monitor records as CSV: a header, then one row per poll.
+class CsvSink : public CliMonitor::Sink {
+ public:
+  explicit CsvSink(std::ostream& out) : out_(out) {
+    out_ << "time,radio,answered,rssi,voltage,temperature,master,attached\n" << std::flush;
+  }
+  void record(const TpollRecord& p) override {
+    out_ << field(p.time) << ',' << p.radioId << ',' << (p.answered ? "yes" : "no") << ','
+         << field(p.rssi) << ',' << field(p.voltage) << ',' << field(p.temperature) << ','
+         << field(p.master) << ',' << field(p.attached) << '\n'
+         << std::flush;
+  }
+
+ private:
+  // A text from a radio may hold a comma or a quote.
+  static std::string field(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+  }
+  std::ostream& out_;
+};
+
+// Monitor records as JSON, one object per line, so a reader can take each poll as it comes.
+class JsonLinesSink : public CliMonitor::Sink {
+ public:
+  explicit JsonLinesSink(std::ostream& out) : out_(out) {}
+  void record(const TpollRecord& p) override {
+    nlohmann::ordered_json j = {{"time", p.time},         {"radio", p.radioId},
+                                {"answered", p.answered}, {"rssi", p.rssi},
+                                {"voltage", p.voltage},   {"temperature", p.temperature},
+                                {"master", p.master},     {"attached", p.attached}};
+    out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace
+
+int ports(TcliContext& ctx, bool json) {
+  ComPortResolver resolver;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (int n = 1; n <= ComPortResolver::kMaxPorts; ++n) {
+    const std::string name = "COM" + std::to_string(n);
+    if (!resolver.exists(name)) continue;
+    const std::string device = resolver.resolve(name).value_or("");
+    const std::string adapter = resolver.describe(name);
+    const std::string byId = resolver.identity(name);
+    if (json) {
+      list.push_back({{"port", name}, {"device", device}, {"adapter", adapter}, {"by-id", byId}});
+    } else {
+      ctx.out << name << '\t' << device << '\t' << adapter << '\t' << byId << '\n';
+    }
+  }
+  if (json) ctx.out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  return kExitOk;
+}
+
+int get(TcliContext& ctx, const TradioTarget& target, TrecordFormat format) {
+  RadioSession session(ctx, target.port);
+  TradioRecord record;
+  if (int rc = readRadio(ctx, session, target, record)) return rc;
+  ctx.out << formatRecord(record, format);
+  return kExitOk;
+}
+
+int set(TcliContext& ctx, const TradioTarget& target, const std::string& fromFile,
+        const std::vector<std::string>& assignments) {
+  std::optional<TradioRecord> record;
+  if (!fromFile.empty()) {
+    record = readRecord(fromFile, ctx.err);
+  } else {
+    TrecordParse parsed = parseAssignments(assignments);
+    if (!parsed.record) ctx.err << "z70cli: " << parsed.problem << '\n';
+    record = parsed.record;
+  }
+  if (!record) return kExitUsage;
+  if (record->empty()) {
+    ctx.err << "z70cli: nothing to set\n";
+    return kExitUsage;
+  }
+  if (!checkOffline(ctx, *record)) return kExitUsage;
+
+  // What the record does not name keeps the radio's value: read, change, write.
+  RadioSession session(ctx, target.port);
+  TradioRecord current;
+  if (int rc = readRadio(ctx, session, target, current)) return rc;
+  std::int32_t type = session.transfer->radioType();
+  if (!reportProblems(applyRecord(*record, session.panel, type), ctx.err)) return kExitUsage;
+  return session.transfer->set(target.remoteId);
+}
+
+int diff(TcliContext& ctx, const std::string& file1, const std::string& file2,
+         const TradioTarget& target, bool json) {
+  const auto left = readRecord(file1, ctx.err);
+  if (!left) return kExitUsage;
+  std::optional<TradioRecord> right;
+  if (!file2.empty()) {
+    right = readRecord(file2, ctx.err);
+    if (!right) return kExitUsage;
+  } else {
+    RadioSession session(ctx, target.port);
+    TradioRecord read;
+    if (int rc = readRadio(ctx, session, target, read)) return rc;
+    right = read;
+  }
+  // Names in the order of the first record, then those only the second has.
+  std::vector<std::string> names;
+  for (const auto& e : left->entries()) names.push_back(e.name);
+  for (const auto& e : right->entries())
+    if (!left->find(e.name)) names.push_back(e.name);
+  nlohmann::ordered_json changes = nlohmann::ordered_json::object();
+  for (const auto& name : names) {
+    const auto a = left->find(name);
+    const auto b = right->find(name);
+    if (a && b && TradioRecord::foldName(*a) == TradioRecord::foldName(*b)) continue;
+    if (json) {
+      changes[name] = {a ? nlohmann::ordered_json(*a) : nlohmann::ordered_json(nullptr),
+                       b ? nlohmann::ordered_json(*b) : nlohmann::ordered_json(nullptr)};
+    } else {
+      ctx.out << name << ": " << (a ? *a : "(absent)") << " -> " << (b ? *b : "(absent)") << '\n';
+    }
+  }
+  if (json)
+    ctx.out << changes.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  return kExitOk;
+}
+
+int projectExport(TcliContext& ctx, const std::string& projectFile, std::int32_t radioId,
+                  TrecordFormat format) {
+  CliDialogs dialogs(ctx.err);
+  TcliPanel panel(dialogs);
+  auto project = openProject(ctx, panel, projectFile);
+  if (!project) return kExitUsage;
+  Tradio* radio = radioId >= 0 && radioId < kRadioSlots ? project->radio(radioId) : nullptr;
+  if (!radio) {
+    ctx.err << "z70cli: " << projectFile << " holds no radio " << radioId << '\n';
+    return kExitUsage;
+  }
+  radio->getParms();
+  panel.parms().blockedValues = project->readBlockedValues();
+  ctx.out << formatRecord(recordFromPanel(panel, radio->radioType), format);
+  return kExitOk;
+}
+
+int projectImport(TcliContext& ctx, const std::string& projectFile, const std::string& fromFile,
+                  std::optional<std::int32_t> radioId) {
+  auto record = readRecord(fromFile, ctx.err);
+  if (!record) return kExitUsage;
+  const TparmRow& idRow = projectRow(pnRadioID);
+  if (radioId) record->set(std::string(idRow.projectKey), std::to_string(*radioId));
+  const auto idText = record->find(idRow.projectKey);
+  if (!idText) {
+    ctx.err << "z70cli: the record names no " << idRow.projectKey << "; give --radio\n";
+    return kExitUsage;
+  }
+  if (auto problem = rangeProblem(idRow, *idText)) {
+    ctx.err << "z70cli: " << *problem << '\n';
+    return kExitUsage;
+  }
+  const std::int32_t id = *fieldInteger(*idText);
+  if (!checkOffline(ctx, *record)) return kExitUsage;
+
+  CliDialogs dialogs(ctx.err);
+  TcliPanel panel(dialogs);
+  panel.setConfigMode(cfgProject);
+  auto project = openProject(ctx, panel, projectFile, true);
+  if (!project) return kExitUsage;
+  // The group's blocked frequencies stay as the project has them unless the record names them.
+  panel.parms().blockedValues = project->readBlockedValues();
+  panel.parms().blockedLoaded = true;
+  const bool isNew = project->radio(id) == nullptr;
+  Tradio& radio = isNew ? project->addRadio(id) : *project->radio(id);
+  if (!isNew) radio.getParms();
+  std::int32_t type = radio.radioType;
+  if (!reportProblems(applyRecord(*record, panel, type), ctx.err)) return kExitUsage;
+  radio.radioType = type;
+  TprojectResult written = project->saveRadio(radio);
+  if (written && isNew) written = project->nameUnnamedRadio(id);
+  if (written) written = project->close();
+  if (!written) {
+    ctx.err << "z70cli: " << written.message << '\n';
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
+            bool json, const volatile std::sig_atomic_t* stop) {
+  TpollArray radios;
+  {
+    CliDialogs dialogs(ctx.err);
+    TcliPanel panel(dialogs);
+    auto project = openProject(ctx, panel, projectFile);
+    if (!project) return kExitUsage;
+    radios = project->getPollArray();
+  }
+  if (radios.empty()) {
+    ctx.err << "z70cli: " << projectFile << " holds no radios\n";
+    return kExitUsage;
+  }
+  QueueUiDispatcher ui;
+  CliDialogs dialogs(ctx.err);
+  CliPort link(ui, port);
+  std::string message;
+  if (!link.open(message)) {
+    ctx.err << "z70cli: " << message << '\n';
+    return kExitPort;
+  }
+  std::unique_ptr<CliMonitor::Sink> sink;
+  if (json)
+    sink = std::make_unique<JsonLinesSink>(ctx.out);
+  else
+    sink = std::make_unique<CsvSink>(ctx.out);
+  CliMonitor monitor(ui, link, dialogs, *sink);
+  return monitor.run(radios, cycles, stop);
+}
+
+}  // namespace z70::cli

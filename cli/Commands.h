@@ -1,0 +1,50 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliPort.h"
+#include "cli/RadioRecord.h"
+#include "project/ProjectNames.h"
+
+namespace z70 {
+
+// What every subcommand is given besides its own options.
+struct TcliContext {
+  std::ostream& out;    // data
+  std::ostream& err;    // messages
+  TprojectNames names;  // the brand's names in project files
+};
+
+struct TradioTarget {
+  TportChoice port;
+  std::optional<std::int32_t> remoteId;
+};
+
+// The subcommands of z70cli, each returning the exit status (cli/ExitCodes.h). Data goes to
+// out, every message to err. The main thread runs them; it is the UI thread of the link.
+namespace cli {
+
+int ports(TcliContext& ctx, bool json);
+int get(TcliContext& ctx, const TradioTarget& target, TrecordFormat format);
+// Either fromFile or assignments ("NAME=VALUE") is given.
+int set(TcliContext& ctx, const TradioTarget& target, const std::string& fromFile,
+        const std::vector<std::string>& assignments);
+// Two files, or one file against the radio of target.
+int diff(TcliContext& ctx, const std::string& file1, const std::string& file2,
+         const TradioTarget& target, bool json);
+int projectExport(TcliContext& ctx, const std::string& projectFile, std::int32_t radioId,
+                  TrecordFormat format);
+// radioId: the slot to write; none takes the record's "Radio ID".
+int projectImport(TcliContext& ctx, const std::string& projectFile, const std::string& fromFile,
+                  std::optional<std::int32_t> radioId);
+// stop: set by a signal handler to end monitoring after the poll in progress; may be null.
+int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
+            bool json, const volatile std::sig_atomic_t* stop);
+
+}  // namespace cli
+}  // namespace z70

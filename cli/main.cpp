@@ -1,0 +1,192 @@
+// z70cli: the configurator's command-line companion. Reads, writes and compares radio
+// configurations, moves them in and out of project files and polls a network, with the same
+// link, parameter checks and project code as the window program.
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "app/BrandProfile.h"
+#include "cli/Commands.h"
+#include "cli/ExitCodes.h"
+#include "platform/BaudRates.h"
+
+namespace {
+
+using z70::TrecordFormat;
+
+// Set by SIGINT or SIGTERM while monitoring: the poll cycle ends cleanly (the port's lock is
+// released, the last records are out).
+volatile std::sig_atomic_t stopMonitoring = 0;
+extern "C" void requestStop(int) {
+  stopMonitoring = 1;
+}
+
+// The port options every subcommand that talks to a radio takes.
+void addPortOptions(CLI::App& cmd, z70::TportChoice& port) {
+  cmd.add_option("-p,--port", port.port, "COM name (COM1 ... COM9) or device path")
+      ->capture_default_str();
+  cmd.add_option("-b,--baud", port.baud, "Baud rate")
+      ->capture_default_str()
+      ->check(CLI::IsMember(std::vector<int>(z70::baudRates.begin(), z70::baudRates.end())));
+  cmd.add_option_function<std::string>(
+         "--parity",
+         [&port](const std::string& name) {
+           const std::string p = CLI::detail::to_lower(name);
+           port.parity = p == "even"  ? z70::Parity::Even
+                         : p == "odd" ? z70::Parity::Odd
+                                      : z70::Parity::None;
+         },
+         "Parity: none, even or odd (default none)")
+      ->check(CLI::IsMember({"none", "even", "odd"}, CLI::ignore_case));
+  cmd.add_option("--data-bits", port.dataBits, "Data bits: 7 or 8")
+      ->capture_default_str()
+      ->check(CLI::IsMember({7, 8}));
+  cmd.add_option("--stop-bits", port.stopBits, "Stop bits: 1 or 2")
+      ->capture_default_str()
+      ->check(CLI::IsMember({1, 2}));
+}
+
+void addRemoteOption(CLI::App& cmd, std::optional<std::int32_t>& remote) {
+  cmd.add_option("-r,--remote", remote,
+                 "Radio ID of a remote radio, reached through the local radio (a master)")
+      ->check(CLI::Range(0, 254));
+}
+
+void addFormatFlags(CLI::App& cmd, TrecordFormat& format) {
+  auto* json = cmd.add_flag_callback(
+      "--json", [&format] { format = TrecordFormat::Json; }, "Print JSON");
+  auto* ini = cmd.add_flag_callback(
+      "--ini", [&format] { format = TrecordFormat::Ini; },
+      "Print INI (the default; set --from reads it back)");
+  auto* text = cmd.add_flag_callback(
+      "--text", [&format] { format = TrecordFormat::Text; }, "Print aligned text for people");
+  json->excludes(ini)->excludes(text);
+  ini->excludes(text);
+}
+
+z70::TprojectNames projectNames(const char* argv0) {
+  const char* pathVar = std::getenv("PATH");
+  std::error_code ec;
+  const std::string cwd = std::filesystem::current_path(ec).string();
+  const std::string path = z70::invokedExecutablePath(
+      argv0 ? argv0 : "", cwd, pathVar ? pathVar : "", [](const std::string& p) {
+        std::error_code e;
+        const auto st = std::filesystem::status(p, e);
+        return !e && std::filesystem::is_regular_file(st) &&
+               (st.permissions() & std::filesystem::perms::owner_exec) !=
+                   std::filesystem::perms::none;
+      });
+  const z70::TbrandProfile brand = z70::TbrandProfile::forExecutablePath(path);
+  return {brand.productLabel, brand.modelKey, brand.radioTypeNames, std::string(z70::versionText)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Configures and monitors Z70 serial data radios from the command line."};
+  app.require_subcommand(1);
+  app.set_help_all_flag("--help-all", "Help of every subcommand");
+  z70::TcliContext ctx{std::cout, std::cerr, projectNames(argc > 0 ? argv[0] : nullptr)};
+  int rc = z70::cli::kExitOk;
+
+  bool portsJson = false;
+  auto* ports = app.add_subcommand("ports", "List the COM names with their devices");
+  ports->add_flag("--json", portsJson, "Print JSON");
+  ports->callback([&] { rc = z70::cli::ports(ctx, portsJson); });
+
+  z70::TradioTarget getTarget;
+  TrecordFormat getFormat = TrecordFormat::Ini;
+  auto* get = app.add_subcommand("get", "Read a radio and print every parameter with its value");
+  addPortOptions(*get, getTarget.port);
+  addRemoteOption(*get, getTarget.remoteId);
+  addFormatFlags(*get, getFormat);
+  get->callback([&] { rc = z70::cli::get(ctx, getTarget, getFormat); });
+
+  z70::TradioTarget setTarget;
+  std::string setFrom;
+  std::vector<std::string> assignments;
+  auto* set = app.add_subcommand("set", "Write parameters to a radio");
+  set->footer(
+      "The radio is read first; the values given replace its own, the whole set is checked as "
+      "the program's parameter panel checks it, written, stored (AT&W) and the radio restarted "
+      "(AT&R). Nothing is sent when a value is refused.");
+  addPortOptions(*set, setTarget.port);
+  addRemoteOption(*set, setTarget.remoteId);
+  auto* from = set->add_option("-f,--from", setFrom, "Record file (INI or JSON; - for stdin)");
+  auto* assign = set->add_option("assignments", assignments, "NAME=VALUE ...");
+  from->excludes(assign);
+  set->callback([&] {
+    if (setFrom.empty() && assignments.empty())
+      throw CLI::ValidationError("set", "give --from FILE or NAME=VALUE");
+    rc = z70::cli::set(ctx, setTarget, setFrom, assignments);
+  });
+
+  z70::TradioTarget diffTarget;
+  std::string diffLeft, diffRight;
+  bool diffJson = false;
+  auto* diff = app.add_subcommand(
+      "diff", "Print the parameters that differ between two records, or a record and a radio");
+  diff->add_option("file1", diffLeft, "Record file")->required();
+  diff->add_option("file2", diffRight, "Second record file; without it, the radio is read");
+  addPortOptions(*diff, diffTarget.port);
+  addRemoteOption(*diff, diffTarget.remoteId);
+  diff->add_flag("--json", diffJson, "Print JSON: name -> [first, second]");
+  diff->callback([&] { rc = z70::cli::diff(ctx, diffLeft, diffRight, diffTarget, diffJson); });
+
+  auto* project = app.add_subcommand("project", "Move a radio of a project file");
+  project->require_subcommand(1);
+  std::string exportFile;
+  std::int32_t exportRadio = 0;
+  TrecordFormat exportFormat = TrecordFormat::Ini;
+  auto* exportCmd = project->add_subcommand("export", "Print a radio of a project as get does");
+  exportCmd->add_option("--project", exportFile, "Project file (.Z70)")->required();
+  exportCmd->add_option("--radio", exportRadio, "Radio ID")->required()->check(CLI::Range(0, 254));
+  addFormatFlags(*exportCmd, exportFormat);
+  exportCmd->callback(
+      [&] { rc = z70::cli::projectExport(ctx, exportFile, exportRadio, exportFormat); });
+  std::string importFile, importFrom;
+  std::optional<std::int32_t> importRadio;
+  auto* importCmd = project->add_subcommand(
+      "import", "Write a record into a project as the radio it names (or --radio)");
+  importCmd->add_option("--project", importFile, "Project file (.Z70)")->required();
+  importCmd->add_option("-f,--from", importFrom, "Record file (INI or JSON; - for stdin)")
+      ->required();
+  importCmd->add_option("--radio", importRadio, "Radio ID")->check(CLI::Range(0, 254));
+  importCmd->callback(
+      [&] { rc = z70::cli::projectImport(ctx, importFile, importFrom, importRadio); });
+
+  z70::TportChoice monitorPort;
+  std::string monitorProject;
+  int monitorCycles = 0;
+  bool monitorJson = false, monitorCsv = false;
+  auto* monitor = app.add_subcommand(
+      "monitor", "Poll the radios of a project through the local master, one record per poll");
+  addPortOptions(*monitor, monitorPort);
+  monitor->add_option("--project", monitorProject, "Project file (.Z70)")->required();
+  monitor->add_option("--cycles", monitorCycles, "Stop after this many polls of every radio")
+      ->check(CLI::PositiveNumber);
+  auto* csv = monitor->add_flag("--csv", monitorCsv, "Print CSV (the default)");
+  monitor->add_flag("--json", monitorJson, "Print JSON, one object per line")->excludes(csv);
+  monitor->callback([&] {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    rc = z70::cli::monitor(ctx, monitorPort, monitorProject, monitorCycles, monitorJson,
+                           &stopMonitoring);
+  });
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return z70::cli::kExitUsage;
+  }
+  return rc;
+}

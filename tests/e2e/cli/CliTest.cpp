@@ -1,0 +1,393 @@
+// z70cli as a process against the radio simulator executable: what reached the radio (the
+// simulator's log and register dump), the exit status and the texts on stdout and stderr.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/cli/CliProcess.h"
+#include "support/SimProcess.h"
+
+namespace z70::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kUnableRadio = "Unable to Contact Radio, check power and cables";
+
+// A file beside the test's other files, removed at the end.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& text, const std::string& suffix = ".txt") {
+    static int serial = 0;
+    path_ = fs::temp_directory_path() /
+            ("z70-cli-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + suffix);
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ~TempFile() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  std::string str() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+// Runs a Python 3 check on a file; its output on failure.
+::testing::AssertionResult pythonAccepts(const std::string& script, const std::string& file) {
+  TempFile py(script, ".py");
+  TempFile result("", ".log");
+  const std::string cmd = "python3 " + py.str() + " " + file + " > " + result.str() + " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream in(result.str());
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (rc == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "python3 refused it:\n" << log;
+}
+
+int count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+// ---------------------------------------------------------------- get
+
+struct TypeCase {
+  int type;
+  const char* caption;
+  int rfBandReg, roamingReg, masterReg;  // where the type keeps them
+};
+
+// The local radio (ID 5) of a type, with values that no factory radio has.
+std::string localRadioOf(const TypeCase& c) {
+  std::string net = "[Local]\nid=5\n\n[Radio 5]\ntype=" + std::to_string(c.type) +
+                    "\nS0=21\nS2=321\nS3=MSTR\nS13=17\nS15=450\nS30=9105\n";
+  net += "S" + std::to_string(c.rfBandReg) + "=3\n";
+  net += "S" + std::to_string(c.roamingReg) + "=NO\n";
+  net += "S" + std::to_string(c.masterReg) + "=9\n";
+  if (c.type == 0) net += "S101=42\nS102=422\n";
+  return net;
+}
+
+TEST(CliGet, EachRadioTypeReadsAsTheRadioHoldsIt) {
+  const TypeCase cases[] = {
+      {0, "QVE Z70", 6, 7, 8}, {1, "QV(D) Z70 V2", 6, 7, 8}, {2, "QV(D) Z70 V1", 7, 8, 12}};
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    TempFile net(localRadioOf(c), ".ini");
+    SimProcess sim({"--network", net.str()});
+    ASSERT_TRUE(sim.started());
+    CliProcess cli(sim.comDir());
+    ASSERT_EQ(cli.run({"get", "--json"}).status(), 0) << cli.err();
+    ASSERT_EQ(sim.stop(), 0);
+    const Json got = Json::parse(cli.out());
+    auto reg = [&](int n) { return sim.dumpValue(5, n); };
+    auto tenth = [](const std::string& s) { return std::to_string(std::stoi(s) / 10); };
+
+    EXPECT_EQ(got["Radio Type"], c.caption);
+    EXPECT_EQ(reg(0), "21");
+    EXPECT_EQ(got["Group ID"], reg(0));
+    EXPECT_EQ(got["Radio ID"], reg(1));
+    EXPECT_EQ(got["Security ID"], reg(2));
+    EXPECT_EQ(got["Radio Mode"], "Master");
+    EXPECT_EQ(got["RF Band"], reg(c.rfBandReg));
+    EXPECT_EQ(got["Roaming"], "No");
+    EXPECT_EQ(got["Master ID"], reg(c.masterReg));
+    EXPECT_EQ(got["Retries"], reg(13));
+    EXPECT_EQ(got["Flush Time"], tenth(reg(15)));
+    EXPECT_EQ(got["Baud rate"], reg(20));
+    EXPECT_EQ(got["Data Bits"], reg(21));
+    EXPECT_EQ(got["Stop Bits"], reg(22));
+    EXPECT_EQ(reg(30), "9105");
+    EXPECT_EQ(got["s30"], "910.5");
+    EXPECT_EQ(got["s31"], "");
+    if (c.type == 0) {
+      EXPECT_EQ(got["PLC Address"], reg(101));
+      EXPECT_EQ(got["Main Serial Port"], reg(102));
+    } else {
+      EXPECT_FALSE(got.contains("PLC Address"));
+    }
+  }
+}
+
+TEST(CliGet, FormatsAreValidForPython) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  CliProcess json(sim.comDir());
+  ASSERT_EQ(json.run({"get", "--remote", "1", "--json"}).status(), 0) << json.err();
+  TempFile jsonOut(json.out(), ".json");
+  EXPECT_TRUE(pythonAccepts(R"(import json, sys
+d = json.load(open(sys.argv[1]))
+assert d["Radio ID"] == "1", d
+assert d["Emulation Mode"] == "Modicon PLC", d
+assert all(isinstance(v, str) for v in d.values())
+)",
+                            jsonOut.str()));
+  CliProcess ini(sim.comDir());
+  ASSERT_EQ(ini.run({"get"}).status(), 0) << ini.err();
+  EXPECT_EQ(ini.out().rfind("[Radio]\nRadio Type=QVE Z70\n", 0), 0u) << ini.out();
+  CliProcess text(sim.comDir());
+  ASSERT_EQ(text.run({"get", "--text"}).status(), 0) << text.err();
+  EXPECT_NE(text.out().find("Radio Mode        Master\n"), std::string::npos) << text.out();
+}
+
+// ---------------------------------------------------------------- set
+
+TEST(CliSet, FromAFileFromStdinAndFromAssignmentsReachesTheRadio) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  TempFile record("[Radio]\nRetries=33\nSecurity ID=123\nRadio Mode=Repeater\ns33=910.0\n");
+  CliProcess cli(sim.comDir());
+  ASSERT_EQ(cli.run({"set", "--from", record.str()}).status(), 0) << cli.err();
+  ASSERT_EQ(cli.run({"set", "group-id=7", "Buffer_Mode=packet", "PLC Address=5"}).status(), 0)
+      << cli.err();
+  ASSERT_EQ(cli.run({"set", "--from", "-"}, R"({"Retries": 44, "s34": "927.9"})").status(), 0)
+      << cli.err();
+  EXPECT_EQ(cli.out(), "");
+  ASSERT_EQ(sim.stop(), 0);
+
+  EXPECT_EQ(sim.dumpValue(0, 13), "44");
+  EXPECT_EQ(sim.dumpValue(0, 2), "123");
+  EXPECT_EQ(sim.dumpValue(0, 3).substr(0, 1), "R");
+  EXPECT_EQ(sim.dumpValue(0, 33), "9100");
+  EXPECT_EQ(sim.dumpValue(0, 34), "9279");
+  EXPECT_EQ(sim.dumpValue(0, 0), "7");
+  EXPECT_EQ(sim.dumpValue(0, 26).substr(0, 1), "P");
+  EXPECT_EQ(sim.dumpValue(0, 101), "5");
+  // Values not named keep the radio's own; each set is stored and the radio restarted.
+  EXPECT_EQ(sim.dumpValue(0, 30), "9027");
+  const auto commands = sim.commands();
+  // A set writes the whole set: the second one wrote back the 33 it had read.
+  EXPECT_EQ(count(commands, "ATS13=33"), 2);
+  EXPECT_EQ(count(commands, "AT&W"), 3);
+  EXPECT_EQ(count(commands, "AT&R"), 3);
+  const auto store = std::find(commands.begin(), commands.end(), "AT&W");
+  ASSERT_NE(store, commands.end());
+  EXPECT_EQ(*(store + 1), "AT&R");
+}
+
+TEST(CliSet, ARemoteRadioIsWrittenThroughTheLocalMaster) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  CliProcess cli(sim.comDir());
+  ASSERT_EQ(cli.run({"set", "--remote", "2", "retries=77"}).status(), 0) << cli.err();
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_EQ(sim.dumpValue(2, 13), "77");
+  EXPECT_NE(sim.dumpValue(0, 13), "77");
+  // The write went over the air to radio 2: the last radio dialled before it.
+  const auto commands = sim.commands();
+  const auto write = std::find(commands.begin(), commands.end(), "ATS13=77");
+  ASSERT_NE(write, commands.end());
+  const auto dial = std::find_if(std::make_reverse_iterator(write), commands.rend(),
+                                 [](const std::string& c) { return c.starts_with("ATD"); });
+  ASSERT_NE(dial, commands.rend());
+  EXPECT_EQ(*dial, "ATD2");
+  EXPECT_NE(std::find(write, commands.end(), "AT&W"), commands.end());
+}
+
+TEST(CliSet, AValueTheRadioMayNotTakeSendsNothingAndExits2) {
+  TempFile badJson(R"({"Retries": "12", "Flush Time": "7000"})", ".json");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"set", "Retries=300"}, "Retries: \"300\" is not a number from 0 to 255"},
+      {{"set", "Group ID=0"}, "Group ID: \"0\" is not a number from 1 to 63"},
+      {{"set", "Radio Mode=Boss"}, "Radio Mode: \"Boss\" is not one of Master, Slave, Repeater"},
+      {{"set", "Colour=blue"}, "\"Colour\" is not a parameter"},
+      {{"set", "s30=800.0"}, "s30: \"800.0\" is not a frequency from 902.0 to 928.0 MHz"},
+      {{"set", "Start Time=25:00"}, "Start Time: \"25:00\" is not a time hh:mm"},
+      {{"set", "--from", badJson.str()}, "Flush Time: \"7000\" is not a number from 0 to 6553"},
+      {{"set", "Retries"}, "\"Retries\" is not NAME=VALUE"},
+  };
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    CliProcess cli(sim.comDir());
+    EXPECT_EQ(cli.run(c.args).status(), 2);
+    EXPECT_NE(cli.err().find(c.message), std::string::npos) << cli.err();
+  }
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_TRUE(sim.commands().empty());
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST(CliFailures, ASilentRadioExits1) {
+  TempFile net("[Local]\nid=7\n\n[Radio 7]\ntype=1\nbaud=2400\n", ".ini");
+  SimProcess sim({"--network", net.str()});
+  ASSERT_TRUE(sim.started());
+  CliProcess cli(sim.comDir());
+  EXPECT_EQ(cli.run({"get"}).status(), 1);
+  EXPECT_NE(cli.err().find(kUnableRadio), std::string::npos) << cli.err();
+  EXPECT_EQ(cli.out(), "");
+}
+
+TEST(CliFailures, APortThatVanishesIsLockedOrIsMissingExits3) {
+  SimProcess sim({"--reply-delay-ms", "150"});
+  ASSERT_TRUE(sim.started());
+  CliProcess cli(sim.comDir());
+  cli.start({"get"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (sim.commands().size() < 5 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(sim.commands().size(), 5u);
+  // While one command holds the port, another is kept off it and told by whom.
+  CliProcess second(sim.comDir());
+  EXPECT_EQ(second.run({"get"}).status(), 3);
+  EXPECT_NE(second.err().find("(z70cli)"), std::string::npos) << second.err();
+  sim.vanish();
+  EXPECT_EQ(cli.finish().status(), 3);
+  EXPECT_NE(cli.err().find("The communication port is no longer available."), std::string::npos)
+      << cli.err();
+  EXPECT_EQ(cli.out(), "");
+
+  CliProcess missing(sim.comDir());
+  EXPECT_EQ(missing.run({"get", "--port", "COM4"}).status(), 3);
+  EXPECT_NE(missing.err().find("COM4: The communication port does not exist."), std::string::npos)
+      << missing.err();
+}
+
+TEST(CliUsage, BadUsageExits2AndHelpExits0) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  const std::vector<std::vector<std::string>> bad = {{},
+                                                     {"frobnicate"},
+                                                     {"set"},
+                                                     {"get", "--baud", "1234"},
+                                                     {"get", "--json", "--text"},
+                                                     {"get", "--remote", "300"},
+                                                     {"monitor"},
+                                                     {"set", "--from", "/nonexistent/record"}};
+  for (const auto& args : bad) {
+    CliProcess cli(sim.comDir());
+    EXPECT_EQ(cli.run(args).status(), 2) << (args.empty() ? "(none)" : args[0]);
+  }
+  CliProcess help(sim.comDir());
+  EXPECT_EQ(help.run({"set", "--help"}).status(), 0);
+  EXPECT_NE(help.out().find("--from"), std::string::npos) << help.out();
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_TRUE(sim.commands().empty());
+}
+
+// ---------------------------------------------------------------- diff, project, monitor
+
+TEST(CliDiff, ShowsWhatDiffersBetweenFilesAndAgainstTheRadio) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  CliProcess cli(sim.comDir());
+  ASSERT_EQ(cli.run({"get"}).status(), 0) << cli.err();
+  std::string changed = cli.out();
+  const auto at = changed.find("Retries=10");
+  ASSERT_NE(at, std::string::npos) << changed;
+  changed.replace(at, 10, "Retries=20");
+  TempFile same(cli.out()), other(changed);
+
+  EXPECT_EQ(cli.run({"diff", same.str(), other.str()}).status(), 0);
+  EXPECT_EQ(cli.out(), "Retries: 10 -> 20\n");
+  EXPECT_EQ(cli.run({"diff", other.str()}).status(), 0) << cli.err();
+  EXPECT_EQ(cli.out(), "Retries: 20 -> 10\n");
+  EXPECT_EQ(cli.run({"diff", same.str()}).status(), 0);
+  EXPECT_EQ(cli.out(), "");
+}
+
+TEST(CliProject, ImportThenExportGivesBackWhatGetPrinted) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  const std::string project = (sim.comDir() / "net.Z70").string();
+  CliProcess cli(sim.comDir());
+  for (const char* id : {"1", "2"}) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(cli.run({"get", "--remote", id, "--json"}).status(), 0) << cli.err();
+    const std::string read = cli.out();
+    TempFile record(read, ".json");
+    ASSERT_EQ(cli.run({"project", "import", "--project", project, "--from", record.str()}).status(),
+              0)
+        << cli.err();
+    ASSERT_EQ(
+        cli.run({"project", "export", "--project", project, "--radio", id, "--json"}).status(), 0)
+        << cli.err();
+    EXPECT_EQ(Json::parse(cli.out()), Json::parse(read));
+  }
+  EXPECT_EQ(cli.run({"project", "export", "--project", project, "--radio", "9"}).status(), 2);
+}
+
+TEST(CliMonitor, TwoCyclesGiveTwoRecordsPerRadioInCsvAndJson) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  const std::string project = (sim.comDir() / "net.Z70").string();
+  CliProcess cli(sim.comDir());
+  for (const char* record : {"Radio ID=1\nRadio Type=QVE Z70\n", "Radio ID=2\n"}) {
+    ASSERT_EQ(cli.run({"project", "import", "--project", project, "--from", "-"}, record).status(),
+              0)
+        << cli.err();
+  }
+  ASSERT_EQ(cli.run({"monitor", "--project", project, "--cycles", "2", "--csv"}).status(), 0)
+      << cli.err();
+  TempFile csv(cli.out(), ".csv");
+  EXPECT_TRUE(pythonAccepts(R"(import csv, sys, collections
+rows = list(csv.DictReader(open(sys.argv[1], newline="")))
+per = collections.Counter(r["radio"] for r in rows)
+assert per == {"1": 2, "2": 2}, per
+assert all(r["answered"] == "yes" and r["rssi"].startswith("-") for r in rows), rows
+)",
+                            csv.str()));
+  ASSERT_EQ(cli.run({"monitor", "--project", project, "--cycles", "2", "--json"}).status(), 0)
+      << cli.err();
+  TempFile lines(cli.out(), ".jsonl");
+  EXPECT_TRUE(pythonAccepts(R"(import json, sys, collections
+recs = [json.loads(l) for l in open(sys.argv[1])]
+per = collections.Counter(r["radio"] for r in recs)
+assert per == {1: 2, 2: 2}, per
+assert all(r["answered"] is True and r["voltage"] for r in recs), recs
+)",
+                            lines.str()));
+}
+
+TEST(CliMonitor, AnInterruptEndsMonitoringCleanly) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  const std::string project = (sim.comDir() / "net.Z70").string();
+  CliProcess cli(sim.comDir());
+  ASSERT_EQ(
+      cli.run({"project", "import", "--project", project, "--from", "-"}, "Radio ID=1\n").status(),
+      0)
+      << cli.err();
+  cli.start({"monitor", "--project", project, "--json"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto lineCount = [&cli] {
+    const std::string out = cli.out();
+    return std::count(out.begin(), out.end(), '\n');
+  };
+  while (lineCount() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  cli.signal(SIGINT);
+  EXPECT_EQ(cli.finish().status(), 0) << cli.err();
+  std::istringstream lines(cli.out());
+  std::string line;
+  int records = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(Json::parse(line)["radio"], 1);
+    ++records;
+  }
+  EXPECT_GE(records, 2);
+  // The port is free again: the lock went with the monitoring.
+  CliProcess next(sim.comDir());
+  EXPECT_EQ(next.run({"get"}).status(), 0) << next.err();
+}
+
+}  // namespace
+}  // namespace z70::test
