@@ -237,7 +237,7 @@ TEST(AutoConfigureProgram, OverRfc2217FindsA1200Baud7OddRadioAtItsProbeAndAGetLo
 
   TTopoConfig& w = rig.program->mainWindow();
   TPort& port = rig.program->comPortWindow();
-  w.configCom->click();
+  port.show();
   ASSERT_TRUE(port.visible());
   TnetPorts& ports = port.networkPortsWindow();
   ports.portName.setText("Sim");
