@@ -333,6 +333,12 @@ class ListView : public Control {
   Handler onSelectItem;
   Handler onClick;
   Handler onDblClick;
+  // A mouse button pressed over the list: the row under the pointer, or -1 over empty space.
+  // The form decides the selection; the toolkit does not change it for a press.
+  std::function<void(int row)> onMouseDown;
+  void mouseDown(int row) {
+    if (onMouseDown) onMouseDown(row);
+  }
   MenuItem* popupMenu = nullptr;
   // Rows changed structurally (the view rebuilds).
   void setRowsObserver(Handler h) { rowsObserver_ = std::move(h); }

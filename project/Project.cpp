@@ -239,6 +239,17 @@ TprojectResult Tproject::nameUnnamedRadio(std::int32_t radioID) {
   return write(b);
 }
 
+bool Tproject::bindsMaster(std::int32_t radioID, std::int32_t parmNo) const {
+  // Parameter 8 is the bound master of a radio that may not roam; 12 the configured master of
+  // a type 2 radio, which reports no roaming.
+  const TparmRow& roaming = projectRow(pnRoaming);
+  const std::string held = file_.readString(radioSection(radioID), roaming.projectKey,
+                                            parmNo == pnMasterID ? "No" : "Yes");
+  if (parmNo == pnMasterID) return held == roaming.projectTexts[1];
+  if (parmNo == pnAttachedMaster) return held != roaming.projectTexts[1];
+  return false;
+}
+
 TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, std::int32_t value,
                                     const std::string& text) {
   if (text.empty() || !hasFile() || window_.configMode() == cfgLocal) return {};
@@ -253,16 +264,10 @@ TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, s
       break;
     }
     case pnMasterID:
-    case pnAttachedMaster: {
-      // Parameter 8 is the bound master of a radio that may not roam; 12 the configured
-      // master of a type 2 radio, which reports no roaming.
-      const TparmRow& roaming = projectRow(pnRoaming);
-      const std::string held =
-          file_.readString(section, roaming.projectKey, parmNo == pnMasterID ? "No" : "Yes");
-      if ((parmNo == pnMasterID) == (held == roaming.projectTexts[1]))
+    case pnAttachedMaster:
+      if (bindsMaster(radioID, parmNo))
         b.writeString(section, projectRow(pnMasterID).projectKey, text);
       break;
-    }
     case pnRoaming:
     case pnRetries:
     case pnBaudRate:

@@ -56,6 +56,8 @@ class Tproject {
   // The end of a project with a file: the group keys and, when they were loaded or received
   // outside the local layout, the blocked frequencies, in one write. Runs once.
   TprojectResult close();
+  // A refused or failed project ends without writing anything into its file.
+  void abandon() { closed_ = true; }
   // "s30" to "s41" of "Project", empty when absent.
   std::array<std::string, blockedFrequencyCount> readBlockedValues() const;
 
@@ -89,6 +91,11 @@ class Tproject {
   // A radio that reported its ID and has no name in the project gets "Radio ID" and a name of
   // its own ("Radio 007") in its section. Nothing is written for a named radio.
   TprojectResult nameUnnamedRadio(std::int32_t radioID);
+
+  // Whether a master ID reply (parameter 8 or 12) names the master the radio is bound to, by
+  // the radio's "Roaming" key: 8 for a radio that may not roam, 12 on a radio that reports no
+  // roaming (type 2). Only such a reply is stored.
+  bool bindsMaster(std::int32_t radioID, std::int32_t parmNo) const;
 
   // A value a radio reported (outside the local layout): the radio's project key, with the
   // text of what the radio said. Parameter 100 makes that radio, not the panel's, type 0.
