@@ -221,6 +221,8 @@ void TradioList::Delete1Click() {
 
 void TradioList::transferEnded() {
   writeLoaded_ = nullptr;
+  // The last radio's replies reach the file now, not at the next read.
+  if (project_) report(project_->flushReplies());
   // The read of a radio the project did not name is over: its controls are the user's again.
   if (controlsLockedByRead_ && !discovering()) {
     controlsLockedByRead_ = false;

@@ -48,8 +48,9 @@ class TradioList : public TpanelProject {
   // Asks "Radio configuration changes made, save them?" when the current radio has unsaved
   // changes and saves on Yes. False when the save was refused: the caller stops.
   bool askToSaveChanges();
-  // A transfer has ended (however it ended): radio controls locked while an unnamed radio was
-  // read are given back, and the next write loads its radio from the project again.
+  // A transfer has ended (however it ended): the replies kept back reach the file, radio
+  // controls locked while an unnamed radio was read are given back, and the next write loads
+  // its radio from the project again.
   void transferEnded();
 
   Tradio* currentRadioEntry() const { return currentRadio_; }

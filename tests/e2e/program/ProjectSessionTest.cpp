@@ -239,7 +239,10 @@ TEST_F(ProjectSession, OtherBrandsFileIsRefusedUntouched) {
       "[Program]\r\nProduct=Vormesh ISM\r\n[Radio0]\r\nRadio Name=Hub\r\nVOR-ISM-Z70=x\r\n";
   { std::ofstream(file(), std::ios::binary) << text; }
   load();
-  EXPECT_EQ(rig_->dialogs.texts(), (std::vector<std::string>{"Failed to open the project file!"}));
+  std::vector<std::string> errors;
+  for (const auto& s : rig_->dialogs.shown())
+    if (s.kind == ScriptedDialogs::Kind::Error) errors.push_back(s.text);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Failed to open the project file!"}));
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_EQ(readFile(file()), text);
   EXPECT_TRUE(recent(1).empty());

@@ -384,6 +384,7 @@ TEST_F(ProjectCommandsTest, EmulationReplyOfAnotherRadioLeavesThePanelsType) {
   w().setFormValue(pnEmulationMode, 2, "2");
   EXPECT_EQ(w().radioType.itemIndex(), 1);
   EXPECT_EQ(w().currentProject()->radio(5)->radioType, 0);
+  w().hideTransferProgress();  // the transfer's end: its replies are in the file
   EXPECT_EQ(value(file, "Radio5", "Emulation Mode"), "Modicon PLC");
   w().setFormValue(pnRadioID, 0, "0");
   w().setFormValue(pnEmulationMode, 1, "1");
@@ -406,8 +407,8 @@ TEST_F(ProjectCommandsTest, UnnamedRadioIsNamedAndItsControlsComeBackAfterTheRea
   EXPECT_EQ(w().radioName.text(), "Radio 007");
   w().setFormValue(pnRetries, 12, "12");
   EXPECT_EQ(w().retries.text(), "12");
-  EXPECT_EQ(value(file, "Radio7", "Retries"), "12");
   w().hideTransferProgress();
+  EXPECT_EQ(value(file, "Radio7", "Retries"), "12");
   EXPECT_TRUE(w().radioID.enabled());
   EXPECT_TRUE(w().newRadio.enabled());
 }
