@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "app/AppContext.h"
-#include "app/Application.h"
 #include "app/RadioLink.h"
+#include "app/Application.h"
 #include "app/SplashScreen.h"
 #include "app/TopoConfig.h"
 #include "diag/Terminal.h"
 #include "platform/Form.h"
 #include "platform/SerialDevice.h"
 #include "platform/UiDispatcher.h"
+#include "serial/PortWindow.h"
 #include "radio/BlockedFrequencies.h"
 #include "radio/Qvez70sRegs.h"
-#include "serial/PortWindow.h"
 
 namespace z70 {
 

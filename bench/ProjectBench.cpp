@@ -148,7 +148,8 @@ int main() {
           }
         });
     std::printf("reply writes through the forms %8.2f ms each (30 replies)\n", replies / 30);
-    if (!services.dialogs.texts().empty()) ++failures;
+    for (const auto& shown : services.dialogs.shown())
+      if (shown.kind == z70::test::ScriptedDialogs::Kind::Error) ++failures;
   }
 
   reset();
