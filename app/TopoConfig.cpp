@@ -164,7 +164,7 @@ void TTopoConfig::buildControls() {
   comPortStatus.panels = {{"", 100, false}, {"Local/Monitor", 90, false}, {"Status", 50, true}};
 
   add(activeGroup).setBounds(400, 37, 267, 515);
-  activeGroup.columns = {{"Name", 100}, {"ID", 30}};
+  activeGroup.columns = {{"Name", 100, true}, {"ID", 30}};
   activeGroup.popupMenu = &groupRadios;
   add(groupSplitter).setBounds(667, 37, 3, 515);
   add(allGroups).setBounds(670, 37, 0, 515);

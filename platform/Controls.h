@@ -308,6 +308,8 @@ class ListView : public Control {
   struct Column {
     std::string caption;
     int width = 50;
+    // Sized to its contents, never narrower than width.
+    bool fitContents = false;
   };
   struct Item {
     std::string caption;

@@ -472,6 +472,12 @@ void fillListRows(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
   }
   if (m.selectedIndex() >= 0 && m.selectedIndex() < w->topLevelItemCount())
     w->setCurrentItem(w->topLevelItem(m.selectedIndex()));
+  for (size_t i = 0; i < m.columns.size(); ++i) {
+    if (!m.columns[i].fitContents) continue;
+    const int c = static_cast<int>(i);
+    w->resizeColumnToContents(c);
+    w->setColumnWidth(c, std::max(w->columnWidth(c), m.columns[i].width));
+  }
 }
 }  // namespace
 
