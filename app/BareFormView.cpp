@@ -1,8 +1,5 @@
 #include "app/BareFormView.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "platform/Form.h"
 #include "platform/qt/Binders.h"
 
@@ -13,14 +10,6 @@ BareFormView::BareFormView(z70::Form& form, QWidget* parent) : QWidget(parent, Q
   resize(form.width(), form.height());
   centreOnScreen(this);
   bindForm(form, this);
-}
-
-void centreOnScreen(QWidget* w) {
-  QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  QRect area = s->availableGeometry();
-  QSize size = w->frameGeometry().size().expandedTo(w->size());
-  w->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 }  // namespace z70::qt

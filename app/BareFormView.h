@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "platform/qt/Binders.h"
+
 namespace z70 {
 class Form;
 }
@@ -13,8 +15,5 @@ class BareFormView : public QWidget {
  public:
   explicit BareFormView(z70::Form& form, QWidget* parent = nullptr);
 };
-
-// Places a window in the middle of the screen it is on.
-void centreOnScreen(QWidget* w);
 
 }  // namespace z70::qt

@@ -37,6 +37,7 @@ TbrandProfile TbrandProfile::first() {
   b.splashResource = ":/z70/splash.svg";
   b.bannerHeight = 37;
   b.showSplash = true;
+  b.desktopEntry = "org.z70config.vormesh";
   return b;
 }
 
@@ -54,6 +55,7 @@ TbrandProfile TbrandProfile::second() {
   b.splashResource = "";  // this brand shows no splash
   b.bannerHeight = 37;
   b.showSplash = false;
+  b.desktopEntry = "org.z70config.plantwave";
   return b;
 }
 

@@ -25,6 +25,9 @@ struct TbrandProfile {
   std::string splashResource;  // picture of the splash window
   int bannerHeight = 37;
   bool showSplash = false;
+  // The desktop entry that launches this brand, without ".desktop"; the desktop shell matches
+  // the program's windows to it (its icon and name).
+  std::string desktopEntry;
 
   static TbrandProfile first();
   static TbrandProfile second();
@@ -33,7 +36,8 @@ struct TbrandProfile {
   static TbrandProfile forExecutablePath(std::string_view path);
 };
 
-// The constant version text shown in the About box and written into the trace.
+// The constant version text of the project files' "Version" key, the log and the trace. The
+// About box shows the program's own version (programVersion) instead.
 inline constexpr std::string_view versionText =
     "revision 2.10 [Build: 5931] on 2004/05/17 at 09:55";
 

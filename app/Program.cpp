@@ -20,14 +20,24 @@ Program::Program(Services s)
   link_->attachPort(*port_);
   port_->create();
 
-  blockedFrequencies_ = std::make_unique<TblockedFrequencies>();
+  logFile_ = std::make_unique<TlogFile>(
+      s.settings, key, s.clock, s.locale ? *s.locale : systemLocale_, context_.executablePath);
+  port_->setLogWriter(logFile_.get());
+  topoConfig_->seams.startLogging = [this](const std::string& label, const std::string& version) {
+    logFile_->startLog(label, version);
+  };
+  topoConfig_->seams.setPortLogEnabled = [this](bool on) { port_->logEnabled = on; };
+
+  blockedFrequencies_ =
+      std::make_unique<TblockedFrequencies>(topoConfig_->radioParms().blockedValues, s.dialogs);
   blockedFrequencies_->create();
 
   terminal_ = std::make_unique<Tterminal>(s.settings, key, s.clock, s.dialogs);
   terminal_->create();
   terminal_->setOwnerWindow(topoConfig_.get());
 
-  qvez70sRegs_ = std::make_unique<Tqvez70sRegs>(topoConfig_->brand().ioDialogCaption);
+  qvez70sRegs_ = std::make_unique<Tqvez70sRegs>(topoConfig_->brand().ioDialogCaption,
+                                                topoConfig_->ioValues(), s.clock, s.dialogs);
   qvez70sRegs_->create();
 
   splash_ = std::make_unique<TsplashScreen>(topoConfig_->brand().splashResource);

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "app/AppContext.h"
-#include "app/RadioLink.h"
 #include "app/Application.h"
+#include "app/RadioLink.h"
 #include "app/SplashScreen.h"
 #include "app/TopoConfig.h"
+#include "diag/LogFile.h"
 #include "diag/Terminal.h"
 #include "platform/Form.h"
 #include "platform/SerialDevice.h"
 #include "platform/UiDispatcher.h"
-#include "serial/PortWindow.h"
 #include "radio/BlockedFrequencies.h"
 #include "radio/Qvez70sRegs.h"
+#include "serial/PortWindow.h"
 
 namespace z70 {
 
@@ -33,6 +34,8 @@ class Program {
     PortPresence& presence;
     std::string executablePath;          // as invoked, absolute, symlinks not resolved
     std::vector<std::string> arguments;  // after the program name
+    // Weekday names and separators for the log file; the C library's locale when none.
+    const LocaleFormat* locale = nullptr;
   };
 
   explicit Program(Services services);
@@ -52,10 +55,14 @@ class Program {
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
   TradioLink& radioLink() { return *link_; }
+  TlogFile& logFile() { return *logFile_; }
 
  private:
   Application application_;
   AppContext context_;
+  SystemLocaleFormat systemLocale_;
+  // The log file the COM port window writes its commands to while "Log File" is ticked.
+  std::unique_ptr<TlogFile> logFile_;
   // Creation order: main window, COM port window, blocked frequencies dialog, terminal window,
   // I/O expansion dialog, splash window.
   std::unique_ptr<TTopoConfig> topoConfig_;

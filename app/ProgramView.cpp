@@ -4,12 +4,13 @@
 #include <QIcon>
 #include <QTimer>
 
-#include "app/BareFormView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
 #include "platform/qt/Binders.h"
 #include "platform/qt/QtDialogs.h"
+#include "radio/BlockedFrequenciesView.h"
+#include "radio/Qvez70sRegsView.h"
 #include "serial/PortWindowView.h"
 
 namespace z70::qt {
@@ -36,9 +37,9 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   };
   port_ = std::make_unique<PortWindowView>(program.comPortWindow());
-  blocked_ = std::make_unique<BareFormView>(program.blockedFrequencies());
+  blocked_ = std::make_unique<BlockedFrequenciesView>(program.blockedFrequencies());
   terminal_ = std::make_unique<TerminalView>(program.terminalWindow());
-  io_ = std::make_unique<BareFormView>(program.ioDialog());
+  io_ = std::make_unique<Qvez70sRegsView>(program.ioDialog());
   splash_ = std::make_unique<SplashScreenView>(program.splash());
 }
 

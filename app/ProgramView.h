@@ -8,7 +8,8 @@ namespace z70::qt {
 
 class TopoConfigView;
 class PortWindowView;
-class BareFormView;
+class BlockedFrequenciesView;
+class Qvez70sRegsView;
 class TerminalView;
 class SplashScreenView;
 class QtDialogs;
@@ -28,9 +29,9 @@ class ProgramView {
  private:
   std::unique_ptr<TopoConfigView> main_;
   std::unique_ptr<PortWindowView> port_;
-  std::unique_ptr<BareFormView> blocked_;
+  std::unique_ptr<BlockedFrequenciesView> blocked_;
   std::unique_ptr<TerminalView> terminal_;
-  std::unique_ptr<BareFormView> io_;
+  std::unique_ptr<Qvez70sRegsView> io_;
   std::unique_ptr<SplashScreenView> splash_;
 };
 

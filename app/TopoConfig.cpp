@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/Application.h"
+#include "app/ProgramVersion.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
@@ -406,7 +407,7 @@ void TTopoConfig::FormClose() {
 }
 
 void TTopoConfig::About1Click() {
-  ctx_.dialogs.info(brand_.productLabel + ", " + std::string(versionText));
+  ctx_.dialogs.info(brand_.productLabel + ", version " + std::string(programVersion()));
 }
 
 void TTopoConfig::projectExitClick() {
@@ -568,7 +569,13 @@ void TTopoConfig::attachParameterPanel() {
   s.startGetRemoteTask = start(&TradioTransfers::startGetRemoteTask);
   s.startSetRemoteTask = start(&TradioTransfers::startSetRemoteTask);
   s.startResetRemoteTask = start(&TradioTransfers::startResetRemoteTask);
-  s.ioDefaults = [this] { ioValues_.defaultsClick(); };
+  // The dialog's Defaults also clears its change mark; without the dialog only the values.
+  s.ioDefaults = [this] {
+    if (peers_.ioDialog)
+      peers_.ioDialog->defaultsClick();
+    else
+      ioValues_.defaultsClick();
+  };
   s.showIoDialog = [this] {
     if (peers_.ioDialog) peers_.ioDialog->show();
   };
@@ -578,6 +585,9 @@ void TTopoConfig::attachParameterPanel() {
   parmEditor_.setProject(&radioList_);
   s.blockedDialogVisible = [this] {
     return peers_.blockedFrequencies && peers_.blockedFrequencies->visible();
+  };
+  s.refreshBlockedDialog = [this] {
+    if (peers_.blockedFrequencies) peers_.blockedFrequencies->fill_out_form();
   };
   parmEditor_.attach();
 }

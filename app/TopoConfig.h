@@ -188,7 +188,8 @@ class TTopoConfig : public Form, public TparmPanel {
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
   TradioParms& radioParms() { return radioParms_; }
-  // The I/O expansion settings, held here until the I/O expansion dialog has its controls.
+  // The I/O expansion settings of the radio the panel shows; the I/O expansion dialog edits
+  // these controls.
   TioExpansionValues& ioValues() { return ioValues_; }
   // The value callbacks the poll executor reaches through the COM port window.
   void setFormValue(std::int32_t parmNo, std::int32_t value, const std::string& text);

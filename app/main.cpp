@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/BrandProfile.h"
+#include "app/InfoOptions.h"
 #include "app/Program.h"
 #include "app/ProgramView.h"
 #include "app/TopoConfigView.h"
 #include "platform/Clock.h"
+#include "platform/SerialDeviceSwitch.h"
+#include "platform/posix/NetSerialDevice.h"
 #include "platform/posix/PosixPortPresence.h"
 #include "platform/posix/PosixSerialDevice.h"
 #include "platform/qt/Binders.h"
@@ -35,8 +39,14 @@ int main(int argc, char** argv) {
   std::string executablePath =
       z70::invokedExecutablePath(argc > 0 ? argv[0] : "", QDir::currentPath().toStdString(),
                                  pathVar ? pathVar : "", isExecutableFile);
+  const z70::TbrandProfile brand = z70::TbrandProfile::forExecutablePath(executablePath);
+  if (auto text = z70::infoOptionText(arguments, brand)) {
+    std::cout << *text;
+    return 0;
+  }
 
   QApplication qapp(argc, argv);
+  QGuiApplication::setDesktopFileName(QString::fromStdString(brand.desktopEntry));
   z70::qt::applyProgramFont();
 
   z70::qt::QtSettingsStore settings;
@@ -45,7 +55,10 @@ int main(int argc, char** argv) {
   z70::qt::QtUiDispatcher ui;
   // One binding of COM names to devices, shared by the port list and the device.
   z70::ComPortResolver resolver;
-  z70::PosixSerialDevice serial(ui, resolver);
+  z70::PosixSerialDevice localSerial(ui, resolver);
+  // Ports on serial device servers, chosen by their URL.
+  z70::NetSerialDevice networkSerial(ui);
+  z70::SerialDeviceSwitch serial(localSerial, networkSerial);
   z70::PosixPortPresence presence(resolver);
   z70::Program program({settings, dialogs, clock, ui, serial, presence, executablePath, arguments});
 

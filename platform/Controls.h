@@ -111,7 +111,8 @@ class Label : public Control {
 using GroupBox = Label;
 using Panel = Label;
 
-// Single-line edit, optionally masked (a mask like "!90:00;1;_" is the view's business).
+// Single-line edit, optionally masked (a toolkit input mask such as "99:99; ", the view's
+// business; the text keeps the separators and blanks for positions not filled).
 class Edit : public Control {
  public:
   using Control::Control;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "radio/FieldNumber.h"
+#include "radio/IoExpansionValues.h"
 #include "radio/PanelTexts.h"
 #include "radio/ParmTable.h"
 #include "radio/ReplyValue.h"
@@ -232,7 +233,7 @@ std::optional<std::string> TformValues::fieldText(int32_t parmNo, bool isV1) con
     case pnSleepMode:
       return std::to_string(position(io.sleepMode));
     case pnCurrentTime:
-      if (io.usePCClock->checked()) return pcTime();
+      if (io.usePCClock->checked()) return hoursMinutes(clock_.now());
       return io.currentTime->text();
     case pnStartTime:
       return io.startTime->text();
@@ -247,16 +248,6 @@ std::optional<std::string> TformValues::fieldText(int32_t parmNo, bool isV1) con
     return timesTen(parms_.blockedValues[static_cast<size_t>(parmNo - pnBlockedFirst)]);
   if (const TparmRow* row = rowOfParm(parmNo)) return wireText(*row, c_, isV1);
   return std::nullopt;
-}
-
-// The PC's local time as "hh:mm".
-std::string TformValues::pcTime() const {
-  const std::time_t t = std::chrono::system_clock::to_time_t(clock_.now());
-  const std::tm* local = std::localtime(&t);
-  if (!local) return {};
-  char buf[8];
-  const size_t n = std::strftime(buf, sizeof buf, "%H:%M", local);
-  return std::string(buf, n);
 }
 
 }  // namespace z70

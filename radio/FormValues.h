@@ -32,7 +32,6 @@ class TformValues {
   void panelValue(int32_t parmNo, int32_t value, const std::string& text, bool show);
   void flushTimeValue(const std::string& text);
   std::optional<std::string> fieldText(int32_t parmNo, bool isV1) const;
-  std::string pcTime() const;
 
   TparmEditor& editor_;
   TradioParms& parms_;

@@ -424,6 +424,17 @@ bool TparmEditor::checkBeforeSet() {
     c_.radioType.setFocus();
     return false;
   }
+  // A type 0 radio gets registers 100 and 110 from the I/O expansion selectors; a reply
+  // outside their entries leaves them without a position, which is no value for the radio.
+  if (c_.radioType.itemIndex() == rtIoExpansion && parms_.io.complete()) {
+    for (RadioGroup* selector : {parms_.io.emulationMode, parms_.io.sleepMode}) {
+      if (selector->itemIndex() >= 0) continue;
+      needsValue(selector->caption());
+      if (seams.showIoDialog) seams.showIoDialog();
+      selector->setFocus();
+      return false;
+    }
+  }
   return true;
 }
 

@@ -7,7 +7,11 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
           libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-          libgl1-mesa-dev xvfb xauth fonts-dejavu-core)
+          libgl1-mesa-dev xvfb xauth fonts-dejavu-core
+          # the package tests: packaging, its checkers, window lookup, file types
+          dpkg-dev lintian desktop-file-utils appstream shared-mime-info x11-utils file
+          # the interoperability tests: a real serial device server
+          ser2net)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

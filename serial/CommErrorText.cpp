@@ -44,9 +44,28 @@ std::string commErrorText(int errorNumber, const std::optional<PortLockConflict>
   if (isPermissionError(errorNumber)) {
     return std::string(kPortNoPermissionText) + '\n' + kDialoutHint;
   }
+  switch (errorNumber) {
+    case ECONNREFUSED:
+      return kServerRefusedText;
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+      return kServerUnreachableText;
+    case ETIME:
+      return kServerSilentText;
+    case EPROTO:
+      return kServerNotRfc2217Text;
+    case EADDRNOTAVAIL:
+      return kServerUnknownHostText;
+    case ECONNRESET:
+    case EPIPE:
+      return kServerDroppedText;
+    default:
+      break;
+  }
   if (errorNumber == EBUSY) return kPortInUseText + std::to_string(errorNumber);
-  return kPortFailedText + std::string(std::strerror(errorNumber)) + ". Error: " +
-         std::to_string(errorNumber);
+  return kPortFailedText + std::string(std::strerror(errorNumber)) +
+         ". Error: " + std::to_string(errorNumber);
 }
 
 }  // namespace z70

@@ -29,6 +29,21 @@ inline constexpr const char* kPortNoPermissionText =
     "You have no permission to use the communication port.";
 inline constexpr const char* kPortInUseText = "The communication port is already in use. Error: ";
 inline constexpr const char* kPortFailedText = "The communication port failed: ";
+// A port on a serial device server (see NetSerialDevice for the numbers).
+inline constexpr const char* kServerRefusedText =
+    "The device server refused the connection. Check the host and the TCP port of the network "
+    "port.";
+inline constexpr const char* kServerUnreachableText =
+    "The device server cannot be reached. Check the host of the network port and the network.";
+inline constexpr const char* kServerSilentText =
+    "The device server did not answer in time. Check the host, the TCP port and the kind of "
+    "the network port.";
+inline constexpr const char* kServerNotRfc2217Text =
+    "The device server does not take the serial settings (RFC 2217). Choose the raw TCP kind "
+    "for this network port, or set the server's port to RFC 2217.";
+inline constexpr const char* kServerUnknownHostText =
+    "The host name of the network port cannot be resolved.";
+inline constexpr const char* kServerDroppedText = "The device server closed the connection.";
 inline constexpr const char* kDialoutHint =
     "To get access, add your user to the dialout group (sudo usermod -a -G dialout $USER), then "
     "log out and in again.";

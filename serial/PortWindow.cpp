@@ -1,10 +1,9 @@
 #include "serial/PortWindow.h"
 
-#include <array>
-
 #include "platform/BaudRates.h"
 #include "platform/Trace.h"
 #include "serial/CommErrorText.h"
+#include "serial/SettingsIndex.h"
 
 namespace z70 {
 
@@ -22,18 +21,21 @@ constexpr const char* kStopBitsCaption = "Stop Bits";
 constexpr const char* kAutoConfigureCaption = "&Auto Configure";
 constexpr const char* kDefaultsCaption = "Defaults";
 constexpr const char* kOkCaption = "OK";
+constexpr const char* kNetPortsCaption = "&Network Ports...";
 constexpr const char* kNeedsValue = " needs a value.";
 constexpr const char* kIdle = "Idle";
 constexpr const char* kError = "Error";
 constexpr const char* kMonitoring = "Monitoring";
 constexpr const char* kLocalOnly = "Local Only";
 constexpr const char* kSending = "Sending: ";
+constexpr const char* kCancelCaption = "Cancel";
+constexpr const char* kFound = "Communication parameters found!";
+constexpr const char* kNotFound = "Unable to Contact Radio, check power and cables";
+constexpr const char* kCancelled = "Auto-Configure cancelled by user!";
 
 // The baud list with its leading blanks, and the rates it stands for.
 const std::vector<std::string> kBaudItems = baudRateItems();
 constexpr const auto& kBaudRates = baudRates;
-// Search order of the auto-configure index: baud position -> list position.
-constexpr std::array<int, 8> kSearchBaudItem = {5, 6, 7, 4, 3, 2, 1, 0};
 constexpr int kBaud19200Item = 6;
 
 const std::vector<std::string> kParityItems = {"None", "Even", "Odd"};
@@ -87,16 +89,18 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
       settingsKey_(std::move(settingsKey)),
       ui_(ui),
       dialogs_(dialogs),
-      rx_(serial) {
+      rx_(serial),
+      networkPorts_(settings_, settingsKey_),
+      netPortsWindow_(networkPorts_, dialogs_, *this) {
   setCaption(kCaption);
   for (Control* c : std::initializer_list<Control*>{&pcPort, &comPortNumber, &lBitRate, &baudRate,
                                                     &parity, &dataBits, &stopBits, &autoConfigure,
-                                                    &defaults, &Ok, &RxTimer})
+                                                    &defaults, &Ok, &netPorts, &RxTimer})
     add(*c);
 
   // Geometry inside the group box; the window fits the box.
   pcPort.setCaption(kPortBoxCaption);
-  pcPort.setBounds(8, 8, 185, 364);
+  pcPort.setBounds(8, 8, 185, 394);
   comPortNumber.setBounds(16, 24, 153, 24);
   lBitRate.setCaption(kBaudLabel);
   lBitRate.setBounds(16, 56, 153, 16);
@@ -115,7 +119,9 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   defaults.setBounds(16, 332, 72, 25);
   Ok.setBounds(97, 332, 72, 25);
   Ok.isDefault = true;
-  setBounds(0, 0, 201, 380);
+  netPorts.setCaption(kNetPortsCaption);
+  netPorts.setBounds(16, 362, 153, 25);
+  setBounds(0, 0, 201, 410);
   RxTimer.setEnabled(false);
   RxTimer.setInterval(100);
 
@@ -138,6 +144,7 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   autoConfigure.onClick = [this] { autoConfigureClick(); };
   defaults.onClick = [this] { defaultsClick(); };
   Ok.onClick = [this] { OkClick(); };
+  netPorts.onClick = [this] { netPortsWindow_.show(); };
   RxTimer.onTimer = [this] { RxTmrEngine(); };
 
   onCreate = [this] { FormCreate(); };
@@ -178,6 +185,8 @@ void TPort::FormCreate() {
   setConstraints(w, 0, w, pcPort.top() + pcPort.height() + 2 * Ok.height());
 
   lastAutoConfig_ = -1;
+  netPortsWindow_.create();
+  networkPorts_.load();
   currentPort_.clear();
   checkAvailableComPorts();
   loadPortSettings();
@@ -205,7 +214,7 @@ void TPort::FormHide() {
 
 void TPort::FormStop() {
   // Closing the window while a search runs cancels it, as the button would.
-  if (autoConfigure.caption().find("Cancel") != std::string::npos) autoConfigureClick();
+  if (autoConfigure.caption().find(kCancelCaption) != std::string::npos) autoConfigureClick();
 }
 
 void TPort::FormDestroy() {
@@ -218,12 +227,54 @@ void TPort::OkClick() {
   hide();
 }
 
+// ---- Auto-configure
+
 void TPort::autoConfigureClick() {
-  if (autoConfigureHandler) autoConfigureHandler();
+  if (autoConfigure.caption().find(kAutoConfigureCaption) == std::string::npos) {
+    finishSearch(search_.cancel());
+    return;
+  }
+  // Shown again after OK hid it mid-search, the window's button leaves that search alone.
+  if (search_.running()) return;
+  Trace::write(kClass, "autoConfigureClick", "start");
+  autoConfigure.setCaption(kCancelCaption);
+  setSearchControlsEnabled(false);
+  finishSearch(search_.start());
 }
 
 void TPort::RxTmrEngine() {
-  if (rxTimerHandler) rxTimerHandler();
+  finishSearch(search_.tick());
+}
+
+void TPort::finishSearch(TautoConfigEnd end) {
+  if (end == TautoConfigEnd::None) return;
+  updateStatus("", kStatusKindInfo);
+  autoConfigure.setCaption(kAutoConfigureCaption);
+  setSearchControlsEnabled(true);
+  switch (end) {
+    case TautoConfigEnd::Found:
+      dialogs_.info(kFound);
+      break;
+    case TautoConfigEnd::NotFound:
+      dialogs_.error(kNotFound);
+      break;
+    case TautoConfigEnd::Cancelled:
+      dialogs_.info(kCancelled);
+      break;
+    case TautoConfigEnd::None:
+      break;
+  }
+}
+
+void TPort::setSearchControlsEnabled(bool on) {
+  for (Control* c :
+       std::initializer_list<Control*>{&comPortNumber, &baudRate, &parity, &dataBits, &stopBits})
+    c->setEnabled(on);
+}
+
+void TPort::setAutoConfigTiming(AutoConfigTiming timing) {
+  search_.setTiming(timing);
+  RxTimer.setInterval(static_cast<int>(timing.tick.count()));
 }
 
 // ---- Port choice
@@ -234,6 +285,9 @@ bool TPort::checkAvailableComPorts() {
     std::string name = "COM" + std::to_string(n);
     if (presence_.exists(name)) comPortNumber.addItem(name, presence_.describe(name));
   }
+  // Ports on device servers are offered as entered; nothing connects to find out.
+  for (const NetworkPort& p : networkPorts_.ports())
+    comPortNumber.addItem(p.name, formatPortUrl(p.endpoint));
   // The device opened last, wherever it is now.
   if (!currentPortId_.empty()) {
     std::string now = presence_.findIdentity(currentPortId_);
@@ -261,7 +315,7 @@ void TPort::comPortNumberChange() {
     setBusyCursor(true);
     // A failing open raises the error notification and leaves the port closed.
     serial_.close();
-    serial_.setDeviceName(name);
+    serial_.setDeviceName(networkPorts_.deviceNameFor(name));
     currentPort_ = name;
     currentPortId_ = presence_.identity(name);
     serial_.open();
@@ -269,6 +323,10 @@ void TPort::comPortNumberChange() {
     setBusyCursor(false);
   }
   showStatus();
+}
+
+void TPort::networkPortsChanged() {
+  checkAvailableComPorts();
 }
 
 void TPort::comPortNumberExit() {
@@ -306,12 +364,14 @@ void TPort::selectItem(RadioGroup& group, int index, void (TPort::*handler)()) {
 }
 
 void TPort::baudRateChange() {
+  lastAutoConfigInForce_ = false;
   int rate = 0;
   if (parseDecimal(baudRate.text(), rate) && isKnownRate(rate)) serial_.setBaudRate(rate);
   showStatus();
 }
 
 void TPort::parityClick() {
+  lastAutoConfigInForce_ = false;
   switch (parity.itemIndex()) {
     case 1:
       serial_.setParity(Parity::Even);
@@ -327,30 +387,43 @@ void TPort::parityClick() {
 }
 
 void TPort::dataBitsClick() {
+  lastAutoConfigInForce_ = false;
   serial_.setDataBits(dataBits.itemIndex() == 0 ? 7 : 8);
   showStatus();
 }
 
 void TPort::stopBitsClick() {
+  lastAutoConfigInForce_ = false;
   serial_.setStopBits(stopBits.itemIndex() == 1 ? 2 : 1);
   showStatus();
 }
 
 void TPort::defaultsClick() {
-  autoConfig_ = 0;
-  comPortSetup(0);
+  // A running search goes on from its own index; the defaults only change its probe's settings.
+  search_.setAutoConfig(settingsindex::kDefaults);
+  comPortSetup(settingsindex::kDefaults);
 }
 
 void TPort::comPortSetup(int index) {
-  if (index < 0 || index == lastAutoConfig_) return;
+  // The skip saves a search from re-setting what is in force; after a change by hand the
+  // index's settings are not in force, whatever index was applied last.
+  if (index < 0 || (index == lastAutoConfig_ && lastAutoConfigInForce_)) return;
   Trace::write(kClass, "comPortSetup", "entry -> autoConfig: " + std::to_string(index));
-  setBaudText(kBaudItems[static_cast<size_t>(kSearchBaudItem[static_cast<size_t>(index & 7)])]);
-  selectItem(parity, (index >> 3) & 3, &TPort::parityClick);
-  selectItem(dataBits, (index & 0x20) ? 0 : 1, &TPort::dataBitsClick);
-  selectItem(stopBits, (index & 0x40) ? 1 : 0, &TPort::stopBitsClick);
+  setBaudText(kBaudItems[static_cast<size_t>(settingsindex::baudListPosition(index))]);
+  selectItem(parity, settingsindex::parityItem(index), &TPort::parityClick);
+  selectItem(dataBits, settingsindex::dataBits(index) == 7 ? 0 : 1, &TPort::dataBitsClick);
+  selectItem(stopBits, settingsindex::stopBits(index) == 2 ? 1 : 0, &TPort::stopBitsClick);
   lastAutoConfig_ = index;
+  lastAutoConfigInForce_ = true;
   showStatus();
   Trace::write(kClass, "comPortSetup", "exit -> lastAutoConfig: " + std::to_string(index));
+}
+
+int TPort::xfrmCommFormToVar() const {
+  // The rate in force rather than the box's text: a rate typed without the list's blanks
+  // ("4800") is in force all the same and must come back after a search.
+  return settingsindex::make(getBaudRate(), parity.itemIndex(), dataBits.itemIndex() == 0 ? 7 : 8,
+                             stopBits.itemIndex() == 1 ? 2 : 1);
 }
 
 int TPort::getBaudRate() const {
@@ -442,7 +515,7 @@ void TPort::loadPortSettings() {
   parity.setItemIndex(p == "None" ? 0 : p == "Even" ? 1 : 2);
   auto index = key->readInteger(kKeyAutoConfig);
   if (!index) return;
-  autoConfig_ = *index;
+  search_.setAutoConfig(*index);
 }
 
 void TPort::savePortSettings() {
@@ -472,16 +545,21 @@ void TPort::Serial1Error(int errorNumber) {
 }
 
 void TPort::sendCommand(const std::string& text) {
+  writeCommand(text);
+}
+
+bool TPort::writeCommand(const std::string& text) {
   if (logEnabled && logWriter_) logWriter_->logLine(1, "Send(): " + text, rx_.rxLineCount());
   // "&&&" never reaches the radio: it is not a command a user may send by hand.
   if (text.find("&&&") != std::string::npos) {
     showStatus();
-    return;
+    return true;
   }
   if (lineSink_) lineSink_->addLine(" < " + text);
   // A failure has gone through Serial1Error, which reports it.
-  if (!serial_.write(text + '\r')) return;
+  if (!serial_.write(text + '\r')) return false;
   updateStatus(kSending + text, kStatusKindInfo);
+  return true;
 }
 
 }  // namespace z70

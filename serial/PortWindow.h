@@ -10,10 +10,13 @@
 #include "platform/SerialDevice.h"
 #include "platform/SettingsStore.h"
 #include "platform/UiDispatcher.h"
+#include "serial/AutoConfig.h"
 #include "serial/CommErrorRecord.h"
 #include "serial/CommandSender.h"
 #include "serial/LineSink.h"
 #include "serial/LogWriter.h"
+#include "serial/NetworkPortList.h"
+#include "serial/NetworkPortsWindow.h"
 #include "serial/PortStatusLine.h"
 #include "serial/ReceivePath.h"
 
@@ -21,10 +24,15 @@ namespace z70 {
 
 // The COM port window: the choice of port and serial settings, the status bar summary and
 // status text, the stored settings, and the commands typed by a user. It owns the receive path
-// (bytes to reply lines, the received-line queue) and hands the device's notifications to it.
+// (bytes to reply lines, the received-line queue) and hands the device's notifications to it,
+// and runs the auto-configure search on its port, driven by RxTimer.
 //
 // Threads: UI thread only; the receive path says which of its parts other threads use.
-class TPort : public Form, public CommandSender, public PortStatusLine {
+class TPort : public Form,
+              public CommandSender,
+              public PortStatusLine,
+              private AutoConfigPort,
+              private NetworkPortsListener {
  public:
   static constexpr int kStatusKindInfo = PortStatusLine::kStatusKindInfo;
 
@@ -44,6 +52,7 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   Button autoConfigure{"autoConfigure"};
   Button defaults{"defaults"};
   Button Ok{"Ok"};
+  Button netPorts{"netPorts"};  // opens the window of the network ports
   Timer RxTimer{"RxTimer"};
 
   // ---- Fields shared with the main window
@@ -65,9 +74,6 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   std::function<bool()> discoverActive;
   // The main window's mainFormProcsEnable: its transfer commands, off while this window shows.
   std::function<void(bool)> mainFormProcsEnable;
-  // The auto-configure search: the button's click and each tick of RxTimer.
-  std::function<void()> autoConfigureHandler;
-  std::function<void()> rxTimerHandler;
 
   // ---- Window events and handlers (5.1)
   void FormCreate();
@@ -84,11 +90,15 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   void stopBitsClick();
   void defaultsClick();
   void OkClick();
+  // Starts the search, or cancels it while the button reads "Cancel".
   void autoConfigureClick();
+  // Each tick of RxTimer: one step of the search.
   void RxTmrEngine();
-  // Applies the settings of a search index to the controls and the port, unless it is the
-  // index applied last.
+  // Applies the settings of a search index to the controls and the port, unless they are in
+  // force already: the index applied last, not changed by hand since.
   void comPortSetup(int index);
+  // The search index of the settings in force.
+  int xfrmCommFormToVar() const;
 
   int getBaudRate() const override;
   int retrieveBaudRate() const { return getBaudRate(); }
@@ -108,12 +118,17 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   const std::string& currentPort() const { return currentPort_; }
   // The settings summary of the status bar's first panel, e.g. "COM1:19200,8,n,1".
   std::string settingsSummary() const;
-  int autoConfig() const { return autoConfig_; }
-  void setAutoConfig(int index) { autoConfig_ = index; }
+  int autoConfig() const { return search_.autoConfig(); }
   int lastAutoConfig() const { return lastAutoConfig_; }
+  const TautoConfigSearch& autoConfigSearch() const { return search_; }
+  // The search's tick (RxTimer's interval) and probe time.
+  void setAutoConfigTiming(AutoConfigTiming timing);
 
   // ---- Receive and send path (UI thread)
   ReceivePath& receivePath() { return rx_; }
+  // The ports on serial device servers, offered after COM1 to COM9, and their window.
+  NetworkPortList& networkPorts() { return networkPorts_; }
+  TnetPorts& networkPortsWindow() { return netPortsWindow_; }
   SerialDevice& device() { return serial_; }
   // A failing port operation: the flag for the exchange, the number for the monitor thread's
   // record, which tells the user once and closes the port.
@@ -123,12 +138,29 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   void sendCommand(const std::string& text) override;
 
  private:
+  // ---- AutoConfigPort: the search on this window's port
+  int settingsIndex() override { return xfrmCommFormToVar(); }
+  void applySettings(int index) override { comPortSetup(index); }
+  void flushReceived() override { rx_.FlushSerialRx(); }
+  int receivedLineCount() override { return rx_.rxQueueCount(); }
+  bool takeReceivedLine(std::string& line) override { return rx_.popRxLine(line); }
+  bool lineErrorSeen() override { return rx_.GetCommErrFlag(); }
+  bool sendLine(const std::string& text) override { return writeCommand(text); }
+
+  // sendCommand; false when the port refused the write.
+  bool writeCommand(const std::string& text);
+  // The end of a search: status, button and controls back, and the message.
+  void finishSearch(TautoConfigEnd end);
+  // The controls a search keeps the user's hands off.
+  void setSearchControlsEnabled(bool on);
   void setControlsEnabled(bool on);
   // Sets the text/position and runs the handler exactly once, also when nothing changed.
   void setPortText(const std::string& text);
   void selectPortItem(int index);
   void setBaudText(const std::string& text);
   void selectItem(RadioGroup& group, int index, void (TPort::*handler)());
+  // The port box offers the changed list at once.
+  void networkPortsChanged() override;
 
   SerialDevice& serial_;
   PortPresence& presence_;
@@ -146,12 +178,17 @@ class TPort : public Form, public CommandSender, public PortStatusLine {
   LineSink* lineSink_ = nullptr;
   CommErrorRecord* commErrorRecord_ = nullptr;
   LogWriter* logWriter_ = nullptr;
-  int autoConfig_ = 0;
   int lastAutoConfig_ = -1;
+  // The settings in force are those of lastAutoConfig_: no settings handler ran since
+  // comPortSetup applied it (its own runs of them come before it sets this).
+  bool lastAutoConfigInForce_ = false;
   // Set while a handler is run by hand after a programmatic change, so it runs only once.
   bool quietChange_ = false;
 
   ReceivePath rx_;
+  TautoConfigSearch search_{*this};
+  NetworkPortList networkPorts_;
+  TnetPorts netPortsWindow_;
 };
 
 }  // namespace z70

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "platform/qt/Binders.h"
+#include "serial/NetworkPortsWindowView.h"
 #include "serial/PortWindow.h"
 
 namespace z70::qt {
@@ -47,6 +48,8 @@ PortWindowView::PortWindowView(z70::TPort& form, QWidget* parent)
   newButton(form.defaults, box);
   auto* ok = newButton(form.Ok, box);
   ok->setDefault(form.Ok.isDefault);
+  newButton(form.netPorts, box);
+  netPorts_ = std::make_unique<NetworkPortsWindowView>(form.networkPortsWindow(), this);
   bindTimer(form.RxTimer, this);
   resize(form.width(), form.height());
   centre(this);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+#include "serial/NetworkPortsWindowView.h"
 
 namespace z70 {
 class TPort;
@@ -13,6 +16,9 @@ namespace z70::qt {
 class PortWindowView : public QWidget {
  public:
   explicit PortWindowView(z70::TPort& form, QWidget* parent = nullptr);
+
+ private:
+  std::unique_ptr<NetworkPortsWindowView> netPorts_;
 };
 
 }  // namespace z70::qt

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the program's own artwork as SVG files beside this script.
 
-Run it again after changing a picture; the SVG output is committed with it.
+Run it again after changing a picture; the SVG output is committed with it. The desktop icons
+(icons/) are drawn on a 64 unit grid; the build renders them to PNG at the theme's sizes.
 """
 import math
 import os
@@ -126,3 +127,59 @@ splash.append('<text x="228" y="318" font-family="DejaVu Sans, sans-serif" font-
 splash.append('<text x="228" y="40" font-family="DejaVu Sans, sans-serif" font-size="14" '
               'fill="#c8dcf5" text-anchor="middle">Quenvar Systems</text>')
 write("splash.svg", "".join(splash), 457, 346)
+
+
+# Desktop icons: the two brands' application icons, drawn like their 16 pixel list images with
+# room for detail, and the project file icon, which both brands share.
+def app_icon(bg1, bg2, motif):
+    return (f'<defs><linearGradient id="b" x1="0" y1="0" x2="0" y2="1">'
+            f'<stop offset="0" stop-color="{bg1}"/><stop offset="1" stop-color="{bg2}"/>'
+            f'</linearGradient></defs>'
+            f'<rect x="2" y="2" width="60" height="60" rx="11" fill="url(#b)" '
+            f'stroke="#000000" stroke-opacity="0.35" stroke-width="1.5"/>{motif}')
+
+
+def icon_wave():
+    def sine(y0, amp, phase):
+        return "M8," + f"{y0:.1f} " + " ".join(
+            f"L{x},{y0 - amp * math.sin(x / 6.5 + phase):.1f}" for x in range(9, 57))
+    return (f'<path d="{sine(27, 9, 0)}" fill="none" stroke="#d9fff4" stroke-width="4.5" '
+            f'stroke-linecap="round" stroke-linejoin="round"/>'
+            f'<path d="{sine(36, 5, 0.9)}" fill="none" stroke="#7fe0c8" stroke-width="2.5" '
+            f'stroke-linecap="round" stroke-linejoin="round" opacity="0.85"/>'
+            f'<rect x="12" y="46" width="40" height="7" rx="3" fill="#7fe0c8"/>')
+
+
+def icon_mesh():
+    pts = [(32, 11), (12, 49), (52, 49), (32, 35), (14, 24), (50, 24)]
+    links = [(0, 3), (1, 3), (2, 3), (0, 4), (0, 5), (4, 1), (5, 2), (4, 3), (5, 3), (1, 2)]
+    out = [f'<line x1="{pts[a][0]}" y1="{pts[a][1]}" x2="{pts[b][0]}" y2="{pts[b][1]}" '
+           f'stroke="#9ad0ff" stroke-width="2.6"/>' for a, b in links]
+    out += [f'<circle cx="{x}" cy="{y}" r="{6 if i == 3 else 4.5}" fill="#ffffff" '
+            f'stroke="#12305a" stroke-width="1.5"/>' for i, (x, y) in enumerate(pts)]
+    return "".join(out)
+
+
+def project_file_icon():
+    page = ('<path d="M12,3 H41 L54,16 V61 H12 Z" fill="#fbfbfb" stroke="#5a5a5a" '
+            'stroke-width="2" stroke-linejoin="round"/>'
+            '<path d="M41,3 V16 H54" fill="#dcdcdc" stroke="#5a5a5a" stroke-width="2" '
+            'stroke-linejoin="round"/>')
+    lines = "".join(f'<rect x="18" y="{y}" width="{w}" height="3" rx="1.5" fill="#b8c4cf"/>'
+                    for y, w in [(12, 17), (19, 24)])
+    # Three radios of one group: a master and two remote radios.
+    nodes = [(33, 34), (21, 51), (45, 51)]
+    mesh = "".join(f'<line x1="{nodes[0][0]}" y1="{nodes[0][1]}" x2="{x}" y2="{y}" '
+                   f'stroke="#1f6fd1" stroke-width="2.6"/>' for x, y in nodes[1:])
+    mesh += ('<line x1="21" y1="51" x2="45" y2="51" stroke="#1f6fd1" stroke-width="1.6" '
+             'stroke-dasharray="3,2.5"/>')
+    mesh += "".join(f'<circle cx="{x}" cy="{y}" r="{5.5 if i == 0 else 4.5}" '
+                    f'fill="{"#2e8b3a" if i == 0 else "#1f6fd1"}" stroke="#ffffff" '
+                    f'stroke-width="1.5"/>' for i, (x, y) in enumerate(nodes))
+    return page + lines + mesh
+
+
+os.makedirs(os.path.join(HERE, "icons"), exist_ok=True)
+write("icons/plantwave.svg", app_icon("#10806f", "#0a4d44", icon_wave()), 64, 64)
+write("icons/vormesh.svg", app_icon("#1d4f8a", "#0b2447", icon_mesh()), 64, 64)
+write("icons/project-file.svg", project_file_icon(), 64, 64)

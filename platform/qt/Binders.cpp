@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -186,6 +187,19 @@ QString caption(const std::string& s) {
   return toQ(s);
 }
 
+void centreOnScreen(QWidget* w) {
+  QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  QRect area = s->availableGeometry();
+  QSize size = w->frameGeometry().size().expandedTo(w->size());
+  w->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+Qt::WindowFlags dialogWindowFlags() {
+  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
+}
+
 QWidget* widgetFor(const z70::Control& c) {
   auto it = registry().find(&c);
   return it == registry().end() ? nullptr : it->second.data();
@@ -215,15 +229,23 @@ void bindGroupBox(z70::GroupBox& m, QGroupBox* w) {
   });
 }
 
+namespace {
+// A masked field's text keeps its separators and shows the mask's blank for positions not
+// filled ("  :  "), as the model holds it; QLineEdit::text() would drop the blanks.
+QString shownText(const QLineEdit* w) {
+  return w->inputMask().isEmpty() ? w->text() : w->displayText();
+}
+}  // namespace
+
 void bindEdit(z70::Edit& m, QLineEdit* w) {
   bindControl(m, w);
   auto echo = std::make_shared<bool>(false);
   w->installEventFilter(new KeyFilter([&m](char k) { return m.keyPress(k); }, w, w));
   // Every change of the text, whatever its source, reaches the model or is undone.
-  QObject::connect(w, &QLineEdit::textChanged, w, [&m, w, echo](const QString& t) {
+  QObject::connect(w, &QLineEdit::textChanged, w, [&m, w, echo](const QString&) {
     if (*echo) return;
     Guard g(*echo);
-    const std::string text = fromQ(t);
+    const std::string text = fromQ(shownText(w));
     if (!m.enabled() || m.readOnly() ||
         !filterAccepts([&m](char k) { return m.keyPress(k); }, m.text(), text)) {
       w->setText(toQ(m.text()));
@@ -245,10 +267,10 @@ void bindEdit(z70::Edit& m, QLineEdit* w) {
   observe(m, w, [&m, w, echo] {
     if (*echo) return;
     Guard g(*echo);
-    if (w->text() != toQ(m.text())) w->setText(toQ(m.text()));
+    if (!m.editMask.empty() && w->inputMask() != toQ(m.editMask)) w->setInputMask(toQ(m.editMask));
+    if (shownText(w) != toQ(m.text())) w->setText(toQ(m.text()));
     w->setReadOnly(m.readOnly());
     if (m.maxLength > 0) w->setMaxLength(m.maxLength);
-    if (!m.editMask.empty() && w->inputMask() != toQ(m.editMask)) w->setInputMask(toQ(m.editMask));
     if (m.selLength() > 0)
       w->setSelection(m.selStart(), m.selLength());
     else if (w->cursorPosition() != m.selStart())

@@ -80,6 +80,11 @@ QLineEdit* newEdit(z70::Edit& m, QWidget* parent);
 QComboBox* newComboBox(z70::ComboBox& m, QWidget* parent);
 QPushButton* newButton(z70::Button& m, QWidget* parent);
 
+// Places a window in the middle of the screen it is on.
+void centreOnScreen(QWidget* w);
+// The title bar of a dialog: a close button only (closing hides it), on top of other windows.
+Qt::WindowFlags dialogWindowFlags();
+
 // Finds the widget bound to a control (for tests and robots); nullptr when none.
 QWidget* widgetFor(const z70::Control& c);
 

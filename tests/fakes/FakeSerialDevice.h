@@ -3,16 +3,72 @@
 // A scripted serial device for unit tests. Everything runs on the calling thread: feed() queues
 // bytes (and line errors) and raises the received-characters notification at once, the way the
 // real device hands it to the UI thread. Writes, opens, closes and purges are recorded.
+// A radio on the line may answer what is written, garbled the way a serial line garbles it
+// when the two ends disagree on parity or word length.
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SerialDevice.h"
 
 namespace z70::fakes {
+
+// One end's character frame: data bits, parity and stop bits (the baud rate being equal).
+struct CharFrame {
+  int dataBits = 8;
+  Parity parity = Parity::None;
+  int stopBits = 1;
+};
+
+// The bytes `sent` in frame `tx`, back to back as a radio sends a reply, as a receiver set to
+// frame `rx` reads them at the same baud rate: it hunts for a start bit, samples its data,
+// parity and first stop bit, and flags a parity error for a wrong parity bit and a framing
+// error for a stop bit that reads 0. Returns the bytes read and the line errors seen.
+inline std::pair<std::string, unsigned> uartCarry(const std::string& sent, CharFrame tx,
+                                                  CharFrame rx) {
+  auto ones = [](unsigned v, int bits) {
+    int n = 0;
+    for (int b = 0; b < bits; ++b) n += (v >> b) & 1u;
+    return n;
+  };
+  std::vector<int> line;
+  for (char ch : sent) {
+    const auto c = static_cast<unsigned char>(ch);
+    line.push_back(0);  // start bit
+    for (int b = 0; b < tx.dataBits; ++b) line.push_back((c >> b) & 1u);
+    if (tx.parity == Parity::Even) line.push_back(ones(c, tx.dataBits) % 2);
+    if (tx.parity == Parity::Odd) line.push_back(1 - ones(c, tx.dataBits) % 2);
+    for (int b = 0; b < tx.stopBits; ++b) line.push_back(1);
+  }
+  line.insert(line.end(), 24, 1);  // the line idles after the reply
+
+  const bool rxParity = rx.parity == Parity::Even || rx.parity == Parity::Odd;
+  const size_t frame = 1 + static_cast<size_t>(rx.dataBits) + (rxParity ? 1 : 0) + 1;
+  std::string got;
+  unsigned errors = 0;
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && line[i] == 1) ++i;
+    if (i + frame > line.size()) break;
+    unsigned c = 0;
+    for (int b = 0; b < rx.dataBits; ++b)
+      c |= static_cast<unsigned>(line[i + 1 + static_cast<size_t>(b)]) << b;
+    size_t at = i + 1 + static_cast<size_t>(rx.dataBits);
+    if (rxParity) {
+      const int total = ones(c, rx.dataBits) + line[at++];
+      if ((rx.parity == Parity::Even) != (total % 2 == 0)) errors |= leParity;
+    }
+    if (line[at] == 0) errors |= leFraming;
+    got.push_back(static_cast<char>(c));
+    i = at + 1;
+  }
+  return {got, errors};
+}
 
 class FakeSerialDevice : public SerialDevice {
  public:
@@ -21,6 +77,16 @@ class FakeSerialDevice : public SerialDevice {
   std::map<std::string, int> openErrors;
   // When set, every write on an open port fails with this number.
   int writeError = -1;
+  // A radio on the line: it answers every line written (ending in CR) with `reply` when the
+  // port runs at its baud rate, and the port receives that reply through uartCarry from the
+  // radio's frame to the port's. (It is taken to hear every line at its rate: what is tested
+  // is the reply's way back.) At another rate it stays silent.
+  struct LineRadio {
+    int baud = 9600;
+    CharFrame frame;
+    std::string reply = "OK\r\n";
+  };
+  std::optional<LineRadio> radio;
 
   // ---- Record
   std::string written;              // every byte written, in order
@@ -99,6 +165,10 @@ class FakeSerialDevice : public SerialDevice {
     }
     writes.push_back(bytes);
     written += bytes;
+    if (radio && !bytes.empty() && bytes.back() == '\r' && radio->baud == baud_) {
+      auto [got, errors] = uartCarry(radio->reply, radio->frame, {dataBits_, parity_, stopBits_});
+      feed(got, errors);
+    }
     return true;
   }
   void purgeReceive() override {

@@ -15,14 +15,17 @@ namespace z70::test {
 
 namespace fs = std::filesystem;
 
-fs::path SimProcess::executable() { return fs::path(Z70_RADIOSIM_EXE); }
+fs::path SimProcess::executable() {
+  return fs::path(Z70_RADIOSIM_EXE);
+}
 
 SimProcess::SimProcess(std::vector<std::string> extraArgs, std::string com) {
   char tmpl[] = "/tmp/z70-sim-XXXXXX";
   if (!mkdtemp(tmpl)) return;
   dir_ = tmpl;
-  std::vector<std::string> args = {executable().string(), "--com-dir", dir_.string(), "--com", com,
-                                   "--log", logFile().string(), "--dump", dumpFile().string()};
+  std::vector<std::string> args = {
+      executable().string(), "--com-dir", dir_.string(),      "--com", com, "--log",
+      logFile().string(),    "--dump",    dumpFile().string()};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   int out[2];
   if (pipe(out) != 0) return;
@@ -42,10 +45,24 @@ SimProcess::SimProcess(std::vector<std::string> extraArgs, std::string com) {
   std::string line;
   char c;
   while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
   slave_ = line;
+  // Then one URL per network server.
+  int servers = 0;
+  for (const auto& a : extraArgs) servers += a == "--rfc2217-port" || a == "--tcp-port";
+  for (int i = 0; i < servers; ++i) {
+    line.clear();
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    if (!line.empty()) urls_.push_back(line);
+  }
+  close(out[0]);
   for (int i = 0; i < 100 && !fs::exists(dir_ / com); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::string SimProcess::url(const std::string& scheme) const {
+  for (const auto& u : urls_)
+    if (u.rfind(scheme + "://", 0) == 0) return u;
+  return {};
 }
 
 SimProcess::~SimProcess() {

@@ -26,6 +26,10 @@ class SimProcess {
   std::vector<std::string> log() const;
   // Only the commands the radio received ("< " lines, without the prefix).
   std::vector<std::string> commands() const;
+  // The URLs of the network servers asked for with --rfc2217-port / --tcp-port, in that order.
+  const std::vector<std::string>& urls() const { return urls_; }
+  // The URL of the server of this scheme ("rfc2217" or "tcp"); empty when none runs.
+  std::string url(const std::string& scheme) const;
   // SIGTERM, then waits; the dump is written then. Returns the exit status.
   int stop();
   // SIGUSR1: the port vanishes under the program.
@@ -38,6 +42,7 @@ class SimProcess {
  private:
   std::filesystem::path dir_;
   std::string slave_;
+  std::vector<std::string> urls_;
   int pid_ = -1;
   int status_ = -1;
 };

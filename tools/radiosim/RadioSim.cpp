@@ -131,11 +131,16 @@ Reply RadioSim::handleCommand(std::string_view line, const SerialSettings& port)
   SimRadio* local = network_.local();
   if (!local) return {};
   const SerialSettings own = local->serial();
-  if (port.baud != own.baud || port.stopBits != own.stopBits) {
+  if (!local->listensTo(port)) {
     // Wrong settings: the radio's UART sees only noise and makes nothing of it.
-    log("! serial settings mismatch: port " + std::to_string(port.baud) + "/" +
-        std::to_string(port.stopBits) + ", radio " + std::to_string(own.baud) + "/" +
-        std::to_string(own.stopBits));
+    std::string seen = std::to_string(port.baud) + "/" + std::to_string(port.stopBits);
+    std::string radio = std::to_string(own.baud) + "/" + std::to_string(own.stopBits);
+    if (port.dataBits != 0 || port.parity != 0) {
+      // The port carries the frame too: show it on both sides.
+      seen += "/" + std::to_string(port.dataBits) + std::string(1, port.parity ? port.parity : '?');
+      radio += "/" + std::to_string(local->frame().dataBits) + local->frame().parity;
+    }
+    log("! serial settings mismatch: port " + seen + ", radio " + radio);
     return local->mismatch == Mismatch::Garbage ? garbage() : Reply{};
   }
 

@@ -131,6 +131,16 @@ void SimRadio::reset() {
   current_ = stored_;
   serial_.baud = toInt(current_.at(20)).value_or(9600);
   serial_.stopBits = toInt(current_.at(22)).value_or(1);
+  auto bits = current_.find(21);
+  frame_.dataBits = bits == current_.end() ? 8 : toInt(bits->second).value_or(8);
+  auto parity = current_.find(23);
+  frame_.parity = parity == current_.end() || parity->second.empty() ? 'N' : parity->second[0];
+}
+
+bool SimRadio::listensTo(const SerialSettings& port) const {
+  return port.baud == serial_.baud && port.stopBits == serial_.stopBits &&
+         (port.dataBits == 0 || port.dataBits == frame_.dataBits) &&
+         (port.parity == 0 || port.parity == frame_.parity);
 }
 
 }  // namespace z70::radiosim

@@ -9,11 +9,21 @@
 namespace z70::radiosim {
 
 // The settings of the serial port that the program must match for the local radio to listen.
-// Data bits and parity cannot be seen through a pseudo-terminal, so only these two count.
+// Data bits and parity cannot be seen through a pseudo-terminal; they count only where the
+// port carries them (RFC 2217): 0 means not seen.
 struct SerialSettings {
   int baud = 9600;
   int stopBits = 1;
+  int dataBits = 0;  // 7 or 8; 0: not seen
+  char parity = 0;   // 'N', 'E' or 'O'; 0: not seen
   bool operator==(const SerialSettings&) const = default;
+};
+
+// The character frame of a radio's port: data bits and parity (registers 21 and 23).
+struct SerialFrame {
+  int dataBits = 8;
+  char parity = 'N';
+  bool operator==(const SerialFrame&) const = default;
 };
 
 enum class Fault { None, Silent, Garbage, Error, NoTerm, Slow };
@@ -46,6 +56,10 @@ class SimRadio {
   // The serial settings the radio's port runs with: those of registers 20 and 22 at power-up
   // and after each AT&R, so a new baud rate takes effect only after it is stored and reset.
   SerialSettings serial() const { return serial_; }
+  // Data bits and parity, taken at the same moments as serial().
+  SerialFrame frame() const { return frame_; }
+  // True when a port with these settings reaches the radio's UART intact.
+  bool listensTo(const SerialSettings& port) const;
 
   bool has(int reg) const;
   // The value as "ATS" n "?" reports it; status registers vary a little on each read.
@@ -69,6 +83,7 @@ class SimRadio {
   std::map<int, std::string> current_;
   std::map<int, std::string> stored_;
   SerialSettings serial_;
+  SerialFrame frame_;
 };
 
 }  // namespace z70::radiosim

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "tools/radiosim/NetServer.h"
 #include "tools/radiosim/PtyServer.h"
 #include "tools/radiosim/RadioSim.h"
 
@@ -18,7 +20,8 @@ namespace {
 
 const char* kUsage =
     "usage: radiosim [--com-dir DIR] [--com NAME] [--network FILE] [--log FILE] [--dump FILE]\n"
-    "                [--reply-delay-ms N] [--wire-speed] [--seed N] [--flood N]\n";
+    "                [--reply-delay-ms N] [--wire-speed] [--seed N] [--flood N]\n"
+    "                [--rfc2217-port N] [--tcp-port N]\n";
 
 std::optional<long> number(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
   PtyServer::Options portOptions;
   RadioSim::Options simOptions;
   std::string networkFile, logFile, dumpFile;
+  std::optional<long> rfc2217Port, tcpPort;
   if (const char* dir = std::getenv("Z70_COM_DIR")) portOptions.comDir = dir;
 
   for (int i = 1; i < argc; ++i) {
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
       portOptions.wireSpeed = true;
     } else if (arg == "--com-dir" || arg == "--com" || arg == "--network" || arg == "--log" ||
                arg == "--dump" || arg == "--reply-delay-ms" || arg == "--seed" ||
-               arg == "--flood") {
+               arg == "--flood" || arg == "--rfc2217-port" || arg == "--tcp-port") {
       auto v = value();
       if (!v) return usage(arg + " needs a value");
       if (arg == "--com-dir") portOptions.comDir = *v;
@@ -62,10 +66,18 @@ int main(int argc, char** argv) {
       if (arg == "--network") networkFile = *v;
       if (arg == "--log") logFile = *v;
       if (arg == "--dump") dumpFile = *v;
-      if (arg == "--reply-delay-ms" || arg == "--seed" || arg == "--flood") {
+      if (arg == "--reply-delay-ms" || arg == "--seed" || arg == "--flood" ||
+          arg == "--rfc2217-port" || arg == "--tcp-port") {
         auto n = number(*v);
         if (!n) return usage(arg + " needs a number");
-        if (arg == "--flood") {
+        if ((arg == "--rfc2217-port" || arg == "--tcp-port") && *n > 65535) {
+          return usage(arg + " needs a port from 0 to 65535");
+        }
+        if (arg == "--rfc2217-port") {
+          rfc2217Port = *n;
+        } else if (arg == "--tcp-port") {
+          tcpPort = *n;
+        } else if (arg == "--flood") {
           portOptions.floodRate = static_cast<int>(*n);
           portOptions.floodAtStart = *n > 0;
         } else if (arg == "--seed") {
@@ -122,12 +134,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::cout << server.slavePath() << std::endl;
+  // The same radios on the network, each server's URL on a line of its own.
+  std::unique_ptr<NetServer> servers[2];
+  const std::pair<std::optional<long>, NetServer::Kind> wanted[2] = {
+      {rfc2217Port, NetServer::Kind::Rfc2217}, {tcpPort, NetServer::Kind::RawTcp}};
+  for (int i = 0; i < 2; ++i) {
+    if (!wanted[i].first) continue;
+    servers[i] = std::make_unique<NetServer>(sim, wanted[i].second);
+    if (!servers[i]->start(static_cast<int>(*wanted[i].first), &error)) {
+      std::cerr << "radiosim: " << error << "\n";
+      server.stop();
+      return 2;
+    }
+    std::cout << servers[i]->url() << std::endl;
+  }
 
   int sig = 0;
   for (;;) {
     if (sigwait(&signals, &sig) != 0) continue;
     if (sig != SIGUSR2) break;
     server.setFlooding(!server.flooding());
+  }
+  for (auto& s : servers) {
+    if (s) s->stop();
   }
   if (sig == SIGUSR1) {
     server.vanish();

@@ -1,7 +1,8 @@
 // Runs the whole program against the radio simulator on a real display and captures the screen
 // with ImageMagick's import, for the documentation's screenshots. Boxes are the real ones.
 //
-//   program_shots local-type0|local-type1|range|comport|terminal|permission|progress-get OUT.png
+//   program_shots local-type0|local-type1|range|comport|terminal|permission|progress-get|dialog-blocked|dialog-io|autoconf
+//                 OUT.png
 //
 // local-typeN: "&Get Local Radio Parameters" from a radio of that type; captured after its
 //              completion box was closed.
@@ -14,6 +15,10 @@
 // terminal:    the terminal window after "+++" and "ATI" typed into it.
 // progress-get: a get at 1200 baud with the bytes at wire speed; captured while its progress
 //              bar runs.
+// dialog-blocked, dialog-io: after a get from a type 0 radio, the blocked frequencies or the
+//              I/O expansion dialog opened from its button.
+// autoconf:    "&Auto Configure" in the COM port window, the radio at 1200 baud; captured
+//              during the third probe (38400 baud), the button reading "Cancel".
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -68,7 +73,7 @@ S26=PACK
 S30=9027
 S31=9152
 )";
-  if (type == 0) text += "S100=2\nS101=17\nS102=485\n";
+  if (type == 0) text += "S100=2\nS101=17\nS102=485\nS110=2\nS112=07:30\nS113=20\nS114=300\n";
   return text;
 }
 
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: program_shots local-type0|local-type1|range|comport|terminal|"
-                 "permission|progress-get OUT\n");
+                 "permission|progress-get|dialog-blocked|dialog-io|autoconf OUT\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -120,8 +125,9 @@ int main(int argc, char** argv) {
   const std::string work = workTemplate;
   const int type = what == "local-type1" ? 1 : 0;
   const bool slowWire = what == "progress-get";
+  const bool radioAt1200 = slowWire || what == "autoconf";
   const auto network =
-      z70::test::writeNetworkFile(work, networkFor(type) + (slowWire ? "baud=1200\n" : ""));
+      z70::test::writeNetworkFile(work, networkFor(type) + (radioAt1200 ? "baud=1200\n" : ""));
   std::vector<std::string> simArgs = {"--network", network.string()};
   if (slowWire) simArgs.push_back("--wire-speed");
   z70::test::SimProcess sim(simArgs);
@@ -216,6 +222,17 @@ int main(int argc, char** argv) {
         w.ok.click();
       });
     });
+  } else if (what == "dialog-blocked" || what == "dialog-io") {
+    QTimer::singleShot(500, [&] {
+      getLocal([&] {
+        z70::Button& button = what == "dialog-io" ? w.qvez70Setup : w.Blocked;
+        button.click();
+        QTimer::singleShot(800, [&] {
+          capture(out);
+          finish();
+        });
+      });
+    });
   } else if (what == "progress-get") {
     QTimer::singleShot(500, [&] {
       whenBoxShows("complete", [&](QMessageBox* box) { box->accept(); });
@@ -243,6 +260,22 @@ int main(int argc, char** argv) {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         finish();
+      });
+      w.configCom->click();
+    });
+  } else if (what == "autoconf") {
+    QTimer::singleShot(500, [&] {
+      // Scheduled before the window shows: it may run its own loop.
+      QTimer::singleShot(600, [&] { program.comPortWindow().autoConfigure.click(); });
+      // Two probes of 2.5 s have timed out.
+      QTimer::singleShot(6300, [&] {
+        capture(out);
+        whenBoxShows("cancelled", [&](QMessageBox* box) {
+          box->accept();
+          if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+          finish();
+        });
+        program.comPortWindow().autoConfigure.click();  // Cancel
       });
       w.configCom->click();
     });

@@ -27,7 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/opt/z70/bin/z70config", Brand::Second},
                       PathCase{"/opt/vor-mesh/z70config", Brand::Second},  // not the word
                       PathCase{"/opt/vor/mesh/z70config", Brand::Second},
-                      PathCase{"", Brand::Second}));
+                      // The installed launchers: the first brand's link names it.
+                      PathCase{"/usr/bin/z70config-vormesh", Brand::First},
+                      PathCase{"/usr/bin/z70config", Brand::Second}, PathCase{"", Brand::Second}));
 
 TEST(BrandProfile, BrandsDifferInSettingsKeyIconSplashAndTypeNames) {
   auto first = TbrandProfile::first();
@@ -42,6 +44,9 @@ TEST(BrandProfile, BrandsDifferInSettingsKeyIconSplashAndTypeNames) {
   EXPECT_EQ(first.radioTypeNames[2], "");
   EXPECT_EQ(second.radioTypeNames[2], "");
   EXPECT_NE(first.bannerName, second.bannerName);
+  // The installed desktop entries carry these names.
+  EXPECT_EQ(first.desktopEntry, "org.z70config.vormesh");
+  EXPECT_EQ(second.desktopEntry, "org.z70config.plantwave");
 }
 
 struct InvokedCase {
@@ -70,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Found through PATH: the folder where it was found, not the working directory.
         InvokedCase{"z70config", "/home/u", "/usr/bin:/opt/VorMesh", "/opt/VorMesh/z70config",
                     "/opt/VorMesh/z70config"},
+        // A desktop entry's bare command: the link in the PATH folder, not its target.
+        InvokedCase{"z70config-vormesh", "/home/u", "/usr/local/bin:/usr/bin",
+                    "/usr/bin/z70config-vormesh", "/usr/bin/z70config-vormesh"},
         // Not on PATH: taken as relative to the working directory.
         InvokedCase{"z70config", "/home/u", "/usr/bin", "", "/home/u/z70config"}));
 

@@ -46,14 +46,6 @@ TEST_F(SplashTest, SecondBrandNeverShowsTheSplash) {
   EXPECT_FALSE(p->splash().visible());
 }
 
-// Dialogs that report unsaved changes, as their editing will once they have controls.
-struct ChangedBlocked : TblockedFrequencies {
-  explicit ChangedBlocked(bool on) { changed_ = on; }
-};
-struct ChangedIo : Tqvez70sRegs {
-  explicit ChangedIo(bool on) : Tqvez70sRegs("io") { changed_ = on; }
-};
-
 struct ActivationCase {
   bool blockedChanged;
   bool ioChanged;
@@ -65,12 +57,14 @@ class ActivationMarks : public SplashTest, public ::testing::WithParamInterface<
 TEST_P(ActivationMarks, UnsavedDialogChangesMarkTheRadio) {
   auto p = start("/opt/z70/bin/z70config");
   auto& w = p->mainWindow();
-  ChangedBlocked blocked(GetParam().blockedChanged);
-  ChangedIo io(GetParam().ioChanged);
-  auto peers = w.peers();
-  peers.blockedFrequencies = &blocked;
-  peers.ioDialog = &io;
-  w.setPeers(peers);
+  if (GetParam().blockedChanged) {
+    p->blockedFrequencies().show();
+    p->blockedFrequencies().box(0).typeKey('9');
+  }
+  if (GetParam().ioChanged) {
+    p->ioDialog().show();
+    p->ioDialog().sleepMode.setItemIndex(2);
+  }
   w.activated();
   w.activated();  // every activation looks, not only the first
   EXPECT_EQ(w.newRadio.caption(), GetParam().caption);

@@ -241,8 +241,8 @@ TEST_F(TopoConfigTest, AboutShowsProductAndVersion) {
   p->mainWindow().About1->click();
   ASSERT_EQ(dialogs.count(), 1u);
   EXPECT_EQ(dialogs.shown()[0].kind, test::ScriptedDialogs::Kind::Info);
-  EXPECT_EQ(dialogs.shown()[0].text,
-            "PlantWave, revision 2.10 [Build: 5931] on 2004/05/17 at 09:55");
+  // The program's own version from the build, not the project files' fixed version text.
+  EXPECT_EQ(dialogs.shown()[0].text, "PlantWave, version " Z70_BUILD_VERSION);
 }
 
 TEST_F(TopoConfigTest, LogFileTogglesAndStartsLoggingOnlyWhenChecked) {

@@ -175,6 +175,37 @@ TEST(SetRadioChecks, AValueLeftWithItsRangeMessageIsNotSent) {
   EXPECT_TRUE(p.seamCalls.empty());
 }
 
+// A type 0 radio's reply outside the I/O expansion selectors' entries leaves them without a
+// position; Set Radio names the selector instead of writing "-1" to register 100 or 110.
+TEST(SetRadioChecks, IoSelectorsWithoutAPositionStopATypeZeroWrite) {
+  struct Case {
+    const char* name;
+    int type;
+    int32_t parmNo;
+    const char* reply;
+    Calls messages;
+    Calls seams;
+  };
+  const Case cases[] = {
+      {"emulationReply5", 0, 100, "5", {"Emulation Mode needs a value."}, {"showIo"}},
+      {"sleepReply4", 0, 110, "4", {"Sleep Mode needs a value."}, {"showIo"}},
+      {"inRangeWrites", 0, 110, "2", {}, {"procs off", "setRadio 1/0"}},
+      {"otherTypesDoNotWriteThem", 1, 110, "4", {}, {"procs off", "setRadio 1/1"}},
+  };
+  for (const Case& c : cases) {
+    Panel p;
+    p.form.radioType.setItemIndex(c.type);
+    p.form.radioID.setText("1");
+    p.readFromRadio();
+    p.values.setFormValue(c.parmNo, std::stoi(c.reply), c.reply);
+    p.dialogs.clear();
+    p.seamCalls.clear();
+    p.form.ok.click();
+    EXPECT_EQ(p.dialogs.texts(), c.messages) << c.name;
+    EXPECT_EQ(p.seamCalls, c.seams) << c.name;
+  }
+}
+
 // ---- Set Radio with values nobody read or typed
 
 const std::string kUnread =

@@ -33,6 +33,20 @@ TEST(CommErrorText, EachNumberGivesItsTrueReason) {
       {EPERM, "You have no permission to use the communication port.\n" + kHint},
       {EBUSY, "The communication port is already in use. Error: 16"},
       {EINVAL, "The communication port failed: Invalid argument. Error: 22"},
+      {ECONNREFUSED,
+       "The device server refused the connection. Check the host and the TCP port of the "
+       "network port."},
+      {EHOSTUNREACH,
+       "The device server cannot be reached. Check the host of the network port and the "
+       "network."},
+      {ETIME,
+       "The device server did not answer in time. Check the host, the TCP port and the kind of "
+       "the network port."},
+      {EPROTO,
+       "The device server does not take the serial settings (RFC 2217). Choose the raw TCP kind "
+       "for this network port, or set the server's port to RFC 2217."},
+      {EADDRNOTAVAIL, "The host name of the network port cannot be resolved."},
+      {ECONNRESET, "The device server closed the connection."},
   };
   for (const auto& c : cases) EXPECT_EQ(commErrorText(c.number), c.text) << c.number;
 }

@@ -441,18 +441,56 @@ TEST(ComPortSetup, AppliesTheIndexToControlsAndPort) {
   EXPECT_EQ(port.lastAutoConfig(), 51);
 }
 
-TEST(Defaults, NothingChangesWhenIndexZeroWasAppliedLast) {
+TEST(Defaults, PutTheDefaultsInForceAfterAChangeByHandWhenIndexZeroWasAppliedLast) {
   PortRig rig({"COM1"});
   TPort& port = rig.start();  // first run: the defaults were applied
   ASSERT_EQ(port.lastAutoConfig(), 0);
   port.baudRate.userEdited("4800");
   port.parity.setItemIndex(1);
   port.defaults.click();
-  EXPECT_EQ(rig.statusBar.panelText(0), "COM1:4800,8,e,1");
+  EXPECT_EQ(rig.statusBar.panelText(0), "COM1:9600,8,n,1");
   port.comPortSetup(1);
   port.defaults.click();
   EXPECT_EQ(rig.statusBar.panelText(0), "COM1:9600,8,n,1");
   EXPECT_EQ(port.autoConfig(), 0);
+}
+
+TEST(Defaults, PutTheDefaultsInForceAfterEveryKindOfChangeByHand) {
+  PortRig rig({"COM1"});
+  TPort& port = rig.start();
+  struct Change {
+    std::string baud;
+    int parity, dataBits, stopBits;
+  };
+  const Change changes[] = {{"  4800", 0, 1, 0},
+                            {"  9600", 1, 1, 0},
+                            {"  9600", 0, 0, 0},
+                            {"  9600", 0, 1, 1},
+                            {"5000", 0, 1, 0}};
+  for (const auto& c : changes) {
+    port.baudRate.userEdited(c.baud);
+    port.parity.setItemIndex(c.parity);
+    port.dataBits.setItemIndex(c.dataBits);
+    port.stopBits.setItemIndex(c.stopBits);
+    port.defaults.click();
+    EXPECT_EQ(port.settingsSummary(), "COM1:9600,8,n,1") << c.baud;
+    EXPECT_EQ(port.baudRate.text(), "  9600") << c.baud;
+    EXPECT_EQ(rig.device.baudRate(), 9600);
+    EXPECT_EQ(rig.device.parity(), Parity::None);
+    EXPECT_EQ(rig.device.dataBits(), 8);
+    EXPECT_EQ(rig.device.stopBits(), 1);
+  }
+}
+
+TEST(Defaults, ASecondPressSetsNothingAgain) {
+  PortRig rig({"COM1"});
+  TPort& port = rig.start();
+  port.defaults.click();
+  // Behind the window's back: only a press that sets the port again would undo this.
+  rig.device.setBaudRate(4800);
+  port.defaults.click();
+  port.comPortSetup(0);
+  EXPECT_EQ(rig.device.baudRate(), 4800);
 }
 
 // ---- Stored settings
@@ -548,33 +586,43 @@ TEST(StoredSettings, SavingCreatesTheKey) {
 
 TEST(WindowEvents, CloseHidesAndCancelsARunningSearch) {
   PortRig rig({"COM1"});
-  TPort& port = rig.make();
-  int clicks = 0;
-  port.autoConfigureHandler = [&] { ++clicks; };
-  port.create();
+  TPort& port = rig.start();
   port.show();
   port.close();
   EXPECT_FALSE(port.visible());
-  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(rig.dialogs.shown.empty());
   port.show();
-  port.autoConfigure.setCaption("Cancel");
+  port.autoConfigure.click();
+  ASSERT_EQ(port.autoConfigure.caption(), "Cancel");
   port.close();
-  EXPECT_EQ(clicks, 1);
-  // Hiding puts the caption back.
+  EXPECT_FALSE(port.visible());
+  EXPECT_FALSE(port.autoConfigSearch().running());
+  EXPECT_EQ(rig.dialogs.shown, (std::vector<std::pair<std::string, std::string>>{
+                                   {"info", "Auto-Configure cancelled by user!"}}));
   EXPECT_EQ(port.autoConfigure.caption(), "&Auto Configure");
 }
 
-TEST(WindowEvents, TimerTicksReachTheSearch) {
+TEST(WindowEvents, TimerTicksDriveTheSearch) {
   PortRig rig({"COM1"});
-  TPort& port = rig.make();
-  int ticks = 0;
-  port.rxTimerHandler = [&] { ++ticks; };
+  TPort& port = rig.start();
+  port.autoConfigure.click();
+  for (int t = 0; t < 25; ++t) port.RxTimer.fire();
+  EXPECT_EQ(rig.device.writes, std::vector<std::string>{"+++\r"});
   port.RxTimer.fire();
-  EXPECT_EQ(ticks, 0);  // not started before the window is created
-  port.create();
+  EXPECT_EQ(rig.device.writes, (std::vector<std::string>{"+++\r", "+++\r"}));
+  EXPECT_EQ(port.settingsSummary(), "COM1:19200,8,n,1");
+}
+
+TEST(WindowEvents, TheTimersIntervalFollowsTheSearchsTiming) {
+  PortRig rig({"COM1"});
+  TPort& port = rig.start();
+  port.setAutoConfigTiming({std::chrono::milliseconds(20), std::chrono::milliseconds(100)});
+  EXPECT_EQ(port.RxTimer.interval(), 20);
+  port.autoConfigure.click();
+  for (int t = 0; t < 5; ++t) port.RxTimer.fire();
+  EXPECT_EQ(rig.device.writes.size(), 1u);
   port.RxTimer.fire();
-  port.RxTimer.fire();
-  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(rig.device.writes.size(), 2u);
 }
 
 TEST(WindowEvents, TextsOfTheWindow) {

@@ -1,0 +1,198 @@
+// "&Auto Configure" through the whole program, its Qt views and the radio simulator on a
+// pseudo-terminal. The terminal carries the baud rate and the stop bits to the simulator, so
+// the search is checked by what the simulator saw under each probe and by the terminal's own
+// settings; parity and word length are the unit tests' (a fake line).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/BrandProfile.h"
+#include "tests/e2e/program/ProgramRig.h"
+
+namespace z70::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kFound = "Communication parameters found!";
+const std::string kNotFound = "Unable to Contact Radio, check power and cables";
+const std::string kGetComplete = "&Get Local Radio Parameters complete";
+
+// The baud rate of each probe that the radio's serial settings did not match, in order, from
+// the simulator's log ("! serial settings mismatch: port 9600/1, radio 1200/1").
+std::vector<int> mismatchedProbes(const SimProcess& sim) {
+  const std::string tag = "! serial settings mismatch: port ";
+  std::vector<int> rates;
+  for (const auto& line : sim.log())
+    if (line.rfind(tag, 0) == 0) rates.push_back(std::stoi(line.substr(tag.size())));
+  return rates;
+}
+
+// The settings in force on the terminal itself, read beside the program: the rate and the
+// stop bits (a pseudo-terminal keeps no parity or word length).
+struct LineSettings {
+  speed_t speed = 0;
+  bool twoStopBits = false;
+};
+LineSettings lineSettings(const std::string& slave) {
+  LineSettings s;
+  int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(fd, 0) << slave;
+  if (fd < 0) return s;
+  termios t{};
+  EXPECT_EQ(::tcgetattr(fd, &t), 0);
+  ::close(fd);
+  s.speed = ::cfgetospeed(&t);
+  s.twoStopBits = (t.c_cflag & CSTOPB) != 0;
+  return s;
+}
+
+void press(ProgramRig& rig, Button& b) {
+  auto* button = qobject_cast<QAbstractButton*>(rig.widget(b));
+  ASSERT_NE(button, nullptr) << b.name();
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void choose(ProgramRig& rig, RadioGroup& group, int position) {
+  auto* box = qobject_cast<QGroupBox*>(rig.widget(group));
+  ASSERT_NE(box, nullptr) << group.name();
+  auto buttons = box->findChildren<QRadioButton*>();
+  ASSERT_LT(position, buttons.size()) << group.name();
+  buttons[position]->click();
+  ASSERT_EQ(group.itemIndex(), position) << group.name();
+}
+
+bool shown(const ProgramRig& rig, const std::string& text) {
+  for (const auto& t : rig.dialogs.texts())
+    if (t == text) return true;
+  return false;
+}
+
+TEST(AutoConfigureProgram, FindsA1200BaudRadioAtTheSixthProbeAndAGetLocalThenWorks) {
+  QTemporaryDir dir;
+  const auto network =
+      writeNetworkFile(dir.path().toStdString(), "[Local]\nid=7\n\n[Radio 7]\ntype=1\nbaud=1200\n");
+  ProgramRig rig({"--network", network.string()});
+  ASSERT_TRUE(rig.sim.started());
+  TTopoConfig& w = rig.program->mainWindow();
+  TPort& port = rig.program->comPortWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  // Probes of half a second instead of 2.5 s; nothing else changes.
+  port.setAutoConfigTiming({50ms, 500ms});
+
+  w.configCom->click();
+  ASSERT_TRUE(port.visible());
+  press(rig, port.autoConfigure);
+  EXPECT_EQ(port.autoConfigure.caption(), "Cancel");
+  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kFound); }, 30s))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kFound});
+  EXPECT_EQ(rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Info);
+
+  // Six probes reached the radio; the first five at rates it does not listen at.
+  EXPECT_EQ(rig.sim.commands(), std::vector<std::string>(6, "+++"));
+  EXPECT_EQ(mismatchedProbes(rig.sim), (std::vector<int>{9600, 19200, 38400, 4800, 2400}));
+  EXPECT_EQ(port.settingsSummary(), "COM1:1200,8,n,1");
+  EXPECT_EQ(port.baudRate.text(), "  1200");
+  EXPECT_EQ(port.autoConfigure.caption(), "&Auto Configure");
+  EXPECT_EQ(lineSettings(rig.sim.slavePath()).speed, speed_t{B1200});
+
+  // The found settings serve the radio commands.
+  press(rig, port.Ok);
+  ASSERT_TRUE(rig.waitFor([&] { return !port.visible() && w.GetLocal->enabled(); }));
+  rig.dialogs.clear();
+  const size_t before = rig.sim.commands().size();
+  w.GetLocal->click();
+  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kGetComplete); }, 30s))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
+  const std::vector<std::string> commands = rig.sim.commands();
+  ASSERT_GT(commands.size(), before + 3);
+  EXPECT_EQ(std::vector<std::string>(commands.begin() + static_cast<std::ptrdiff_t>(before),
+                                     commands.begin() + static_cast<std::ptrdiff_t>(before) + 3),
+            (std::vector<std::string>{"+++", "ATI", "ATS3?"}));
+  EXPECT_EQ(mismatchedProbes(rig.sim).size(), 5u);
+  // The radio's own baud rate register, read by the get.
+  std::string shownRate = w.baudRate.text();
+  shownRate.erase(0, shownRate.find_first_not_of(' '));
+  EXPECT_EQ(shownRate, "1200");
+
+  // The index found is the one stored at the end.
+  rig.views.reset();
+  rig.program.reset();
+  auto key = rig.settings->openUserKey(
+      TbrandProfile::forExecutablePath("/opt/z70/bin/z70config").settingsKey, false);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->readInteger("autoConfig"), std::optional<int32_t>(5));
+  EXPECT_EQ(key->readString("Baud rate"), "  1200");
+  ASSERT_EQ(rig.sim.stop(), 0);
+}
+
+TEST(AutoConfigureProgram, ARadioOnNoTriedSettingEndsWithTheMessageAndTheStartSettingsBack) {
+  QTemporaryDir dir;
+  // Two stop bits, which the search never tries.
+  const auto network = writeNetworkFile(dir.path().toStdString(),
+                                        "[Local]\nid=7\n\n[Radio 7]\ntype=1\nstopbits=2\n");
+  ProgramRig rig({"--network", network.string()});
+  ASSERT_TRUE(rig.sim.started());
+  TTopoConfig& w = rig.program->mainWindow();
+  TPort& port = rig.program->comPortWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  // Nothing answers, so the probe time only sets how long the test takes.
+  port.setAutoConfigTiming({10ms, 60ms});
+
+  w.configCom->click();
+  // The start settings, set in the window: 4800 baud typed (without the list's blanks), even
+  // parity, 7 data bits.
+  auto* baud = qobject_cast<QComboBox*>(rig.widget(port.baudRate));
+  ASSERT_TRUE(baud && baud->lineEdit());
+  baud->lineEdit()->setFocus();
+  baud->lineEdit()->selectAll();
+  QTest::keyClicks(baud->lineEdit(), "4800");
+  ASSERT_EQ(port.baudRate.text(), "4800");
+  choose(rig, port.parity, 1);
+  choose(rig, port.dataBits, 0);
+  ASSERT_EQ(port.settingsSummary(), "COM1:4800,7,e,1");
+
+  press(rig, port.autoConfigure);
+  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kNotFound); }, 60s))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kNotFound});
+  EXPECT_EQ(rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Error);
+
+  // 48 probes: the eight rates in the search order, six times over (no, even, odd parity with
+  // 8 and then 7 data bits); none answered.
+  std::vector<int> order;
+  for (int round = 0; round < 6; ++round)
+    for (int rate : {9600, 19200, 38400, 4800, 2400, 1200, 600, 300}) order.push_back(rate);
+  EXPECT_EQ(mismatchedProbes(rig.sim), order);
+  EXPECT_EQ(rig.sim.commands(), std::vector<std::string>(48, "+++"));
+
+  // The start settings are back, in the window and on the line.
+  EXPECT_EQ(port.settingsSummary(), "COM1:4800,7,e,1");
+  EXPECT_EQ(port.baudRate.text(), "  4800");
+  EXPECT_EQ(port.autoConfigure.caption(), "&Auto Configure");
+  EXPECT_TRUE(port.baudRate.enabled());
+  EXPECT_EQ(port.statusText(), "Idle");
+  // The terminal keeps the rate and the stop bits; parity and word length are the device's.
+  const LineSettings line = lineSettings(rig.sim.slavePath());
+  EXPECT_EQ(line.speed, speed_t{B4800});
+  EXPECT_FALSE(line.twoStopBits);
+  EXPECT_EQ(port.device().parity(), Parity::Even);
+  EXPECT_EQ(port.device().dataBits(), 7);
+  ASSERT_EQ(rig.sim.stop(), 0);
+}
+
+}  // namespace
+}  // namespace z70::test

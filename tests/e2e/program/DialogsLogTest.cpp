@@ -1,0 +1,339 @@
+// The blocked frequencies and I/O expansion dialogs and the log file, through the whole
+// program, its Qt views and the radio simulator: what is typed in a dialog reaches the radio's
+// registers and comes back with the next read; the log file records what the terminal sends.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program/ProgramRig.h"
+
+namespace z70::test {
+namespace {
+
+constexpr int kSlot = 7;
+const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kSetComplete = "Set Radio complete";
+
+std::string network(int type) {
+  std::string text =
+      "[Local]\nid=7\n\n[Radio 7]\ntype=" + std::to_string(type) + "\nS0=12\nS30=9027\nS31=9152\n";
+  if (type == 0)
+    text += "S100=2\nS101=17\nS102=485\nS110=1\nS111=12:34\nS112=07:30\nS113=20\nS114=300\n";
+  return text;
+}
+
+bool shown(const ScriptedDialogs& d, const std::string& text) {
+  for (const auto& s : d.shown())
+    if (s.text == text) return true;
+  return false;
+}
+
+// The registers written ("ATSn=v") after the first `from` commands.
+std::map<int, std::string> writesAfter(const SimProcess& sim, size_t from) {
+  std::map<int, std::string> writes;
+  const auto all = sim.commands();
+  for (size_t i = from; i < all.size(); ++i) {
+    const std::string& c = all[i];
+    const auto eq = c.find('=');
+    if (c.rfind("ATS", 0) == 0 && eq != std::string::npos)
+      writes[std::stoi(c.substr(3, eq - 3))] = c.substr(eq + 1);
+  }
+  return writes;
+}
+
+// The program on a simulated radio of one type, with the user's hands on its widgets.
+class Bench {
+ public:
+  explicit Bench(int type)
+      : file_(writeNetworkFile(dir_.path().toStdString(), network(type))),
+        rig({"--network", file_.string()}),
+        w(rig.program->mainWindow()) {}
+
+  bool ready() {
+    return rig.sim.started() &&
+           rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); });
+  }
+  bool transfer(MenuItem* item, Button* button, const std::string& done) {
+    rig.dialogs.clear();
+    if (item) item->click();
+    if (button) press(*button);
+    const bool ok = rig.waitFor([&] { return shown(rig.dialogs, done); }) &&
+                    rig.waitFor([&] { return w.ok.enabled(); });
+    rig.dialogs.clear();
+    return ok;
+  }
+  bool get() { return transfer(w.GetLocal, nullptr, kGetComplete); }
+  bool set() { return transfer(nullptr, &w.ok, kSetComplete); }
+
+  QWidget* widget(const Control& c) { return rig.widget(c); }
+  void activate(const Control& c) {
+    QWidget* top = widget(c)->window();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    QApplication::processEvents();
+  }
+  // Into the box, everything selected and erased, the new text typed.
+  void retype(Control& box, const std::string& text) {
+    QWidget* shown = widget(box);
+    auto* combo = qobject_cast<QComboBox*>(shown);
+    auto* e = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(shown);
+    ASSERT_NE(e, nullptr) << box.name();
+    activate(box);
+    QTest::mouseClick(e, Qt::LeftButton);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, QString::fromStdString(text));
+    QApplication::processEvents();
+  }
+  void press(Button& b) {
+    auto* button = qobject_cast<QAbstractButton*>(widget(b));
+    ASSERT_NE(button, nullptr) << b.name();
+    activate(b);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  void choose(RadioGroup& group, int position) {
+    auto buttons = qobject_cast<QGroupBox*>(widget(group))->findChildren<QRadioButton*>();
+    ASSERT_LT(position, buttons.size());
+    buttons[position]->click();
+    QApplication::processEvents();
+    ASSERT_EQ(group.itemIndex(), position);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::filesystem::path file_;
+
+ public:
+  ProgramRig rig;
+  TTopoConfig& w;
+};
+
+TEST(BlockedFrequenciesDialog, TypedFrequenciesReachRegisters30To41AndComeBack) {
+  Bench b(1);
+  ASSERT_TRUE(b.ready());
+  ASSERT_TRUE(b.get());
+  TblockedFrequencies& dialog = b.rig.program->blockedFrequencies();
+  b.press(b.w.Blocked);
+  ASSERT_TRUE(dialog.visible());
+  EXPECT_TRUE(b.widget(dialog.box(0))->window()->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(dialog.box(0).text(), "902.7");
+  EXPECT_EQ(dialog.box(1).text(), "915.2");
+
+  b.retype(dialog.box(0), "920.5");
+  b.retype(dialog.box(3), "915");
+  b.retype(dialog.box(11), "950");  // out of the band: said so, and emptied on leaving
+  b.retype(dialog.box(5), "927.7");
+  EXPECT_EQ(dialog.box(3).text(), "915.0");
+  EXPECT_EQ(dialog.box(11).text(), "");
+  EXPECT_EQ(b.rig.dialogs.texts(),
+            std::vector<std::string>{"950 not in Range of 902.2 to 927.7 MHz"});
+  b.rig.dialogs.clear();
+  b.press(dialog.save);
+  EXPECT_FALSE(dialog.visible());
+  // The typing marks the radio as changed when the main window is active again.
+  b.w.activated();
+  EXPECT_EQ(b.w.newRadio.caption(), "Save Radio");
+
+  const size_t before = b.rig.sim.commands().size();
+  ASSERT_TRUE(b.set());
+  const auto writes = writesAfter(b.rig.sim, before);
+  std::map<int, std::string> blocked;
+  for (int reg = 30; reg <= 41; ++reg) blocked[reg] = writes.count(reg) ? writes.at(reg) : "?";
+  EXPECT_EQ(blocked, (std::map<int, std::string>{{30, "9205"},
+                                                 {31, "9152"},
+                                                 {32, "0"},
+                                                 {33, "9150"},
+                                                 {34, "0"},
+                                                 {35, "9277"},
+                                                 {36, "0"},
+                                                 {37, "0"},
+                                                 {38, "0"},
+                                                 {39, "0"},
+                                                 {40, "0"},
+                                                 {41, "0"}}));
+
+  // Forget them in the dialog; the next read brings the radio's values back.
+  b.press(b.w.Blocked);
+  b.retype(dialog.box(0), "");
+  b.retype(dialog.box(3), "");
+  b.press(dialog.save);
+  EXPECT_EQ(b.w.radioParms().blockedValues[0], "");
+  b.press(b.w.Blocked);  // open while the values arrive: the boxes follow at once
+  ASSERT_TRUE(b.get());
+  EXPECT_EQ(dialog.box(0).text(), "920.5");
+  EXPECT_EQ(dialog.box(3).text(), "915.0");
+  EXPECT_EQ(dialog.box(5).text(), "927.7");
+  EXPECT_EQ(b.w.radioParms().blockedValues[3], "915.0");
+  ASSERT_EQ(b.rig.sim.stop(), 0);
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 30), "9205");
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 33), "9150");
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 35), "9277");
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 41), "0");
+}
+
+TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBack) {
+  Bench b(0);
+  ASSERT_TRUE(b.ready());
+  ASSERT_TRUE(b.get());
+  Tqvez70sRegs& dialog = b.rig.program->ioDialog();
+  ASSERT_TRUE(b.w.qvez70Setup.enabled());
+  b.press(b.w.qvez70Setup);
+  ASSERT_TRUE(dialog.visible());
+  EXPECT_EQ(dialog.caption(), b.w.brand().ioDialogCaption);
+  // What the radio holds.
+  EXPECT_EQ(dialog.emulationMode.itemIndex(), 2);
+  EXPECT_EQ(dialog.plcAddress.text(), "17");
+  EXPECT_EQ(dialog.mainSerialPort.text(), "485");
+  EXPECT_EQ(dialog.currentTime.text(), "12:34");
+  EXPECT_EQ(dialog.startTime.text(), "07:30");
+
+  // A PLC address out of range, left with the mouse, is caught before it can be written.
+  b.retype(dialog.plcAddress, "300");
+  QTest::mouseClick(b.widget(dialog.onTimer), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(b.rig.dialogs.texts(),
+            std::vector<std::string>{"PLC Address:300 is too high. Range is 0-255"});
+  EXPECT_EQ(dialog.plcAddress.text(), "255");
+  b.rig.dialogs.clear();
+
+  b.choose(dialog.emulationMode, 3);
+  b.retype(dialog.plcAddress, "42");
+  b.retype(dialog.mainSerialPort, "422");
+  b.choose(dialog.sleepMode, 2);
+  b.retype(dialog.startTime, "2115");  // the colon is the box's own
+  b.retype(dialog.onTimer, "30");
+  b.retype(dialog.offTimer, "60000");
+  qobject_cast<QAbstractButton*>(b.widget(dialog.usePCClock))->click();
+  ASSERT_FALSE(dialog.usePCClock.checked());
+  b.retype(dialog.currentTime, "0809");
+  EXPECT_EQ(dialog.startTime.text(), "21:15");
+  EXPECT_EQ(dialog.currentTime.text(), "08:09");
+  EXPECT_TRUE(b.rig.dialogs.texts().empty()) << ::testing::PrintToString(b.rig.dialogs.texts());
+  b.press(dialog.save);
+  EXPECT_FALSE(dialog.visible());
+
+  const size_t before = b.rig.sim.commands().size();
+  ASSERT_TRUE(b.set());
+  const auto writes = writesAfter(b.rig.sim, before);
+  std::map<int, std::string> io;
+  for (int reg : {100, 101, 102, 110, 111, 112, 113, 114})
+    io[reg] = writes.count(reg) ? writes.at(reg) : "?";
+  EXPECT_EQ(io, (std::map<int, std::string>{{100, "3"},
+                                            {101, "42"},
+                                            {102, "422"},
+                                            {110, "2"},
+                                            {111, "08:09"},
+                                            {112, "21:15"},
+                                            {113, "30"},
+                                            {114, "60000"}}));
+
+  // Defaults in the dialog, then a read: the radio's settings come back into it.
+  b.press(b.w.qvez70Setup);
+  b.press(dialog.defaults);
+  EXPECT_EQ(dialog.plcAddress.text(), "0");
+  ASSERT_TRUE(b.get());
+  EXPECT_EQ(dialog.emulationMode.itemIndex(), 3);
+  EXPECT_EQ(dialog.plcAddress.text(), "42");
+  EXPECT_TRUE(dialog.plcAddress.enabled());
+  EXPECT_EQ(dialog.mainSerialPort.text(), "422");
+  EXPECT_EQ(dialog.sleepMode.itemIndex(), 2);
+  EXPECT_EQ(dialog.currentTime.text(), "08:09");
+  EXPECT_EQ(dialog.startTime.text(), "21:15");
+  EXPECT_EQ(dialog.onTimer.text(), "30");
+  EXPECT_EQ(dialog.offTimer.text(), "60000");
+  ASSERT_EQ(b.rig.sim.stop(), 0);
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 101), "42");
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 114), "60000");
+}
+
+std::vector<std::string> fileLines(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(all.substr(start, end - start));
+  EXPECT_EQ(start, all.size()) << "every line ends with CR LF";
+  return lines;
+}
+
+TEST(LogFile, SwitchedOnItRecordsWhatTheTerminalSendsInTheLogPathFolder) {
+  Bench b(1);
+  ASSERT_TRUE(b.ready());
+  QTemporaryDir logs;
+  const std::string key = b.w.brand().settingsKey;
+  {
+    // The machine-wide settings, as an administrator leaves them.
+    QSettings machine(b.rig.settings->fileFor(key, false), QSettings::IniFormat);
+    machine.setValue("LogPath", logs.path());
+  }
+  const std::filesystem::path cwd = std::filesystem::current_path();
+
+  // The item is hidden, so no click reaches it; its handler works all the same.
+  ASSERT_FALSE(b.w.LogFile->visible());
+  b.w.LogFileClick();
+  EXPECT_TRUE(b.w.LogFile->checked());
+  b.w.terminalWindow->click();
+  Tterminal& term = b.rig.program->terminalWindow();
+  auto* input = qobject_cast<QLineEdit*>(b.widget(term.input));
+  ASSERT_NE(input, nullptr);
+  for (const char* line : {"+++", "ATI"}) {
+    const size_t shownLines = term.termScreen.lines().size();
+    input->setFocus();
+    QTest::keyClicks(input, line);
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(b.rig.waitFor([&] {
+      const auto l = term.termScreen.lines();
+      return l.size() > shownLines && l.back().find(" > OK") != std::string::npos;
+    }));
+  }
+  b.w.LogFileClick();  // off: nothing more is written
+  EXPECT_FALSE(b.w.LogFile->checked());
+  input->setFocus();
+  QTest::keyClicks(input, "ATH");
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(b.rig.waitFor([&] { return b.rig.sim.commands().size() == 3; }));
+
+  const std::filesystem::path file = b.rig.program->logFile().currentFile();
+  EXPECT_EQ(file.parent_path(), std::filesystem::path(logs.path().toStdString()));
+  EXPECT_TRUE(
+      std::regex_match(file.filename().string(), std::regex(R"(PlantWave\.[A-Za-z]+\.  1\.log)")))
+      << file;
+  EXPECT_EQ(std::filesystem::current_path(), cwd);
+  EXPECT_EQ(QDir(logs.path()).entryList(QDir::Files).size(), 1);
+
+  const auto lines = fileLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  // Date and time with the C locale's separators, milliseconds, then two blanks.
+  const std::regex stamp(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )");
+  std::vector<std::string> rest;
+  for (const std::string& l : lines) {
+    ASSERT_GE(l.size(), 24u);
+    EXPECT_TRUE(std::regex_match(l.substr(0, 24), stamp)) << l;
+    rest.push_back(l.substr(24));
+  }
+  // The count is the number of reply lines received so far.
+  EXPECT_EQ(rest, (std::vector<std::string>{
+                      " P          1 PlantWave revision 2.10 [Build: 5931] on 2004/05/17 at 09:55",
+                      " i          0 Send(): +++", " i          1 Send(): ATI"}));
+}
+
+}  // namespace
+}  // namespace z70::test

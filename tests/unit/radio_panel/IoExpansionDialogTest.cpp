@@ -1,0 +1,292 @@
+// The I/O expansion dialog: key filters and range checks of its numeric boxes (also on
+// leaving), the time boxes, the enabling rules, Defaults, the clock controls and the change
+// mark.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/FixedClock.h"
+#include "fakes/ScriptedDialogs.h"
+#include "radio/Qvez70sRegs.h"
+
+namespace z70 {
+namespace {
+
+constexpr char kEsc = 27;
+using Kind = test::ScriptedDialogs::Kind;
+
+struct IoDialog : ::testing::Test {
+  IoDialog() {
+    dialog.create();
+    // Every box enabled, as in a programmable sleep with a PLC emulation.
+    dialog.emulationMode.setItemIndex(2);
+    dialog.sleepMode.setItemIndex(2);
+    dialog.show();
+  }
+  Edit& boxNamed(const std::string& name) {
+    for (Edit* e : {&dialog.plcAddress, &dialog.onTimer, &dialog.offTimer, &dialog.startTime,
+                    &dialog.currentTime})
+      if (e->name() == name) return *e;
+    throw std::invalid_argument(name);
+  }
+  Edit& enter(const std::string& name) {
+    Edit& box = boxNamed(name);
+    box.setFocus();
+    box.setSelection(static_cast<int>(box.text().size()), 0);
+    return box;
+  }
+  // The mouse takes the focus to Apply: the box is left.
+  void leave() { dialog.focusControl(&dialog.save); }
+
+  TioExpansionValues values;
+  test::FixedClock clock;  // 12:34 UTC
+  test::ScriptedDialogs dialogs;
+  Tqvez70sRegs dialog{"WQX-Z70 Configuration", values, clock, dialogs};
+};
+
+struct NumberCase {
+  const char* name;
+  const char* box;
+  std::string start;
+  std::string keys;
+  bool leaveBox;
+  std::string result;
+  std::vector<std::string> errors;
+  bool focusStays;
+};
+
+class IoNumbers : public IoDialog, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(IoNumbers, KeysAndLeavingKeepTheRange) {
+  const NumberCase& c = GetParam();
+  Edit& box = boxNamed(c.box);
+  box.setText(c.start);
+  enter(c.box).typeText(c.keys);
+  if (c.leaveBox) leave();
+  EXPECT_EQ(box.text(), c.result);
+  EXPECT_EQ(dialogs.texts(), c.errors);
+  for (const auto& shown : dialogs.shown()) EXPECT_EQ(shown.kind, Kind::Error);
+  if (c.leaveBox) {
+    EXPECT_EQ(dialog.activeControl() == &box, c.focusStays);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IoNumbers,
+    ::testing::Values(
+        NumberCase{"digitJustTypedIsJudgedWithTheNextKey",
+                   "plcAddress",
+                   "",
+                   "300",
+                   false,
+                   "300",
+                   {},
+                   false},
+        NumberCase{"nextKeyReportsTooHighAndSetsTheBound",
+                   "plcAddress",
+                   "",
+                   "3001",
+                   false,
+                   "255",
+                   {"PLC Address:300 is too high. Range is 0-255"},
+                   false},
+        NumberCase{"leavingReportsTooHighToo",
+                   "plcAddress",
+                   "",
+                   "300",
+                   true,
+                   "255",
+                   {"PLC Address:300 is too high. Range is 0-255"},
+                   true},
+        NumberCase{"inRangeLeavesQuietly", "plcAddress", "", "255", true, "255", {}, false},
+        NumberCase{"emptyNeedsAValue",
+                   "plcAddress",
+                   "",
+                   "",
+                   true,
+                   "",
+                   {"PLC Address needs a value."},
+                   true},
+        NumberCase{
+            "onTimerEmpty", "onTimer", "", "", true, "", {"Radio ON Time needs a value."}, true},
+        NumberCase{
+            "offTimerEmpty", "offTimer", "", "", true, "", {"Radio OFF Time needs a value."}, true},
+        NumberCase{"onTimerTooHigh",
+                   "onTimer",
+                   "",
+                   "2567",
+                   false,
+                   "255",
+                   {"Radio ON Time:256 is too high. Range is 0-255"},
+                   false},
+        NumberCase{
+            "offTimerTakesTheRegistersTop", "offTimer", "", "65535", true, "65535", {}, false},
+        NumberCase{"offTimerAboveTheRegister",
+                   "offTimer",
+                   "",
+                   "655361",
+                   false,
+                   "65535",
+                   {"Radio OFF Time:65536 is too high. Range is 0-65535"},
+                   false},
+        NumberCase{
+            "offTimerBetweenOldBoundsIsFine", "offTimer", "", "64000", true, "64000", {}, false},
+        NumberCase{"hugeNumberIsTooHigh",
+                   "offTimer",
+                   "99999999999999999999",
+                   "1",
+                   false,
+                   "65535",
+                   {"Radio OFF Time:99999999999999999999 is too high. Range is 0-65535"},
+                   false},
+        NumberCase{"zerosBecomeOneZero", "onTimer", "00", "5", false, "05", {}, false},
+        NumberCase{"otherLeadingZerosStay", "onTimer", "007", "1", false, "0071", {}, false},
+        NumberCase{"onlyDigitsAndBackspace", "onTimer", "", "1a-2 \b3", false, "13", {}, false},
+        NumberCase{
+            "escRestoresTheEntryText", "plcAddress", "17", "45\x1b", false, "17", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IoDialog, KeysMarkAChangeButEscDoesNot) {
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+  enter("plcAddress").typeKey(kEsc);
+  enter("startTime").typeKey(kEsc);
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+  enter("onTimer").typeKey('x');  // refused, still a change
+  EXPECT_TRUE(dialog.hasUnsavedChanges());
+  dialog.hide();
+  dialog.show();
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+  enter("currentTime").typeKey('1');
+  EXPECT_TRUE(dialog.hasUnsavedChanges());
+}
+
+TEST_F(IoDialog, SelectorClicksMarkAChange) {
+  for (auto click : std::vector<std::function<void()>>{
+           [&] { dialog.emulationMode.setItemIndex(3); }, [&] { dialog.sleepMode.setItemIndex(1); },
+           [&] { dialog.mainSerialPort.userSelect(2); }}) {
+    dialog.hide();
+    dialog.show();
+    click();
+    EXPECT_TRUE(dialog.hasUnsavedChanges());
+  }
+}
+
+TEST_F(IoDialog, EscInATimeBoxRestoresOnlyThatBox) {
+  Edit& current = enter("currentTime");
+  const std::string atEntry = current.text();
+  current.setText("23:59");
+  dialog.startTime.setText("07:45");
+  current.typeKey(kEsc);
+  EXPECT_EQ(current.text(), atEntry);
+  EXPECT_EQ(dialog.startTime.text(), "07:45");
+}
+
+// The "hh:mm" form is the boxes' input mask: two digits, the colon, two digits, blanks for
+// positions not filled. The key filter leaves the keys to it (the view's edit applies the mask).
+TEST_F(IoDialog, TimeBoxesAreMaskedHoursAndMinutes) {
+  EXPECT_EQ(dialog.startTime.editMask, "99:99; ");
+  EXPECT_EQ(dialog.currentTime.editMask, "99:99; ");
+  EXPECT_EQ(values.startTime.text(), "06:00");
+  TioExpansionValues fresh;
+  EXPECT_EQ(fresh.currentTime.text(), "  :  ");
+}
+
+struct EnableCase {
+  int emulation;
+  int sleep;
+  bool plc, start, on, off;
+};
+
+class IoEnabling : public IoDialog, public ::testing::WithParamInterface<EnableCase> {};
+
+TEST_P(IoEnabling, PositionsEnableTheirBoxes) {
+  const EnableCase& c = GetParam();
+  dialog.plcAddress.setText("42");
+  dialog.emulationMode.setItemIndex(c.emulation);
+  dialog.sleepMode.setItemIndex(c.sleep);
+  EXPECT_EQ(dialog.plcAddress.enabled(), c.plc);
+  EXPECT_EQ(dialog.startTime.enabled(), c.start);
+  EXPECT_EQ(dialog.onTimer.enabled(), c.on);
+  EXPECT_EQ(dialog.offTimer.enabled(), c.off);
+  EXPECT_EQ(dialog.plcAddress.text(), "42");  // disabling keeps the text
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IoEnabling,
+                         ::testing::Values(EnableCase{0, 0, false, false, false, false},
+                                           EnableCase{1, 1, false, false, true, false},
+                                           EnableCase{2, 2, true, true, true, true},
+                                           EnableCase{3, 0, true, false, false, false}));
+
+TEST_F(IoDialog, DefaultsRestoreTheFactorySettingsAndClearTheMark) {
+  dialog.plcAddress.setText("99");
+  dialog.mainSerialPort.setItemIndex(2);
+  dialog.startTime.setText("11:11");
+  dialog.onTimer.setText("1");
+  dialog.offTimer.setText("2");
+  dialog.usePCClock.setChecked(false);
+  dialog.defaults.click();
+  EXPECT_EQ(dialog.emulationMode.itemIndex(), 0);
+  EXPECT_EQ(dialog.plcAddress.text(), "0");
+  EXPECT_EQ(dialog.mainSerialPort.text(), "232");
+  EXPECT_EQ(dialog.sleepMode.itemIndex(), 0);
+  EXPECT_EQ(dialog.startTime.text(), "06:00");
+  EXPECT_EQ(dialog.onTimer.text(), "10");
+  EXPECT_EQ(dialog.offTimer.text(), "100");
+  EXPECT_TRUE(dialog.usePCClock.checked());
+  EXPECT_FALSE(dialog.plcAddress.enabled());
+  EXPECT_FALSE(dialog.offTimer.enabled());
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+}
+
+TEST_F(IoDialog, ClockBoxIsFilledOnceAndTheButtonFollowsTheTick) {
+  EXPECT_EQ(dialog.currentTime.text(), "12:34");  // the first showing found it empty
+  EXPECT_TRUE(dialog.usePCClock.checked());
+  EXPECT_FALSE(dialog.setCurrentTime.enabled());
+  dialog.usePCClock.click();
+  EXPECT_TRUE(dialog.setCurrentTime.enabled());
+  clock.t += std::chrono::minutes(10);
+  dialog.hide();
+  dialog.show();
+  EXPECT_EQ(dialog.currentTime.text(), "12:34");  // not refreshed by later showings
+  EXPECT_TRUE(dialog.usePCClock.checked());       // each showing ticks it again
+  EXPECT_FALSE(dialog.setCurrentTime.enabled());
+  dialog.usePCClock.click();
+  dialog.setCurrentTime.click();
+  EXPECT_EQ(dialog.currentTime.text(), "12:44");
+}
+
+TEST_F(IoDialog, ApplyOnlyHidesAndTheSizeKeepsTheButtonsInside) {
+  dialog.offTimer.setText("300");
+  dialog.save.click();
+  EXPECT_FALSE(dialog.visible());
+  EXPECT_EQ(values.offTimer.text(), "300");
+  EXPECT_EQ(dialog.caption(), "WQX-Z70 Configuration");
+  EXPECT_EQ(dialog.minWidth(), dialog.save.left() + dialog.save.width() + 5);
+  EXPECT_EQ(dialog.minHeight(), dialog.save.top() + dialog.save.height() + 5);
+  EXPECT_GE(dialog.width(), dialog.minWidth());
+  EXPECT_GE(dialog.height(), dialog.minHeight());
+}
+
+TEST_F(IoDialog, TextsAndHints) {
+  EXPECT_EQ(dialog.emulationMode.items(),
+            (std::vector<std::string>{"No Emulation (Radio Only)", "Point to Point I/O",
+                                      "Modicon PLC", "Allen Bradley PLC"}));
+  EXPECT_EQ(dialog.sleepMode.items(),
+            (std::vector<std::string>{"Off", "Wakeup on PLC poll", "Programmable"}));
+  EXPECT_EQ(dialog.mainSerialPort.items(), (std::vector<std::string>{"232", "485", "422"}));
+  EXPECT_EQ(dialog.emulationMode.caption(), "Emulation Mode");
+  EXPECT_EQ(dialog.sleepMode.caption(), "Sleep Mode");
+  EXPECT_EQ(dialog.lPLCAddress.caption(), "PLC Address");
+  EXPECT_EQ(dialog.lOFFTimer.caption(), "Radio OFF Time");
+  EXPECT_EQ(dialog.setCurrentTime.caption(), "Current Time");
+  EXPECT_EQ(dialog.usePCClock.caption(), "Use PC clock");
+  EXPECT_EQ(dialog.save.caption(), "Apply");
+  EXPECT_EQ(dialog.plcAddress.hint(), "Enter PLC address for this radio, range 0 to 255");
+  EXPECT_EQ(dialog.onTimer.hint(), "Time on after wake up. Range 0 to 255 seconds");
+  EXPECT_EQ(dialog.offTimer.hint(), "Sleep time after ON time expires. Range 0 to 65535 seconds");
+}
+
+}  // namespace
+}  // namespace z70
