@@ -1,7 +1,9 @@
 // "&Auto Configure" through the whole program, its Qt views and the radio simulator on a
 // pseudo-terminal. The terminal carries the baud rate and the stop bits to the simulator, so
 // the search is checked by what the simulator saw under each probe and by the terminal's own
-// settings; parity and word length are the unit tests' (a fake line).
+// settings; parity and word length are the unit tests' (a fake line). Over the simulator's
+// RFC 2217 server the whole frame reaches the radio, so there the search is checked through
+// parity and word length too.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,11 +15,19 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/BrandProfile.h"
+#include "fakes/FakePortPresence.h"
+#include "platform/SerialDeviceSwitch.h"
+#include "platform/posix/NetSerialDevice.h"
+#include "platform/posix/PosixSerialDevice.h"
+#include "platform/qt/QtUiDispatcher.h"
+#include "serial/SettingsIndex.h"
 #include "tests/e2e/program/ProgramRig.h"
 
 namespace z70::test {
@@ -191,6 +201,89 @@ TEST(AutoConfigureProgram, ARadioOnNoTriedSettingEndsWithTheMessageAndTheStartSe
   EXPECT_FALSE(line.twoStopBits);
   EXPECT_EQ(port.device().parity(), Parity::Even);
   EXPECT_EQ(port.device().dataBits(), 7);
+  ASSERT_EQ(rig.sim.stop(), 0);
+}
+
+// A radio at 1200 baud, 7 data bits, odd parity behind the simulator's RFC 2217 server: every
+// probe's frame is negotiated with the server, so the search passes the 45 combinations before
+// that one (each seen by the radio as a mismatch) and stops at the 46th.
+TEST(AutoConfigureProgram, OverRfc2217FindsA1200Baud7OddRadioAtItsProbeAndAGetLocalThenWorks) {
+  namespace si = settingsindex;
+  const int target = si::make(1200, 2, 7, 1);
+  std::vector<int> probes;  // the search order up to and including the target
+  for (int i = si::kDefaults; !si::pastTheLast(i); i = si::next(i)) {
+    probes.push_back(i);
+    if (i == target) break;
+  }
+  ASSERT_EQ(probes.back(), target);
+  ASSERT_EQ(probes.size(), 46u);  // 24 with 8 data bits, then 22 with 7
+
+  QTemporaryDir dir;
+  const auto network = writeNetworkFile(dir.path().toStdString(),
+                                        "[Local]\nid=7\n\n[Radio 7]\ntype=1\nS0=12\n"
+                                        "S20=1200\nS21=7\nS23=O\n");
+  ensureApplication();
+  qt::QtUiDispatcher ui;
+  ComPortResolver resolver;
+  PosixSerialDevice local(ui, resolver);
+  NetSerialDevice net(ui);
+  SerialDeviceSwitch serial(local, net);
+  fakes::FakePortPresence noComPorts;
+  ProgramRig rig({"--network", network.string(), "--rfc2217-port", "0"},
+                 DeviceLayer{&serial, &noComPorts});
+  ASSERT_TRUE(rig.sim.started());
+  const auto url = parsePortUrl(rig.sim.url("rfc2217"));
+  ASSERT_TRUE(url) << rig.sim.url("rfc2217");
+
+  TTopoConfig& w = rig.program->mainWindow();
+  TPort& port = rig.program->comPortWindow();
+  port.show();
+  ASSERT_TRUE(port.visible());
+  TnetPorts& ports = port.networkPortsWindow();
+  ports.portName.setText("Sim");
+  ports.hostName.setText(url->host);
+  ports.tcpPort.setText(std::to_string(url->port));
+  ports.savePort.click();
+  port.comPortNumber.setText("Sim");
+  ASSERT_TRUE(rig.waitFor([&] { return serial.isOpen(); }));
+  ASSERT_TRUE(serial.usesNetwork());
+  port.setAutoConfigTiming({50ms, 500ms});
+
+  press(rig, port.autoConfigure);
+  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kFound); }, 120s))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kFound});
+  EXPECT_EQ(port.autoConfig(), target);
+
+  // The radio saw each earlier probe's frame, in the search order, as a mismatch; then the
+  // wake-up of the one that matched.
+  std::vector<std::string> expected;
+  for (size_t n = 0; n + 1 < probes.size(); ++n) {
+    const int i = probes[n];
+    expected.push_back("! serial settings mismatch: port " + std::to_string(si::baudRate(i)) +
+                       "/1/" + std::to_string(si::dataBits(i)) + "NEO"[si::parityItem(i)] +
+                       ", radio 1200/1/7O");
+  }
+  std::vector<std::string> mismatches;
+  for (const auto& line : rig.sim.log())
+    if (line.rfind("! serial settings mismatch: ", 0) == 0) mismatches.push_back(line);
+  EXPECT_EQ(mismatches, expected);
+  EXPECT_EQ(rig.sim.commands(), std::vector<std::string>(46, "+++"));
+  EXPECT_EQ(port.settingsSummary(), "Sim:1200,7,o,1");
+  EXPECT_EQ(net.confirmed(), (NetSerialDevice::Confirmed{1200, 7, Parity::Odd, 1}));
+
+  // The found settings serve the radio commands.
+  press(rig, port.Ok);
+  ASSERT_TRUE(rig.waitFor([&] { return !port.visible() && w.GetLocal->enabled(); }));
+  rig.dialogs.clear();
+  w.GetLocal->click();
+  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kGetComplete); }, 30s))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
+  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  EXPECT_EQ(w.groupID.text(), "12");
+  const auto commands = rig.sim.commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "ATS0?"), commands.end());
   ASSERT_EQ(rig.sim.stop(), 0);
 }
 
