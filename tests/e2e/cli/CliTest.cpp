@@ -235,9 +235,9 @@ TEST(CliAutoconfig, ARadioAt1200BaudIsFoundAtTheSixthProbe) {
   CliProcess cli(sim.comDir());
   ASSERT_EQ(cli.run({"autoconfig"}).status(), 0) << cli.err();
   EXPECT_EQ(cli.out(), "1200,8,n,1\t5\n");
+  // Nothing but the six probes reached the radio.
   EXPECT_EQ(count(sim.commands(), "+++"), 6);
-  // The five probes at the wrong rates reached the radio as a settings mismatch only.
-  EXPECT_EQ(sim.commands().back(), "+++");
+  EXPECT_EQ(sim.commands().size(), 6u);
 
   CliProcess json(sim.comDir());
   ASSERT_EQ(json.run({"autoconfig", "--json"}).status(), 0) << json.err();
