@@ -59,6 +59,8 @@ Program::~Program() {
 
 void Program::start() {
   topoConfig_->show();
+  // A project file given on the command line (a file manager's double-click) opens at once.
+  topoConfig_->projectCommands().openAtStart(context_.arguments);
 }
 
 }  // namespace z70

@@ -75,6 +75,8 @@ TTopoConfig::TTopoConfig(AppContext& ctx)
   applyFixedGeometry();
   attachParameterPanel();
   seams.createUntitledProject = [this] { createUntitledProject(); };
+  seams.destroyOpenProject = [this] { projectCommands_.writeOpenProject(); };
+  seams.recentProjectClick = [this](MenuItem& item) { projectCommands_.recentProjectClick(item); };
   seams.formMode = [this](std::uint8_t m) { FormMode(m); };
   onResize = [this] { FormResize(); };
   groupSplitter.onMoved = [this] { layout_.splitterDragged(groupSplitter.position()); };
@@ -163,7 +165,7 @@ void TTopoConfig::buildControls() {
   comPortStatus.panels = {{"", 100, false}, {"Local/Monitor", 90, false}, {"Status", 50, true}};
 
   add(activeGroup).setBounds(400, 37, 267, 515);
-  activeGroup.columns = {{"Name", 100}, {"ID", 30}};
+  activeGroup.columns = {{"Name", 100, true}, {"ID", 30}};
   activeGroup.popupMenu = &groupRadios;
   add(groupSplitter).setBounds(667, 37, 3, 515);
   add(allGroups).setBounds(670, 37, 0, 515);
@@ -216,6 +218,12 @@ void TTopoConfig::buildMenus() {
 
   configCom->onClick = [this] { configComClick(); };
   projectExit->onClick = [this] { projectExitClick(); };
+  projectNew->onClick = [this] { projectCommands_.projectNewClick(); };
+  projectLoad->onClick = [this] { projectCommands_.projectLoadClick(); };
+  projectClose->onClick = [this] { projectCommands_.projectCloseClick(); };
+  Delete1->onClick = [this] { radioList_.Delete1Click(); };
+  newRadio.onClick = [this] { radioList_.newRadioClick(); };
+  activeGroup.onMouseDown = [this](int row) { radioList_.activeGroupMouseDown(row); };
   EmulateGroup1->onClick = [this] { EmulateGroup1Click(); };
   LogFile->onClick = [this] { LogFileClick(); };
   terminalWindow->onClick = [this] { terminalWindowClick(); };
@@ -403,8 +411,10 @@ void TTopoConfig::About1Click() {
 }
 
 void TTopoConfig::projectExitClick() {
-  // No close handler on this path: nothing is written.
+  // No close handler on this path; but the open project's group parameters and blocked
+  // frequencies are the user's edits and are written, as when the window closes.
   if (seams.terminateMonitor) seams.terminateMonitor();
+  projectCommands_.writeOpenProject();
   ctx_.application.terminate();
 }
 
@@ -499,6 +509,7 @@ void TTopoConfig::hideTransferProgress() {
   transferCancel.setVisible(false);
   transferProgress.setVisible(false);
   transferProgress.setProgress(0, 0, "");
+  radioList_.transferEnded();
 }
 
 void TTopoConfig::transferCancelClick() {
@@ -525,8 +536,7 @@ void TTopoConfig::registerWithPortWindow() {
 // ---- The project and the parameter panel
 
 void TTopoConfig::createUntitledProject() {
-  currentProject.reset();
-  currentProject = std::make_unique<TuntitledProject>(*this);
+  projectCommands_.createUntitledProject();
 }
 
 void TTopoConfig::setFormValue(std::int32_t parmNo, std::int32_t value, const std::string& text) {
@@ -572,6 +582,7 @@ void TTopoConfig::attachParameterPanel() {
   s.showBlockedDialog = [this] {
     if (peers_.blockedFrequencies) peers_.blockedFrequencies->show();
   };
+  parmEditor_.setProject(&radioList_);
   s.blockedDialogVisible = [this] {
     return peers_.blockedFrequencies && peers_.blockedFrequencies->visible();
   };

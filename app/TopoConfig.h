@@ -9,7 +9,8 @@
 #include "app/BrandProfile.h"
 #include "app/FormLayout.h"
 #include "app/Picture.h"
-#include "app/UntitledProject.h"
+#include "app/ProjectCommands.h"
+#include "app/RadioList.h"
 #include "link/RadioTransfers.h"
 #include "platform/Form.h"
 #include "radio/FormValues.h"
@@ -50,7 +51,7 @@ class TTopoConfig : public Form, public TparmPanel {
     std::function<void()> createMonitor;
     // "&Exit": ask the monitor thread to end before the program terminates.
     std::function<void()> terminateMonitor;
-    // Close: destroy currentProject when it has a file name (it writes its group parameters).
+    // The window closes: the open project writes its group parameters.
     std::function<void()> destroyOpenProject;
     // "Log File" checked: start the log file with the product label and the version text.
     std::function<void(const std::string& productLabel, const std::string& version)> startLogging;
@@ -180,7 +181,10 @@ class TTopoConfig : public Form, public TparmPanel {
   // ---- The project and the parameter panel
   // Creation step 13: the untitled project replaces the current one.
   void createUntitledProject();
-  std::unique_ptr<TuntitledProject> currentProject;
+  // The one project the window works on (the untitled project or a project file).
+  Tproject* currentProject() const { return projectCommands_.currentProject(); }
+  TradioList& radioList() { return radioList_; }
+  TprojectCommands& projectCommands() { return projectCommands_; }
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
   TradioParms& radioParms() { return radioParms_; }
@@ -230,6 +234,8 @@ class TTopoConfig : public Form, public TparmPanel {
   TradioParms radioParms_{*this};
   TparmEditor parmEditor_;
   TformValues formValues_;
+  TradioList radioList_{*this};
+  TprojectCommands projectCommands_{*this, radioList_};
 };
 
 }  // namespace z70

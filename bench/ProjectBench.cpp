@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Program.h"
+#include "fakes/ProgramServices.h"
 #include "platform/IniFile.h"
 #include "project/Project.h"
 #include "radio/IoExpansionValues.h"
@@ -100,6 +102,55 @@ int main() {
   std::printf("one parse of the file          %8.2f ms\n", parse);
   std::printf("open (255 radios into panel)   %8.2f ms  (%.1fx one parse; target within 5x)\n",
               open, open / parse);
+
+  // The same file through the program's forms: Load in the main window (every radio read into
+  // the panel, the list's rows, the first master selected), then one radio saved with the
+  // "Save Radio" button, then a radio's replies arriving key by key as a read delivers them.
+  {
+    z70::test::ProgramServices services;
+    // The second brand's product, as the file names it.
+    z70::Program program(services.services("/opt/z70/bin/z70config"));
+    program.start();
+    z70::TTopoConfig& w = program.mainWindow();
+    const double formsOpen = medianMs(
+        5,
+        [&] {
+          reset();
+          if (w.projectClose->enabled()) w.projectClose->click();
+          services.dialogs.clear();
+          services.dialogs.choose(file.string());
+        },
+        [&] {
+          w.projectLoad->click();
+          if (w.activeGroup.items().size() != 255) ++failures;
+        });
+    std::printf("open through the forms (Load)  %8.2f ms  (%.1fx one parse; target within 5x)\n",
+                formsOpen, formsOpen / parse);
+    int n = 0;
+    const double formsSave = medianMs(
+        9, [&] { w.retries.setText(std::to_string(20 + ++n)); },
+        [&] {
+          w.newRadio.click();
+          if (w.newRadio.caption() != "New &Radio") ++failures;
+        });
+    std::printf("save one radio through forms   %8.2f ms  (target within 50 ms)\n", formsSave);
+    // A read of 24 registers of radio 7, each reply stored at once (what discovery does for
+    // every radio of a network).
+    const int values[][2] = {{3, 1},  {7, 0},  {13, 10}, {20, 9600}, {21, 8},
+                             {22, 1}, {23, 0}, {24, 0},  {25, 0},    {26, 0}};
+    const double replies = medianMs(
+        3, [] {},
+        [&] {
+          for (int round = 0; round < 3; ++round) {
+            w.setFormValue(1, 7, "7");
+            for (const auto& [parm, value] : values)
+              w.setFormValue(parm, value, std::to_string(value + round));
+          }
+        });
+    std::printf("reply writes through the forms %8.2f ms each (30 replies)\n", replies / 30);
+    for (const auto& shown : services.dialogs.shown())
+      if (shown.kind == z70::test::ScriptedDialogs::Kind::Error) ++failures;
+  }
 
   reset();
   auto project = openProjectFile(window, kNames, file);

@@ -309,6 +309,8 @@ class ListView : public Control {
   struct Column {
     std::string caption;
     int width = 50;
+    // Sized to its contents, never narrower than width.
+    bool fitContents = false;
   };
   struct Item {
     std::string caption;
@@ -334,6 +336,12 @@ class ListView : public Control {
   Handler onSelectItem;
   Handler onClick;
   Handler onDblClick;
+  // A mouse button pressed over the list: the row under the pointer, or -1 over empty space.
+  // The form decides the selection; the toolkit does not change it for a press.
+  std::function<void(int row)> onMouseDown;
+  void mouseDown(int row) {
+    if (onMouseDown) onMouseDown(row);
+  }
   MenuItem* popupMenu = nullptr;
   // Rows changed structurally (the view rebuilds).
   void setRowsObserver(Handler h) { rowsObserver_ = std::move(h); }

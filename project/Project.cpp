@@ -62,6 +62,8 @@ Tproject::~Tproject() {
 
 TprojectResult Tproject::write(const IniBatch& batch) {
   if (!hasFile()) return TprojectResult::failure("No project file is open.");
+  // Replies kept back come first: what the user does afterwards must win over them.
+  if (TprojectResult kept = flushReplies(); !kept) return kept;
   IniResult r = file_.apply(batch);
   if (r) return {};
   return TprojectResult::failure("Cannot write the project file " + fileName().string() + ": " +
@@ -70,7 +72,7 @@ TprojectResult Tproject::write(const IniBatch& batch) {
 
 bool Tproject::productMatches() const {
   return hasFile() &&
-         file_.readString(kProgramSection, kProductKey, kNoProductName) == names_.productLabel;
+         settled().readString(kProgramSection, kProductKey, kNoProductName) == names_.productLabel;
 }
 
 TprojectResult Tproject::writeProgramInfo() {
@@ -96,6 +98,7 @@ TprojectResult Tproject::saveGroupParms() {
 
 TprojectResult Tproject::close() {
   if (closed_ || !hasFile()) return {};
+  if (TprojectResult kept = flushReplies(); !kept) return kept;
   closed_ = true;
   IniBatch b;
   addGroupParms(b);
@@ -110,7 +113,7 @@ TprojectResult Tproject::close() {
 std::array<std::string, blockedFrequencyCount> Tproject::readBlockedValues() const {
   std::array<std::string, blockedFrequencyCount> values{};
   for (std::int32_t i = 0; i < blockedFrequencyCount; ++i)
-    values[static_cast<size_t>(i)] = file_.readString(kProjectSection, blockedKey(i), "");
+    values[static_cast<size_t>(i)] = settled().readString(kProjectSection, blockedKey(i), "");
   return values;
 }
 
@@ -118,8 +121,8 @@ std::vector<std::string> Tproject::groupRangeProblems() const {
   std::vector<std::string> out;
   for (std::int32_t parmNo : kGroupParms) {
     const TparmRow& row = projectRow(parmNo);
-    if (auto p =
-            rangeProblem(row, file_.readString(kProjectSection, row.projectKey, row.readDefault)))
+    if (auto p = rangeProblem(
+            row, settled().readString(kProjectSection, row.projectKey, row.readDefault)))
       out.push_back(*p);
   }
   return out;
@@ -132,7 +135,7 @@ std::vector<std::string> Tproject::radioRangeProblems(std::int32_t radioID) cons
     const TparmRow& row = projectRow(parmNo);
     const std::string def =
         parmNo == pnRadioID ? std::to_string(radioID) : std::string(row.readDefault);
-    if (auto p = rangeProblem(row, file_.readString(section, row.projectKey, def)))
+    if (auto p = rangeProblem(row, settled().readString(section, row.projectKey, def)))
       out.push_back(*p);
   }
   return out;
@@ -144,7 +147,7 @@ Tradio* Tproject::radio(std::int32_t radioID) const {
 }
 
 bool Tproject::radioSectionExists(std::int32_t radioID) const {
-  return file_.sectionExists(radioSection(radioID));
+  return settled().sectionExists(radioSection(radioID));
 }
 
 Tradio& Tproject::addRadio(std::int32_t radioID) {
@@ -228,7 +231,7 @@ TprojectResult Tproject::saveRadio(Tradio& radio) {
 }
 
 bool Tproject::radioNamed(std::int32_t radioID) const {
-  return file_.readString(radioSection(radioID), kRadioNameKey, kNoRadioName) != kNoRadioName;
+  return settled().readString(radioSection(radioID), kRadioNameKey, kNoRadioName) != kNoRadioName;
 }
 
 TprojectResult Tproject::nameUnnamedRadio(std::int32_t radioID) {
@@ -239,30 +242,69 @@ TprojectResult Tproject::nameUnnamedRadio(std::int32_t radioID) {
   return write(b);
 }
 
+bool Tproject::bindsMaster(std::int32_t radioID, std::int32_t parmNo) const {
+  // Parameter 8 is the bound master of a radio that may not roam; 12 the configured master of
+  // a type 2 radio, which reports no roaming. The roaming reply may still be kept back.
+  const TparmRow& roaming = projectRow(pnRoaming);
+  const std::string section = radioSection(radioID);
+  const auto kept = pendingValues_.find(pendingKey(section, roaming.projectKey));
+  const std::string held =
+      kept != pendingValues_.end()
+          ? kept->second
+          : file_.readString(section, roaming.projectKey, parmNo == pnMasterID ? "No" : "Yes");
+  if (parmNo == pnMasterID) return held == roaming.projectTexts[1];
+  if (parmNo == pnAttachedMaster) return held != roaming.projectTexts[1];
+  return false;
+}
+
+std::string Tproject::pendingKey(std::string_view section, std::string_view key) {
+  return folded(std::string(section)) + '\n' + folded(std::string(key));
+}
+
+void Tproject::put(const std::string& section, std::string_view key, std::string_view value) {
+  pending_.writeString(section, key, value);
+  pendingValues_[pendingKey(section, key)] = std::string(value);
+  pendingSection_ = folded(section);
+}
+
+TprojectResult Tproject::flushReplies() const {
+  if (pending_.empty()) return {};
+  IniResult r = file_.apply(pending_);
+  if (!r)
+    return TprojectResult::failure("Cannot write the project file " + fileName().string() + ": " +
+                                   r.reason);
+  pending_ = IniBatch{};
+  pendingValues_.clear();
+  pendingSection_.clear();
+  return {};
+}
+
+const IniFile& Tproject::settled() const {
+  // A failure stays kept back and is reported by the next flushReplies.
+  (void)flushReplies();
+  return file_;
+}
+
 TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, std::int32_t value,
                                     const std::string& text) {
   if (text.empty() || !hasFile() || window_.configMode() == cfgLocal) return {};
   const std::string section = radioSection(radioID);
   Tradio* r = radio(radioID);
-  IniBatch b;
+  // One radio's replies at a time are kept back: the next radio's first reply writes them.
+  if (!pendingSection_.empty() && pendingSection_ != folded(section)) {
+    if (TprojectResult kept = flushReplies(); !kept) return kept;
+  }
   switch (parmNo) {
     case pnRadioMode: {
       const std::string mode = replyProjectText(projectRow(pnRadioMode), value, text);
-      b.writeString(section, projectRow(pnRadioMode).projectKey, mode);
+      put(section, projectRow(pnRadioMode).projectKey, mode);
       if (r) r->isMaster = mode == projectRow(pnRadioMode).projectTexts[0];
       break;
     }
     case pnMasterID:
-    case pnAttachedMaster: {
-      // Parameter 8 is the bound master of a radio that may not roam; 12 the configured
-      // master of a type 2 radio, which reports no roaming.
-      const TparmRow& roaming = projectRow(pnRoaming);
-      const std::string held =
-          file_.readString(section, roaming.projectKey, parmNo == pnMasterID ? "No" : "Yes");
-      if ((parmNo == pnMasterID) == (held == roaming.projectTexts[1]))
-        b.writeString(section, projectRow(pnMasterID).projectKey, text);
+    case pnAttachedMaster:
+      if (bindsMaster(radioID, parmNo)) put(section, projectRow(pnMasterID).projectKey, text);
       break;
-    }
     case pnRoaming:
     case pnRetries:
     case pnBaudRate:
@@ -273,39 +315,38 @@ TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, s
     case pnProtocol:
     case pnBufferMode: {
       const TparmRow& row = projectRow(parmNo);
-      b.writeString(section, row.projectKey, replyProjectText(row, value, text));
+      put(section, row.projectKey, replyProjectText(row, value, text));
       break;
     }
     case pnEmulationMode:
-      b.writeString(section, names_.modelKey, names_.radioTypeNames[0]);
+      put(section, names_.modelKey, names_.radioTypeNames[0]);
       if (value >= 0 && value < static_cast<std::int32_t>(kEmulationTexts.size()))
-        b.writeString(section, kEmulationModeKey, kEmulationTexts[static_cast<size_t>(value)]);
+        put(section, kEmulationModeKey, kEmulationTexts[static_cast<size_t>(value)]);
       if (r) r->radioType = 0;
       break;
     case pnPlcAddress:
-      b.writeString(section, kPlcAddressKey, text);
+      put(section, kPlcAddressKey, text);
       break;
     case pnMainSerialPort:
-      b.writeString(section, kMainSerialPortKey, text);
+      put(section, kMainSerialPortKey, text);
       break;
     case pnSleepMode:
       if (value >= 0 && value < static_cast<std::int32_t>(kSleepTexts.size()))
-        b.writeString(section, kSleepModeKey, kSleepTexts[static_cast<size_t>(value)]);
+        put(section, kSleepModeKey, kSleepTexts[static_cast<size_t>(value)]);
       break;
     case pnStartTime:
-      b.writeString(section, kStartTimeKey, text);
+      put(section, kStartTimeKey, text);
       break;
     case pnOnTimer:
-      b.writeString(section, kRadioOnTimeKey, text);
+      put(section, kRadioOnTimeKey, text);
       break;
     case pnOffTimer:
-      b.writeString(section, kRadioOffTimeKey, text);
+      put(section, kRadioOffTimeKey, text);
       break;
     default:
       return {};
   }
-  if (b.empty()) return {};
-  return write(b);
+  return {};
 }
 
 std::unique_ptr<Tproject> openProjectFile(TprojectWindow& window, const TprojectNames& names,

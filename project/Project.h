@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ class Tproject {
 
   bool hasFile() const { return !fileName().empty(); }
   const std::filesystem::path& fileName() const { return file_.fileName(); }
-  const IniFile& file() const { return file_; }
+  // The file, with every reply kept back written first.
+  const IniFile& file() const { return settled(); }
   TprojectWindow& window() const { return window_; }
   const TprojectNames& names() const { return names_; }
 
@@ -56,6 +58,8 @@ class Tproject {
   // The end of a project with a file: the group keys and, when they were loaded or received
   // outside the local layout, the blocked frequencies, in one write. Runs once.
   TprojectResult close();
+  // A refused or failed project ends without writing anything into its file.
+  void abandon() { closed_ = true; }
   // "s30" to "s41" of "Project", empty when absent.
   std::array<std::string, blockedFrequencyCount> readBlockedValues() const;
 
@@ -90,12 +94,27 @@ class Tproject {
   // its own ("Radio 007") in its section. Nothing is written for a named radio.
   TprojectResult nameUnnamedRadio(std::int32_t radioID);
 
+  // Whether a master ID reply (parameter 8 or 12) names the master the radio is bound to, by
+  // the radio's "Roaming" key: 8 for a radio that may not roam, 12 on a radio that reports no
+  // roaming (type 2). Only such a reply is stored.
+  bool bindsMaster(std::int32_t radioID, std::int32_t parmNo) const;
+
   // A value a radio reported (outside the local layout): the radio's project key, with the
-  // text of what the radio said. Parameter 100 makes that radio, not the panel's, type 0.
+  // text of what the radio said. A read delivers some 30 values of one radio: they are kept
+  // back and reach the file together, in one atomic write, when the next radio reports, when
+  // flushReplies runs (the end of a transfer) or before anything else reads or writes the
+  // file. A kill loses at most the replies of the radio being read, never the file. Parameter 100
+  // makes that radio, not the panel's, type 0.
   TprojectResult storeReply(std::int32_t radioID, std::int32_t parmNo, std::int32_t value,
                             const std::string& text);
+  // Writes the replies kept back; a failure keeps them for the next attempt.
+  TprojectResult flushReplies() const;
 
  private:
+  static std::string pendingKey(std::string_view section, std::string_view key);
+  // Keeps one reply's key back.
+  void put(const std::string& section, std::string_view key, std::string_view value);
+  const IniFile& settled() const;
   // The new slot for a radio's move, or the refusal.
   TprojectResult checkMove(const Tradio& radio, std::int32_t& newID) const;
   void moveRadio(Tradio& radio, std::int32_t newID);
@@ -104,7 +123,11 @@ class Tproject {
 
   TprojectWindow& window_;
   TprojectNames names_;
-  IniFile file_;
+  // Writes kept back are part of the file as every reader sees it: a read writes them first.
+  mutable IniFile file_;
+  mutable IniBatch pending_;
+  mutable std::map<std::string, std::string> pendingValues_;  // section and key -> value
+  mutable std::string pendingSection_;
   std::array<std::unique_ptr<Tradio>, 255> radios_{};
   TpollArray pollArray_;
   bool closed_ = false;

@@ -119,8 +119,10 @@ void TformValues::panelValue(int32_t parmNo, int32_t value, const std::string& t
     parms_.blockedValues[static_cast<size_t>(parmNo - pnBlockedFirst)] = mhz;
     return;
   }
-  if (parmNo == pnEmulationMode) parms_.setRadioTypePosition(rtIoExpansion);
+  // The reply belongs to the radio parmRadioID: the panel's type changes only when the panel
+  // shows that radio (the project records the reporting radio's type).
   if (!show) return;
+  if (parmNo == pnEmulationMode) parms_.setRadioTypePosition(rtIoExpansion);
   if (parmNo == pnIdentification) {
     detectedType = value;
     return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "radio/ParmNumbers.h"
 #include "radio/PollArray.h"
@@ -50,6 +51,13 @@ class TpanelProject {
   // when that radio exists, the panel is loaded from its project section.
   virtual void selectRadioForWrite(int32_t radioID) = 0;
   virtual TpollArray getPollArray() const = 0;
+  // Why the values the project keeps for radioID cannot be sent (a hand-edited file may hold a
+  // value a typed one would not pass); empty when they can, or when the project does not hold
+  // that radio.
+  virtual std::vector<std::string> storedValueProblems(int32_t radioID) const {
+    (void)radioID;
+    return {};
+  }
   // The "Project" keys "s30" to "s41" (empty when missing).
   virtual std::array<std::string, blockedFrequencyCount> readBlockedValues() const = 0;
 };

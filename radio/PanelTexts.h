@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace z70::panelText {
 
@@ -43,6 +44,14 @@ inline std::string flushTimeNotWholeSeconds(const std::string& text) {
   return "The radio reports Flush Time \"" + text +
          "\" tenths of a second, which is not a whole number of seconds. Enter a Flush Time "
          "before Set Radio.";
+}
+
+// Set Radio of a project radio whose stored values a typed value would not pass.
+inline std::string storedValuesRefused(int32_t radioID, const std::vector<std::string>& reasons) {
+  std::string text =
+      "The project holds values for radio " + std::to_string(radioID) + " that cannot be sent:";
+  for (const std::string& r : reasons) text += "\n" + r;
+  return text + "\nCorrect them and save the radio before Set Radio.";
 }
 
 }  // namespace z70::panelText

@@ -362,6 +362,7 @@ void TparmEditor::okClick() {
   if (!monitorBusy()) {
     const auto id = fieldInteger(c_.radioID.text());
     if (!id) return;  // checkBeforeSet refused it already
+    if (!storedValuesSendable(*id)) return;
     // In the local layout the panel's own values are written; ask before factory values go.
     if (configMode() == cfgLocal && holdsUnreadValues() &&
         dialogs_.warningYesNo(str(panelText::writeUnreadValues)) != Dialogs::Answer::Yes)
@@ -369,10 +370,21 @@ void TparmEditor::okClick() {
     if (seams.mainFormProcsEnable) seams.mainFormProcsEnable(false);
     if (seams.startSetRadioTask) seams.startSetRadioTask({{*id, c_.radioType.itemIndex()}});
   } else if (monitoring()) {
-    if (const auto cur = currentRadio(); cur && seams.startSetRemoteTask)
+    if (const auto cur = currentRadio();
+        cur && seams.startSetRemoteTask && storedValuesSendable(cur->radioId))
       seams.startSetRemoteTask({*cur});
   }
   if (project_) project_->setTreeImage(2);
+}
+
+bool TparmEditor::storedValuesSendable(int32_t radioID) {
+  // A project radio is written with the values its file holds, not the panel's: they pass the
+  // same checks as typed ones before anything reaches the radio.
+  if (!project_ || configMode() == cfgLocal) return true;
+  const std::vector<std::string> problems = project_->storedValueProblems(radioID);
+  if (problems.empty()) return true;
+  dialogs_.error(panelText::storedValuesRefused(radioID, problems));
+  return false;
 }
 
 bool TparmEditor::checkRow(const TparmRow& row) {

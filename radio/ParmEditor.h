@@ -103,6 +103,8 @@ class TparmEditor {
   // Wraps a control's change or click handler so that a change by the user clears its mark.
   void watchForUserChange(const TparmRow& row);
   std::optional<TpollEntry> currentRadio() const;
+  // The project's stored values of a radio pass the panel's checks; otherwise the message.
+  bool storedValuesSendable(int32_t radioID);
 
   TradioParms& parms_;
   TparmPanel& c_;

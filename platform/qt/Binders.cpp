@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -460,6 +461,27 @@ void bindMemo(z70::Memo& m, QPlainTextEdit* w) {
 }
 
 namespace {
+// A press over the list goes to the model, which selects; the toolkit's own selection on a
+// press would select before the form could ask about unsaved changes.
+class ListPressFilter : public QObject {
+ public:
+  ListPressFilter(z70::ListView& m, QTreeWidget* w) : QObject(w), m_(m), w_(w) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+      return false;
+    if (!m_.onMouseDown) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    QTreeWidgetItem* item = w_->itemAt(me->position().toPoint());
+    m_.mouseDown(item ? w_->indexOfTopLevelItem(item) : -1);
+    // The context menu still follows a right press.
+    return me->button() == Qt::LeftButton;
+  }
+
+ private:
+  z70::ListView& m_;
+  QTreeWidget* w_;
+};
+
 void fillListRows(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images,
                   const z70::ImageList* states) {
   w->clear();
@@ -472,6 +494,12 @@ void fillListRows(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
   }
   if (m.selectedIndex() >= 0 && m.selectedIndex() < w->topLevelItemCount())
     w->setCurrentItem(w->topLevelItem(m.selectedIndex()));
+  for (size_t i = 0; i < m.columns.size(); ++i) {
+    if (!m.columns[i].fitContents) continue;
+    const int c = static_cast<int>(i);
+    w->resizeColumnToContents(c);
+    w->setColumnWidth(c, std::max(w->columnWidth(c), m.columns[i].width));
+  }
 }
 }  // namespace
 
@@ -498,6 +526,7 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
   QObject::connect(w, &QTreeWidget::itemDoubleClicked, w, [&m] {
     if (m.onDblClick) m.onDblClick();
   });
+  w->viewport()->installEventFilter(new ListPressFilter(m, w));
   if (m.popupMenu) {
     w->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(w);

@@ -3,13 +3,22 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include "platform/qt/Binders.h"
 
 namespace z70::qt {
 
 namespace {
-QWidget* owner() { return QApplication::activeWindow(); }
+QWidget* owner() {
+  return QApplication::activeWindow();
+}
+
+// No folder given: the user's documents folder (the program's own folder is not the user's).
+QString startFolder(const std::string& dir) {
+  if (!dir.empty()) return toQ(dir);
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
 QMessageBox::StandardButton box(QMessageBox::Icon icon, const QString& title,
                                 const std::string& text, QMessageBox::StandardButtons buttons,
@@ -62,13 +71,13 @@ QString QtDialogs::qtFilter(const std::string& filter) {
 
 std::string QtDialogs::openFile(const std::string& title, const std::string& filter,
                                 const std::string& initialDir) {
-  return fromQ(QFileDialog::getOpenFileName(owner(), toQ(title), toQ(initialDir),
-                                            qtFilter(filter)));
+  return fromQ(
+      QFileDialog::getOpenFileName(owner(), toQ(title), startFolder(initialDir), qtFilter(filter)));
 }
 
 std::string QtDialogs::saveFile(const std::string& title, const std::string& filter,
                                 const std::string& initialDir, const std::string& defaultExt) {
-  QFileDialog dlg(owner(), toQ(title), toQ(initialDir), qtFilter(filter));
+  QFileDialog dlg(owner(), toQ(title), startFolder(initialDir), qtFilter(filter));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setDefaultSuffix(toQ(defaultExt));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

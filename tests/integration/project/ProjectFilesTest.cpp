@@ -63,6 +63,7 @@ TEST_F(ProjectFilesTest, FileKeepsItsLineEndsAndEncodingWhenWritten) {
     ASSERT_NE(p.radio(1), nullptr);
     EXPECT_EQ(window_.panel.retries.text(), "3");  // no CR kept in the value
     ASSERT_TRUE(p.storeReply(1, pnRetries, 4, "4"));
+    ASSERT_TRUE(p.flushReplies());  // as the end of a transfer does
     EXPECT_EQ(get(), c.after);
     keepForPeerCheck(path());
     project_.reset();

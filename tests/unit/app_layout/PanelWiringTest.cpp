@@ -36,8 +36,8 @@ TEST_F(LayoutTest, DefaultsFillTheFactoryValuesOnTheMainWindow) {
 TEST_F(LayoutTest, StartLeavesTheUntitledProjectAndTheFactoryDefaults) {
   start();
   TTopoConfig& f = w();
-  ASSERT_TRUE(f.currentProject);
-  EXPECT_EQ(f.currentProject->fileName(), "");
+  ASSERT_TRUE(f.currentProject());
+  EXPECT_FALSE(f.currentProject()->hasFile());
   EXPECT_EQ(f.caption(), "PlantWave");
   EXPECT_EQ(f.groupID.text(), "1");
   EXPECT_EQ(f.securityID.text(), "0");

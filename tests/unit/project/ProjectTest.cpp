@@ -246,6 +246,7 @@ TEST_F(ProjectTest, RadioRepliesAreRecordedAsWhatTheRadioSaid) {
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.parmNo) + " " + c.text);
     ASSERT_TRUE(p.storeReply(6, c.parmNo, c.value, c.text));
+    ASSERT_TRUE(p.flushReplies());
     EXPECT_EQ(IniFile(path()).readString("Radio6", c.key, "(absent)"), c.expected);
   }
 }
@@ -269,11 +270,54 @@ TEST_F(ProjectTest, MasterIdReplyIsStoredOnlyWhereItIsTheBoundMaster) {
   ASSERT_TRUE(p.storeReply(3, pnMasterID, 6, "6"));        // roaming absent: "No"
   ASSERT_TRUE(p.storeReply(4, pnAttachedMaster, 7, "7"));  // roaming absent: "Yes"
   ASSERT_TRUE(p.storeReply(1, pnAttachedMaster, 8, "8"));
+  ASSERT_TRUE(p.flushReplies());
   IniFile ini(path());
   EXPECT_EQ(ini.readString("Radio1", "Master ID", "-"), "4");
   EXPECT_EQ(ini.readString("Radio2", "Master ID", "-"), "-");
   EXPECT_EQ(ini.readString("Radio3", "Master ID", "-"), "6");
   EXPECT_EQ(ini.readString("Radio4", "Master ID", "-"), "7");
+}
+
+// A read delivers a radio's values one by one; they reach the file together, in one atomic
+// write, when the next radio reports or the transfer ends, and anything that reads or writes
+// the file through the project sees them first.
+TEST_F(ProjectTest, OneRadiosRepliesReachTheFileInOneWrite) {
+  put(program() + "[Radio1]\r\nRoaming=Yes\r\n");
+  Tproject& p = open();
+  const auto inode = [this] {
+    struct stat st {};
+    ::stat(path().c_str(), &st);
+    return st.st_ino;  // each atomic replace is a new file
+  };
+  const auto before = inode();
+  ASSERT_TRUE(p.storeReply(1, pnRoaming, 0, "NO"));
+  ASSERT_TRUE(p.storeReply(1, pnMasterID, 4, "4"));  // bound: the kept-back roaming says No
+  ASSERT_TRUE(p.storeReply(1, pnRetries, 9, "9"));
+  EXPECT_EQ(inode(), before);
+  EXPECT_EQ(IniFile(path()).readString("Radio1", "Retries", "(absent)"), "(absent)");
+  // The next radio's first reply writes the first radio's.
+  ASSERT_TRUE(p.storeReply(2, pnRetries, 3, "3"));
+  EXPECT_NE(inode(), before);
+  IniFile ini(path());
+  EXPECT_EQ(ini.readString("Radio1", "Roaming", ""), "No");
+  EXPECT_EQ(ini.readString("Radio1", "Master ID", ""), "4");
+  EXPECT_EQ(ini.readString("Radio1", "Retries", ""), "9");
+  EXPECT_EQ(ini.readString("Radio2", "Retries", "(absent)"), "(absent)");
+  // Reads through the project see what is kept back.
+  EXPECT_TRUE(p.radioSectionExists(2));
+  EXPECT_EQ(ini.readString("Radio2", "Retries", "(absent)"), "3");
+}
+
+TEST_F(ProjectTest, SavingARadioAfterItsRepliesKeepsWhatTheUserSaved) {
+  put(program() + "[Radio3]\r\nRadio Name=Alpha\r\n");
+  Tproject& p = open();
+  p.radio(3)->getParms();
+  ASSERT_TRUE(p.storeReply(3, pnRetries, 9, "9"));
+  window_.panel.retries.setText("21");
+  ASSERT_TRUE(p.saveRadio(*p.radio(3)));
+  EXPECT_EQ(IniFile(path()).readString("Radio3", "Retries", ""), "21");
+  ASSERT_TRUE(p.flushReplies());
+  EXPECT_EQ(IniFile(path()).readString("Radio3", "Retries", ""), "21");
 }
 
 TEST_F(ProjectTest, EmulationReplyMakesTheReportingRadioTypeZeroNotTheShownOne) {

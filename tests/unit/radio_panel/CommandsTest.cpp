@@ -454,8 +454,9 @@ TEST(SetFormValueProject, StoredRowsAskTheProjectWhetherToShow) {
     EXPECT_EQ(p.form.retries.text(), shows ? "33" : "50");
     EXPECT_EQ(p.form.baudRate.text(), shows ? "  4800" : "9600");
     EXPECT_EQ(p.form.masterID.text(), shows ? "9" : "0");
-    // The type follows a type 0 reply in every case; the emulation mode only when shown.
-    EXPECT_EQ(p.form.radioType.itemIndex(), 0);
+    // A type 0 reply belongs to the radio that sent it: the panel's type and emulation mode
+    // follow it only when the panel shows that radio.
+    EXPECT_EQ(p.form.radioType.itemIndex(), shows ? 0 : 1);
     EXPECT_EQ(p.ioValues.emulationMode.itemIndex(), shows ? 2 : 0);
     EXPECT_EQ(p.project.calls, (Calls{"store 13 33 33", "store 20 4800 4800", "store 7 0 NO",
                                       "store 8 9 9", "store 100 2 2"}))

@@ -1,0 +1,214 @@
+#include "app/ProjectCommands.h"
+
+#include <system_error>
+
+#include "app/ProjectTexts.h"
+#include "app/RadioList.h"
+#include "app/TopoConfig.h"
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+#include "platform/Trace.h"
+#include "radio/PanelTexts.h"
+
+namespace z70 {
+
+namespace {
+
+constexpr const char* kClass = "TTopoConfig";
+constexpr int kRecentProjects = 4;
+
+std::string str(std::string_view s) {
+  return std::string(s);
+}
+
+// A menu caption without its first accelerator mark.
+std::string withoutFirstAmpersand(std::string caption) {
+  if (auto at = caption.find('&'); at != std::string::npos) caption.erase(at, 1);
+  return caption;
+}
+
+}  // namespace
+
+// ---- The main window as the project sees it
+
+TradioParms& TprojectCommands::Window::radioParms() {
+  return w_.radioParms();
+}
+void TprojectCommands::Window::setCaption(const std::string& caption) {
+  w_.setCaption(caption);
+}
+void TprojectCommands::Window::setFillingForm(bool filling) {
+  w_.parmEditor().fillingForm = filling;
+}
+TconfigMode TprojectCommands::Window::configMode() const {
+  return w_.configMode == 0 ? cfgLocal : static_cast<TconfigMode>(w_.configMode);
+}
+
+// ---- The commands
+
+TprojectCommands::TprojectCommands(TTopoConfig& window, TradioList& list)
+    : w_(window), list_(list), window_(window) {}
+
+TprojectCommands::~TprojectCommands() {
+  list_.setProject(nullptr);
+}
+
+TprojectNames TprojectCommands::names() const {
+  const TbrandProfile& b = w_.brand();
+  return {b.productLabel, b.modelKey, b.radioTypeNames, std::string(versionText)};
+}
+
+void TprojectCommands::createUntitledProject() {
+  destroyProject();
+  project_ = std::make_unique<Tproject>(window_, names());
+  list_.setProject(project_.get());
+}
+
+void TprojectCommands::destroyProject() {
+  list_.setProject(nullptr);
+  if (!project_) return;
+  if (TprojectResult r = project_->close(); !r) w_.context().dialogs.error(r.message);
+  project_.reset();
+}
+
+void TprojectCommands::writeOpenProject() {
+  if (!project_ || !project_->hasFile()) return;
+  if (TprojectResult r = project_->close(); !r) w_.context().dialogs.error(r.message);
+}
+
+void TprojectCommands::setProjectOpen(bool open) {
+  w_.projectNew->setEnabled(!open);
+  w_.projectLoad->setEnabled(!open);
+  w_.projectClose->setEnabled(open);
+}
+
+std::string TprojectCommands::dialogFolder() const {
+  std::unique_ptr<SettingsKey> key =
+      w_.context().settings.openUserKey(w_.brand().settingsKey, false);
+  if (!key) return {};
+  const std::filesystem::path last = key->readString("file1");
+  if (last.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path folder = last.parent_path();
+  return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
+}
+
+void TprojectCommands::projectCloseClick() {
+  closeProject();
+}
+
+bool TprojectCommands::closeProject() {
+  // 1. Unsaved changes of the current radio.
+  if (w_.configMode != TTopoConfig::cfgLocal && !list_.askToSaveChanges()) return false;
+  // 2. Monitoring is told to stop.
+  if (w_.autoDiscovery->checked()) w_.autoDiscovery->click();
+  // 3, 4. The project goes (writing its group parameters); the untitled one follows.
+  createUntitledProject();
+  // 5 to 7.
+  w_.defaults.click();
+  w_.FormMode(TTopoConfig::cfgLocal);
+  setProjectOpen(false);
+  w_.newRadio.setCaption(str(panelText::newRadio));
+  w_.parmEditor().enableGroupParms(true);
+  w_.parmEditor().manageRadioParms(true);
+  return true;
+}
+
+void TprojectCommands::projectNewClick() {
+  if (!w_.projectNew->enabled()) return;
+  if (!closeProject()) return;
+  const std::string path = w_.context().dialogs.saveFile(
+      str(projectMsg::saveDialogTitle), w_.projectFilter, dialogFolder(), w_.projectDefaultExt);
+  if (path.empty()) return;
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path, ec);
+  if (exists && w_.context().dialogs.warningOkCancel(projectMsg::replaceExisting(path)) !=
+                    Dialogs::Answer::Ok)
+    return;
+  if (exists && !std::filesystem::remove(path, ec)) {
+    w_.context().dialogs.error(projectMsg::cannotReplace(path, ec.message()));
+    return;
+  }
+  setProjectOpen(true);
+  destroyProject();
+  updateRecentList(path);
+  project_ = std::make_unique<Tproject>(window_, names(), path);
+  if (TprojectResult r = project_->writeProgramInfo(); !r) {
+    // Nothing was created: back to the untitled project, writing nothing more.
+    w_.context().dialogs.error(r.message);
+    project_->abandon();
+    createUntitledProject();
+    w_.defaults.click();
+    setProjectOpen(false);
+    return;
+  }
+  list_.setProject(project_.get());
+  w_.FormMode(TTopoConfig::cfgProject);
+  list_.addRadio(-1);
+  w_.radioMode.setItemIndex(0);
+}
+
+void TprojectCommands::projectLoadClick() {
+  if (!w_.projectLoad->enabled()) return;
+  if (w_.configMode != TTopoConfig::cfgLocal && !list_.askToSaveChanges()) return;
+  const std::string path = w_.context().dialogs.openFile(str(projectMsg::openDialogTitle),
+                                                         w_.projectFilter, dialogFolder());
+  if (path.empty()) return;
+  openFile(path, true);
+}
+
+void TprojectCommands::recentProjectClick(MenuItem& item) {
+  if (!item.enabled()) return;
+  // The same question as Close: edits of the current radio are not dropped without a word.
+  if (w_.configMode != TTopoConfig::cfgLocal && !list_.askToSaveChanges()) return;
+  openFile(withoutFirstAmpersand(item.caption()), false);
+}
+
+void TprojectCommands::openAtStart(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments) {
+    if (a.empty() || a[0] == '-') continue;
+    std::error_code ec;
+    openFile(std::filesystem::absolute(a, ec), true);
+    return;
+  }
+}
+
+void TprojectCommands::openFile(const std::filesystem::path& path, bool remember) {
+  setProjectOpen(true);
+  destroyProject();
+  project_ = openProjectFile(window_, names(), path);
+  if (!project_) {
+    // Nothing of the refused file is loaded and nothing is written into it.
+    w_.context().dialogs.error(str(projectMsg::openFailed));
+    // Close without its question: the panel shows no radio of a project now.
+    w_.newRadio.setCaption(str(panelText::newRadio));
+    closeProject();
+    Trace::write(kClass, "projectLoadClick", "No file specified.");
+    return;
+  }
+  list_.setProject(project_.get());
+  w_.autoDiscover->setEnabled(true);
+  list_.selectFirstMaster();
+  w_.newRadio.setCaption(str(panelText::newRadio));
+  if (remember) updateRecentList(path.string());
+  w_.FormMode(TTopoConfig::cfgProject);
+  w_.parmEditor().enableGroupParms(w_.radioMode.itemIndex() == 0 || !list_.currentRadioEntry());
+  Trace::write(kClass, "projectLoadClick", "project.FileName: " + path.string());
+}
+
+void TprojectCommands::updateRecentList(const std::string& path) {
+  std::unique_ptr<SettingsKey> key =
+      w_.context().settings.openUserKey(w_.brand().settingsKey, false);
+  if (!key) return;
+  if (key->readString("file1") == path) {
+    key->writeString("file1", path);
+    return;
+  }
+  for (int n = kRecentProjects - 1; n >= 1; --n) {
+    const std::string value = key->readString("file" + std::to_string(n));
+    if (!value.empty()) key->writeString("file" + std::to_string(n + 1), value);
+  }
+  key->writeString("file1", path);
+}
+
+}  // namespace z70

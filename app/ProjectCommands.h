@@ -1,0 +1,82 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/Project.h"
+#include "project/ProjectWindow.h"
+
+namespace z70 {
+
+class TTopoConfig;
+class TradioList;
+class MenuItem;
+
+// The Project menu: New, Load, the recent projects, Close and the writes of Exit, with the one
+// project the main window works on (`currentProject`: the untitled project or a project file)
+// and the recent-project list in the settings store. Replacing the project switches the layout
+// and the menu's enabling and hands the new project to the radio list. UI thread only.
+class TprojectCommands {
+ public:
+  TprojectCommands(TTopoConfig& window, TradioList& list);
+  ~TprojectCommands();
+  TprojectCommands(const TprojectCommands&) = delete;
+  TprojectCommands& operator=(const TprojectCommands&) = delete;
+
+  Tproject* currentProject() const { return project_.get(); }
+
+  // Start-up: the untitled project.
+  void createUntitledProject();
+  // A project file named on the command line (the first argument that is not a switch) is
+  // opened as Load opens it; a refused one leaves the untitled project.
+  void openAtStart(const std::vector<std::string>& arguments);
+
+  void projectNewClick();
+  void projectLoadClick();
+  void recentProjectClick(MenuItem& item);
+  void projectCloseClick();
+  // The program ends ("&Exit" or the window closing): the open project's group parameters and
+  // blocked frequencies are written; a failure is shown.
+  void writeOpenProject();
+
+  // "&Create New Project..." and "&Load Project..." enabled exactly when no project file is
+  // open, "&Close Project" exactly when one is.
+  void setProjectOpen(bool open);
+
+  // The folder the file dialogs start in: the last project's folder while it exists, else
+  // empty (the dialogs then start in the user's documents folder).
+  std::string dialogFolder() const;
+
+ private:
+  // Close's steps after its question; false when the question's save was refused.
+  bool closeProject();
+  // Ends the current project: its close-time writes (reported on failure), then it goes.
+  void destroyProject();
+  // Opens a file as Load and a recent item do; on refusal, Close.
+  void openFile(const std::filesystem::path& path, bool remember);
+  void updateRecentList(const std::string& path);
+  // The running brand's names in its project files.
+  TprojectNames names() const;
+
+  // The main window as the project sees it.
+  class Window : public TprojectWindow {
+   public:
+    explicit Window(TTopoConfig& w) : w_(w) {}
+    TradioParms& radioParms() override;
+    void setCaption(const std::string& caption) override;
+    void setFillingForm(bool filling) override;
+    TconfigMode configMode() const override;
+
+   private:
+    TTopoConfig& w_;
+  };
+
+  TTopoConfig& w_;
+  TradioList& list_;
+  Window window_;
+  std::unique_ptr<Tproject> project_;
+};
+
+}  // namespace z70

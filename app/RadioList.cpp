@@ -1,0 +1,430 @@
+#include "app/RadioList.h"
+
+#include <algorithm>
+
+#include "app/ProjectTexts.h"
+#include "app/TopoConfig.h"
+#include "platform/Dialogs.h"
+#include "project/ProjectKeys.h"
+#include "radio/FieldNumber.h"
+#include "radio/PanelTexts.h"
+
+namespace z70 {
+
+namespace {
+
+constexpr int kMasterImage = 3;
+
+std::string str(std::string_view s) {
+  return std::string(s);
+}
+
+}  // namespace
+
+TradioList::TradioList(TTopoConfig& window) : w_(window) {}
+
+bool TradioList::discovering() const {
+  return w_.configMode == TTopoConfig::cfgDiscovery;
+}
+
+// ---- The project and its rows
+
+void TradioList::setProject(Tproject* project) {
+  currentRadio_ = nullptr;
+  currentListItem_ = -1;
+  writeLoaded_ = nullptr;
+  parmRadioID_.reset();
+  lastFailure_.clear();
+  w_.activeGroup.clear();
+  w_.allGroups.clear();
+  nodes_.clear();
+  project_ = project;
+  if (!project_) return;
+  for (std::int32_t id = 0; id < kRadioSlots; ++id)
+    if (Tradio* r = project_->radio(id)) appendRow(*r);
+}
+
+void TradioList::appendRow(Tradio& radio) {
+  ListView::Item item;
+  item.caption = radio.radioName;
+  item.subItems = {std::to_string(radio.radioID)};
+  item.imageIndex = radio.modeImage();
+  item.stateIndex = kNormalState;
+  item.data = &radio;
+  w_.activeGroup.addItem(std::move(item));
+}
+
+Tradio* TradioList::radioOfRow(int row) const {
+  const auto& items = w_.activeGroup.items();
+  if (row < 0 || row >= static_cast<int>(items.size())) return nullptr;
+  const auto* r = std::any_cast<Tradio*>(&items[static_cast<size_t>(row)].data);
+  return r ? *r : nullptr;
+}
+
+int TradioList::rowOf(const Tradio* radio) const {
+  if (!radio) return -1;
+  const int n = static_cast<int>(w_.activeGroup.items().size());
+  for (int i = 0; i < n; ++i)
+    if (radioOfRow(i) == radio) return i;
+  return -1;
+}
+
+void TradioList::setCurrent(Tradio* radio) {
+  currentRadio_ = radio;
+  w_.activeGroup.setSelectedIndex(rowOf(radio));
+}
+
+void TradioList::setRowImage(Tradio* radio, int image) {
+  const int row = rowOf(radio);
+  if (row < 0) return;
+  w_.activeGroup.item(static_cast<size_t>(row)).imageIndex = image;
+  w_.activeGroup.itemChanged(static_cast<size_t>(row));
+}
+
+void TradioList::setRowState(Tradio* radio, int state) {
+  const int row = rowOf(radio);
+  if (row < 0) return;
+  w_.activeGroup.item(static_cast<size_t>(row)).stateIndex = state;
+  w_.activeGroup.itemChanged(static_cast<size_t>(row));
+}
+
+void TradioList::report(const TprojectResult& result) {
+  if (result) {
+    lastFailure_.clear();
+    return;
+  }
+  if (result.message == lastFailure_) return;
+  lastFailure_ = result.message;
+  w_.context().dialogs.error(result.message);
+}
+
+// ---- The list's commands
+
+void TradioList::activeGroupMouseDown(int row) {
+  if (!askToSaveChanges()) return;
+  currentListItem_ = row;
+  selectListedRadio();
+}
+
+bool TradioList::askToSaveChanges() {
+  Button& newRadio = w_.newRadio;
+  if (newRadio.caption() != panelText::saveRadio || !currentRadio_) return true;
+  if (w_.context().dialogs.warningYesNo(str(projectMsg::saveChanges)) != Dialogs::Answer::Yes)
+    return true;
+  if (!newRadio.enabled()) return true;  // nothing can be saved now; as with No
+  newRadio.click();
+  // A refused save keeps the edits in the panel; the command that asked must not drop them.
+  return newRadio.caption() != panelText::saveRadio;
+}
+
+void TradioList::selectListedRadio() {
+  Tradio* radio = radioOfRow(currentListItem_);
+  if (!radio || radio == currentRadio_) return;
+  setCurrent(radio);
+  radio->getParms();
+  // Only a master's group parameters can be edited.
+  w_.parmEditor().enableGroupParms(w_.radioMode.itemIndex() == 0);
+  w_.newRadio.setCaption(str(panelText::newRadio));
+}
+
+void TradioList::selectFirstMaster() {
+  const int rows = static_cast<int>(w_.activeGroup.items().size());
+  Tradio* chosen = nullptr;
+  for (int i = 0; i < rows && !chosen; ++i)
+    if (Tradio* r = radioOfRow(i); r && r->isMaster) chosen = r;
+  if (!chosen) chosen = radioOfRow(rows - 1);
+  if (!chosen) return;
+  setCurrent(chosen);
+  currentListItem_ = rowOf(chosen);
+  setRowState(chosen, kNormalState);
+  chosen->getParms();
+}
+
+Tradio* TradioList::addRadio(std::int32_t id) {
+  if (!project_) return nullptr;
+  std::int32_t free = -1;
+  for (std::int32_t i = 0; i < kRadioSlots && free < 0; ++i)
+    if (!project_->radio(i) && !project_->radioSectionExists(i)) free = i;
+  if (free < 0) return nullptr;
+  const std::int32_t target = id < 0 ? free : id;
+  // The caller makes sure the slot is empty; a radio must never replace another.
+  if (target >= kRadioSlots || project_->radio(target)) return nullptr;
+  if (currentRadio_) setRowState(currentRadio_, kNormalState);
+  currentRadio_ = nullptr;
+  Tradio& radio = project_->addRadio(target);
+  appendRow(radio);
+  setCurrent(&radio);
+  currentListItem_ = rowOf(&radio);
+  return &radio;
+}
+
+void TradioList::newRadioClick() {
+  Button& newRadio = w_.newRadio;
+  if (newRadio.caption().find(panelText::newRadio) != std::string::npos) {
+    newRadio.setCaption(str(panelText::saveRadio));
+    addRadio(-1);
+    if (discovering()) {
+      w_.cancel.click();
+      w_.autoDiscovery->click();
+    }
+    return;
+  }
+  if (!currentRadio_ || !project_) return;
+  // Renumbering and the radio's section in one write; refused when another radio holds the
+  // ID, and then nothing changes.
+  const TprojectResult saved = project_->saveRadio(*currentRadio_);
+  if (!saved) {
+    w_.context().dialogs.error(saved.message);
+    return;
+  }
+  lastFailure_.clear();
+  newRadio.setCaption(str(panelText::newRadio));
+  const int row = rowOf(currentRadio_);
+  if (row >= 0) {
+    ListView::Item& item = w_.activeGroup.item(static_cast<size_t>(row));
+    item.caption = currentRadio_->radioName;
+    item.subItems.at(0) = std::to_string(currentRadio_->radioID);
+    item.imageIndex = w_.radioMode.itemIndex() + kMasterImage;
+    w_.activeGroup.itemChanged(static_cast<size_t>(row));
+  }
+}
+
+void TradioList::Delete1Click() {
+  bool stoppedMonitoring = false;
+  if (discovering()) {
+    w_.cancel.click();
+    stoppedMonitoring = true;
+  }
+  if (currentRadio_ && project_) {
+    const int row = rowOf(currentRadio_);
+    const int rows = static_cast<int>(w_.activeGroup.items().size());
+    Tradio* next = radioOfRow(row + 1 < rows ? row + 1 : row - 1);
+    const TprojectResult deleted = project_->deleteRadio(currentRadio_->radioID);
+    if (!deleted) {
+      w_.context().dialogs.error(deleted.message);
+      return;
+    }
+    nodes_.erase(currentRadio_);
+    if (row >= 0) w_.activeGroup.removeItem(static_cast<size_t>(row));
+    currentRadio_ = nullptr;
+    setCurrent(next);
+    currentListItem_ = rowOf(next);
+    if (next) next->getParms();
+    // The panel shows a radio as saved, or none.
+    w_.newRadio.setCaption(str(panelText::newRadio));
+    const bool empty = w_.activeGroup.items().empty();
+    if (stoppedMonitoring && !empty) w_.autoDiscovery->click();
+    if (empty) w_.projectClose->click();
+  }
+  if (w_.activeGroup.items().empty()) w_.parmEditor().parmsValid = false;
+}
+
+void TradioList::transferEnded() {
+  writeLoaded_ = nullptr;
+  // The last radio's replies reach the file now, not at the next read.
+  if (project_) report(project_->flushReplies());
+  // The read of a radio the project did not name is over: its controls are the user's again.
+  if (controlsLockedByRead_ && !discovering()) {
+    controlsLockedByRead_ = false;
+    w_.parmEditor().manageRadioParms(true);
+  }
+}
+
+// ---- Incoming values
+
+bool TradioList::storeValue(int32_t parmNo, int32_t value, const std::string& text) {
+  // Values after a radio ID that is no radio's belong to no radio.
+  if (!project_ || !parmRadioID_) return false;
+  const std::int32_t id = *parmRadioID_;
+  report(project_->storeReply(id, parmNo, value, text));
+  Tradio* radio = project_->radio(id);
+  switch (parmNo) {
+    case pnRadioMode: {
+      const char first = text.empty() ? ' ' : text[0];
+      if (first == 'M') {
+        lastMasterID_ = id;
+        if (radio && discovering() && !nodes_.count(radio)) {
+          TreeView::Node* node = w_.allGroups.addNode(nullptr, radio->radioName);
+          node->stateIndex = kMasterImage;
+          nodes_[radio] = node;
+        }
+        setRowImage(radio, kMasterImage);
+      } else {
+        setRowImage(radio, first == 'S' ? kMasterImage + 1 : kMasterImage + 2);
+      }
+      break;
+    }
+    case pnMasterID:
+    case pnAttachedMaster:
+      if (discovering() && project_->bindsMaster(id, parmNo)) placeUnderMaster(value);
+      break;
+    default:
+      break;
+  }
+  return currentRadio_ && currentRadio_->radioID == id;
+}
+
+void TradioList::placeUnderMaster(int32_t masterID) {
+  if (masterID > 253 || !project_ || !parmRadioID_) return;
+  const auto nodeOf = [this](const Tradio* r) -> TreeView::Node* {
+    auto it = nodes_.find(r);
+    return it == nodes_.end() ? nullptr : it->second;
+  };
+  Tradio* master = project_->radio(masterID);
+  if (!master || !nodeOf(master)) master = project_->radio(lastMasterID_);
+  if (!master || !nodeOf(master)) return;
+  Tradio* radio = project_->radio(*parmRadioID_);
+  if (!radio || radio == master) return;
+  TreeView::Node* masterNode = nodeOf(master);
+  TreeView::Node* node = nodeOf(radio);
+  if (node && node->parent == masterNode) return;
+  if (node) w_.allGroups.removeNode(node);
+  TreeView::Node* child = w_.allGroups.addNode(masterNode, radio->radioName);
+  const int row = rowOf(radio);
+  child->stateIndex = row >= 0 ? w_.activeGroup.items()[static_cast<size_t>(row)].imageIndex : -1;
+  nodes_[radio] = child;
+  w_.allGroups.nodeChanged(child);
+}
+
+void TradioList::discoverRadioName(int32_t radioID, const std::string& text, int32_t detectedType) {
+  parmRadioID_ = radioID;
+  if (!project_) return;
+  TparmEditor& editor = w_.parmEditor();
+  const std::string name = defaultRadioName(radioID);
+  if (project_->radioNamed(radioID)) {
+    editor.manageRadioParms(true);
+    controlsLockedByRead_ = false;
+  } else {
+    editor.manageRadioParms(false);
+    controlsLockedByRead_ = true;
+    report(project_->nameUnnamedRadio(radioID));
+  }
+  TparmPanel& c = w_;
+  if (c.radioName.text() == kNoRadioName && !project_->radio(radioID)) {
+    // The unnamed radio the panel shows takes the reported identity.
+    c.radioID.setText(text);
+    c.radioName.setText(name);
+    editor.radioIDExit();
+    // In the project layout too the shown radio follows the radio at once, so that the values
+    // that follow are shown and kept under the ID the radio reported.
+    if (!discovering() && currentRadio_ && currentRadio_->radioID != radioID &&
+        fieldInteger(c.radioID.text()) == radioID)
+      renumberRadio();
+    if (Tradio* r = project_->radio(radioID)) {
+      r->savedID = radioID;
+      r->radioType = detectedType;
+    }
+    w_.radioParms().setRadioTypePosition(detectedType);
+  } else if (!project_->radio(radioID)) {
+    if (Tradio* r = addRadio(radioID)) {
+      r->savedID = radioID;
+      r->radioType = detectedType;
+    }
+    w_.radioParms().setRadioTypePosition(detectedType);
+    c.radioName.setText(name);
+  } else if (currentRadio_ && currentRadio_->radioID == radioID) {
+    // The panel shows this radio: it shows the type the radio reported and, for a radio that
+    // had no name, the name the project now gives it.
+    currentRadio_->radioType = detectedType;
+    w_.radioParms().setRadioTypePosition(detectedType);
+    if (c.radioName.text() == kNoRadioName) c.radioName.setText(name);
+  }
+}
+
+void TradioList::rejectRadioID(const std::string&) {
+  parmRadioID_.reset();
+}
+
+// ---- The current radio
+
+std::optional<TpollEntry> TradioList::currentRadio() const {
+  if (!currentRadio_) return std::nullopt;
+  return TpollEntry{currentRadio_->radioID, currentRadio_->radioType};
+}
+
+bool TradioList::listShowsRadioID(int32_t radioID) const {
+  const std::string id = std::to_string(radioID);
+  return std::any_of(
+      w_.activeGroup.items().begin(), w_.activeGroup.items().end(),
+      [&id](const ListView::Item& it) { return !it.subItems.empty() && it.subItems[0] == id; });
+}
+
+void TradioList::renumberRadio() {
+  if (!currentRadio_ || !project_) return;
+  const TprojectResult moved = project_->renumberRadio(*currentRadio_);
+  if (!moved) {
+    report(moved);
+    w_.radioID.setText(std::to_string(currentRadio_->radioID));
+    return;
+  }
+  const int row = rowOf(currentRadio_);
+  if (row < 0) return;
+  w_.activeGroup.item(static_cast<size_t>(row)).subItems.at(0) =
+      std::to_string(currentRadio_->radioID);
+  w_.activeGroup.itemChanged(static_cast<size_t>(row));
+}
+
+void TradioList::setCurrentRadioName(const std::string& name) {
+  if (!currentRadio_) return;
+  currentRadio_->radioName = name;
+  const int row = rowOf(currentRadio_);
+  if (row >= 0) {
+    w_.activeGroup.item(static_cast<size_t>(row)).caption = name;
+    w_.activeGroup.itemChanged(static_cast<size_t>(row));
+  }
+  if (auto it = nodes_.find(currentRadio_); it != nodes_.end())
+    w_.allGroups.setText(it->second, name);
+}
+
+void TradioList::setCurrentRadioType(int32_t type) {
+  if (currentRadio_) currentRadio_->radioType = type;
+}
+
+void TradioList::showRadioMode(int32_t position) {
+  if (!currentRadio_) return;
+  setRowImage(currentRadio_, position + kMasterImage);
+  if (auto it = nodes_.find(currentRadio_); it != nodes_.end()) {
+    it->second->stateIndex = position + kMasterImage;
+    w_.allGroups.nodeChanged(it->second);
+  }
+}
+
+void TradioList::setTreeImage(int32_t image) {
+  if (!currentRadio_) return;
+  if (auto it = nodes_.find(currentRadio_); it != nodes_.end()) {
+    it->second->imageIndex = image;
+    w_.allGroups.nodeChanged(it->second);
+  }
+}
+
+// ---- Commands
+
+void TradioList::selectRadioForWrite(int32_t radioID) {
+  setRowState(currentRadio_, kNormalState);
+  Tradio* radio = project_ ? project_->radio(radioID) : nullptr;
+  setCurrent(radio);
+  currentListItem_ = rowOf(radio);
+  setRowState(radio, kNormalState);
+  // A project radio is written with what its section holds; loaded once per transfer.
+  if (radio && writeLoaded_ != radio) {
+    writeLoaded_ = radio;
+    radio->getParms();
+    w_.newRadio.setCaption(str(panelText::newRadio));
+  }
+}
+
+TpollArray TradioList::getPollArray() const {
+  return project_ ? project_->getPollArray() : TpollArray{};
+}
+
+std::array<std::string, blockedFrequencyCount> TradioList::readBlockedValues() const {
+  if (!project_) return {};
+  return project_->readBlockedValues();
+}
+
+std::vector<std::string> TradioList::storedValueProblems(int32_t radioID) const {
+  if (!project_ || !project_->radio(radioID)) return {};
+  return project_->radioRangeProblems(radioID);
+}
+
+}  // namespace z70

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "project/Project.h"
+#include "radio/PanelProject.h"
+
+namespace z70 {
+
+class TTopoConfig;
+
+// The radio list (`activeGroup`) and the group tree (`allGroups`) over the open project: one
+// row per radio, the current radio the panel shows, the commands on the list (select, New /
+// Save Radio, Delete), and what the parameter panel needs of the project (TpanelProject:
+// incoming values of a radio, the current radio, the write of a project radio). The project
+// itself belongs to the project commands, which hand it over with setProject. UI thread only.
+class TradioList : public TpanelProject {
+ public:
+  explicit TradioList(TTopoConfig& window);
+  TradioList(const TradioList&) = delete;
+  TradioList& operator=(const TradioList&) = delete;
+
+  // The project whose radios the list shows (null: none). Rows are made for the radios it
+  // holds, in ID order; the current radio is cleared. Call with null before the project goes.
+  void setProject(Tproject* project);
+  Tproject* project() const { return project_; }
+
+  // ---- The list's commands
+  // A mouse button pressed over the list: row under the pointer, or -1.
+  void activeGroupMouseDown(int row);
+  // Makes the radio of currentListItem the current radio.
+  void selectListedRadio();
+  // Creates a radio with the ID given, or with the first free one for -1; it becomes current.
+  // Null when the project has no room.
+  Tradio* addRadio(std::int32_t id);
+  // "New &Radio": a new radio; "Save Radio": saves the current radio. The save may be refused
+  // (its message is shown); the caption then stays "Save Radio".
+  void newRadioClick();
+  // "&Delete": the current radio and its section go.
+  void Delete1Click();
+  // After a project was opened: the first master becomes current (else the last row).
+  void selectFirstMaster();
+  // Asks "Radio configuration changes made, save them?" when the current radio has unsaved
+  // changes and saves on Yes. False when the save was refused: the caller stops.
+  bool askToSaveChanges();
+  // A transfer has ended (however it ended): the replies kept back reach the file, radio
+  // controls locked while an unnamed radio was read are given back, and the next write loads
+  // its radio from the project again.
+  void transferEnded();
+
+  Tradio* currentRadioEntry() const { return currentRadio_; }
+  int currentListItem() const { return currentListItem_; }
+  Tradio* radioOfRow(int row) const;
+  int rowOf(const Tradio* radio) const;
+
+  // ---- TpanelProject
+  bool storeValue(int32_t parmNo, int32_t value, const std::string& text) override;
+  void discoverRadioName(int32_t radioID, const std::string& text, int32_t detectedType) override;
+  void rejectRadioID(const std::string& text) override;
+  std::optional<TpollEntry> currentRadio() const override;
+  bool listShowsRadioID(int32_t radioID) const override;
+  void renumberRadio() override;
+  void setCurrentRadioName(const std::string& name) override;
+  void setCurrentRadioType(int32_t type) override;
+  void showRadioMode(int32_t position) override;
+  void setTreeImage(int32_t image) override;
+  void selectRadioForWrite(int32_t radioID) override;
+  TpollArray getPollArray() const override;
+  std::array<std::string, blockedFrequencyCount> readBlockedValues() const override;
+  std::vector<std::string> storedValueProblems(int32_t radioID) const override;
+
+  // The state image of a row that answers (or was never polled).
+  static constexpr int kNormalState = 11;
+
+ private:
+  bool discovering() const;
+  void appendRow(Tradio& radio);
+  void setCurrent(Tradio* radio);
+  void setRowImage(Tradio* radio, int image);
+  void setRowState(Tradio* radio, int state);
+  void placeUnderMaster(int32_t masterID);
+  // Shows a failed write once; the same failure again (key by key during a read) stays quiet
+  // until a write succeeds.
+  void report(const TprojectResult& result);
+
+  TTopoConfig& w_;
+  Tproject* project_ = nullptr;
+  Tradio* currentRadio_ = nullptr;
+  int currentListItem_ = -1;
+  std::map<const Tradio*, TreeView::Node*> nodes_;
+  // The radio incoming values belong to (parmRadioID); none after a reply that is no ID.
+  std::optional<int32_t> parmRadioID_;
+  int32_t lastMasterID_ = 0;
+  // The radio a write loaded into the panel: loaded once per transfer.
+  const Tradio* writeLoaded_ = nullptr;
+  bool controlsLockedByRead_ = false;
+  std::string lastFailure_;
+};
+
+}  // namespace z70

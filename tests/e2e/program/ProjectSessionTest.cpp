@@ -1,0 +1,252 @@
+// A project session through the whole program, its Qt views and the radio simulator: a new
+// project, the local radio read into its entry, radios saved, added and deleted, the project
+// closed and loaded again, and Set Radio of a project radio sending what the project holds.
+// The files the session writes are read back by python's configparser as a peer would.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+#include "platform/SettingsStore.h"
+#include "tests/e2e/program/ProgramRig.h"
+
+namespace z70::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kSetComplete = "Set Radio complete";
+const std::string kKey = "\\Software\\ORVANE\\PlantWave";
+
+// The local radio: a second-generation master with ID 0, values off the factory settings.
+const std::string kNetwork = R"([Local]
+id=0
+
+[Radio 0]
+type=1
+S0=12
+S2=4711
+S3=MSTR
+S13=11
+S23=EVEN
+S26=PACK
+)";
+
+bool shown(const ScriptedDialogs& d, const std::string& text) {
+  for (const auto& s : d.shown())
+    if (s.text == text) return true;
+  return false;
+}
+
+std::vector<std::string> rows(TTopoConfig& w) {
+  std::vector<std::string> out;
+  for (const auto& it : w.activeGroup.items())
+    out.push_back(it.caption + "/" + it.subItems.at(0) + "/" + std::to_string(it.imageIndex));
+  return out;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every (section, key, value) python's configparser reads from a file; nothing when python3
+// is absent.
+std::optional<std::map<std::string, std::string>> peerRead(const fs::path& file) {
+  const std::string cmd =
+      "python3 -c \"import configparser,sys\n"
+      "p=configparser.ConfigParser(strict=False,interpolation=None)\n"
+      "p.optionxform=str\n"
+      "p.read(sys.argv[1],encoding='latin-1')\n"
+      "[print(s+'|'+k+'|'+v) for s in p.sections() for k,v in p.items(s,raw=True)]\" '" +
+      file.string() + "'";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  std::map<std::string, std::string> values;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(start, end - start);
+    const size_t a = line.find('|');
+    const size_t b = line.find('|', a + 1);
+    if (a != std::string::npos && b != std::string::npos)
+      values[line.substr(0, b)] = line.substr(b + 1);
+    start = end + 1;
+  }
+  return values;
+}
+
+// The peer reads every key we read, with the same value.
+void expectPeerReadsAsWeDo(const fs::path& file) {
+  auto peer = peerRead(file);
+  if (!peer) GTEST_SKIP() << "python3 is absent";
+  IniFile ini(file);
+  size_t keys = 0;
+  for (const std::string& section : ini.readSections()) {
+    for (const std::string& key : ini.readSectionKeys(section)) {
+      ++keys;
+      const auto it = peer->find(section + "|" + key);
+      ASSERT_NE(it, peer->end()) << section << " " << key;
+      EXPECT_EQ(it->second, ini.readString(section, key, "")) << section << " " << key;
+    }
+  }
+  EXPECT_EQ(keys, peer->size());
+}
+
+class ProjectSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    network_ = writeNetworkFile(dir_.path().toStdString(), kNetwork);
+    rig_ = std::make_unique<ProgramRig>(std::vector<std::string>{"--network", network_.string()});
+    ASSERT_TRUE(rig_->sim.started());
+    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->comPortWindow().device().isOpen(); }));
+  }
+  TTopoConfig& w() { return rig_->program->mainWindow(); }
+  fs::path file() const { return fs::path(dir_.path().toStdString()) / "site.Z70"; }
+  std::string stored(int id, const std::string& key) {
+    return IniFile(file()).readString("Radio" + std::to_string(id), key, "(absent)");
+  }
+  std::string recent(int n) {
+    auto key = rig_->settings->openUserKey(kKey, false);
+    return key ? key->readString("file" + std::to_string(n)) : std::string();
+  }
+  bool runToEnd(const std::string& completion) {
+    return rig_->waitFor([&] { return shown(rig_->dialogs, completion); }) &&
+           rig_->waitFor([&] { return w().ok.enabled(); });
+  }
+  void load() {
+    rig_->dialogs.choose(file().string());
+    w().projectLoad->click();
+    QApplication::processEvents();
+  }
+
+  QTemporaryDir dir_;
+  fs::path network_;
+  std::unique_ptr<ProgramRig> rig_;
+};
+
+TEST_F(ProjectSession, NewGetSaveAddDeleteCloseLoadAndSetSendsTheStoredValues) {
+  ScriptedDialogs& dialogs = rig_->dialogs;
+  // ---- New project: radio 0 as Master
+  dialogs.choose(file().string());
+  w().projectNew->click();
+  ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_EQ(rows(w()), (std::vector<std::string>{".../0/3"}));
+  EXPECT_EQ(recent(1), file().string());
+
+  // ---- Get Local fills the entry and writes the file
+  w().GetLocal->click();
+  ASSERT_TRUE(runToEnd(kGetComplete)) << ::testing::PrintToString(dialogs.texts());
+  EXPECT_EQ(stored(0, "Radio Name"), "Radio 000");
+  EXPECT_EQ(stored(0, "Radio Mode"), "Master");
+  EXPECT_EQ(stored(0, "Retries"), "11");
+  EXPECT_EQ(stored(0, "Parity"), "Even");
+  EXPECT_EQ(stored(0, "Buffer Mode"), "Packet");
+  EXPECT_EQ(w().radioName.text(), "Radio 000");
+  EXPECT_EQ(w().retries.text(), "11");
+  EXPECT_EQ(w().groupID.text(), "12");
+  EXPECT_TRUE(w().newRadio.enabled());  // the read is over: the radio is the user's again
+
+  // ---- Save Radio, New Radio, edit, Save, one more, Delete
+  w().newRadio.click();
+  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+  w().newRadio.click();
+  w().radioName.setText("Pump");
+  w().retries.setText("7");
+  w().newRadio.click();
+  w().newRadio.click();
+  w().radioName.setText("Spare");
+  w().newRadio.click();
+  EXPECT_EQ(rows(w()), (std::vector<std::string>{"Radio 000/0/3", "Pump/1/4", "Spare/2/4"}));
+  w().Delete1->click();
+  EXPECT_EQ(w().radioName.text(), "Pump");
+
+  // ---- Close, Load: the same list and values
+  w().projectClose->click();
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
+  expectPeerReadsAsWeDo(file());
+  load();
+  ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_EQ(rows(w()), (std::vector<std::string>{"Radio 000/0/3", "Pump/1/4"}));
+  EXPECT_EQ(w().groupID.text(), "12");
+  EXPECT_EQ(w().retries.text(), "11");
+  EXPECT_EQ(w().parity.itemIndex(), 1);
+  w().activeGroup.mouseDown(1);
+  EXPECT_EQ(w().radioName.text(), "Pump");
+  EXPECT_EQ(w().retries.text(), "7");
+  EXPECT_EQ(recent(1), file().string());
+
+  // ---- Set Radio of radio 0 sends what the project holds, not the unsaved panel edit
+  w().activeGroup.mouseDown(0);
+  w().retries.setText("25");
+  w().newRadio.click();  // stored: 25
+  w().retries.setText("33");
+  dialogs.clear();
+  w().ok.click();
+  ASSERT_TRUE(runToEnd(kSetComplete)) << ::testing::PrintToString(dialogs.texts());
+  EXPECT_EQ(w().retries.text(), "25");
+  const std::vector<std::string> wire = rig_->sim.commands();
+  EXPECT_NE(std::find(wire.begin(), wire.end(), "ATS13=25"), wire.end());
+  EXPECT_EQ(std::find(wire.begin(), wire.end(), "ATS13=33"), wire.end());
+  expectPeerReadsAsWeDo(file());
+  rig_->program->mainWindow().projectClose->click();
+  ASSERT_EQ(rig_->sim.stop(), 0);
+  EXPECT_EQ(rig_->sim.dumpValue(0, 13), "25");
+}
+
+// A hand-edited value that a typed one would not pass never reaches the radio.
+TEST_F(ProjectSession, OutOfRangeValueFromTheFileIsNotSent) {
+  {
+    std::ofstream(file(), std::ios::binary)
+        << "[Program]\r\nProduct=PlantWave\r\n[Project]\r\nGroup ID=12\r\n"
+           "[Radio0]\r\nRadio Name=Hub\r\nRadio Mode=Master\r\nRetries=999\r\n";
+  }
+  load();
+  ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
+  // The panel typed over the stored value; Set Radio still must not send the stored one.
+  w().retries.setText("5");
+  rig_->dialogs.clear();
+  const size_t before = rig_->sim.commands().size();
+  w().ok.click();
+  QApplication::processEvents();
+  ASSERT_EQ(rig_->dialogs.texts().size(), 1u);
+  EXPECT_NE(rig_->dialogs.texts()[0].find("Retries"), std::string::npos)
+      << rig_->dialogs.texts()[0];
+  EXPECT_NE(rig_->dialogs.texts()[0].find("999"), std::string::npos);
+  EXPECT_FALSE(rig_->waitFor([&] { return rig_->sim.commands().size() > before; },
+                             std::chrono::milliseconds(300)));
+  EXPECT_TRUE(w().ok.enabled());
+}
+
+// A file of the other brand is refused, and nothing is written into it.
+TEST_F(ProjectSession, OtherBrandsFileIsRefusedUntouched) {
+  const std::string text =
+      "[Program]\r\nProduct=Vormesh ISM\r\n[Radio0]\r\nRadio Name=Hub\r\nVOR-ISM-Z70=x\r\n";
+  { std::ofstream(file(), std::ios::binary) << text; }
+  load();
+  std::vector<std::string> errors;
+  for (const auto& s : rig_->dialogs.shown())
+    if (s.kind == ScriptedDialogs::Kind::Error) errors.push_back(s.text);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Failed to open the project file!"}));
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
+  EXPECT_EQ(readFile(file()), text);
+  EXPECT_TRUE(recent(1).empty());
+}
+
+}  // namespace
+}  // namespace z70::test

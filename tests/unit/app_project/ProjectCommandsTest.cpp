@@ -1,0 +1,417 @@
+// The Project menu and the radio list through the program's own forms (no toolkit): New, Load,
+// the recent projects, Close, Exit, selecting, saving and deleting radios, on real files in a
+// temporary folder, with scripted message boxes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "fakes/ProgramServices.h"
+#include "project/ProjectKeys.h"
+#include "radio/ParmNumbers.h"
+
+namespace z70::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Answer = Dialogs::Answer;
+using Kind = ScriptedDialogs::Kind;
+
+constexpr const char* kExe = "/opt/z70/bin/z70config";
+constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
+const std::string kFailed = "Failed to open the project file!";
+const std::string kSaveQuestion = "Radio configuration changes made, save them?";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string program(const std::string& product = "PlantWave") {
+  return "[Program]\r\nProduct=" + product + "\r\nVersion=x\r\n";
+}
+
+std::string radio(int id, const std::string& name, const std::string& mode,
+                  const std::string& extra = "") {
+  const std::string n = std::to_string(id);
+  return "[Radio" + n + "]\r\nRadio ID=" + n + "\r\nRadio Name=" + name + "\r\nRadio Mode=" + mode +
+         "\r\n" + extra;
+}
+
+class ProjectCommandsTest : public ::testing::Test, protected ProgramServices {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/z70-projectcmd-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    program_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void start(std::vector<std::string> args = {}) {
+    program_ = std::make_unique<Program>(services(kExe, std::move(args)));
+    program_->start();
+  }
+  TTopoConfig& w() { return program_->mainWindow(); }
+  TradioList& list() { return w().radioList(); }
+  fs::path path(const std::string& name) const { return dir_ / name; }
+  std::string recent(int n) { return store.user(kKey).strings["file" + std::to_string(n)]; }
+  std::string value(const fs::path& file, const std::string& section, const std::string& key) {
+    IniFile ini(file);
+    return ini.readString(section, key, "(absent)");
+  }
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    for (const auto& it : w().activeGroup.items())
+      out.push_back(it.caption + "/" + it.subItems.at(0) + "/" + std::to_string(it.imageIndex) +
+                    "/" + std::to_string(it.stateIndex));
+    return out;
+  }
+  std::vector<std::string> errors() {
+    std::vector<std::string> out;
+    for (const auto& s : dialogs.shown())
+      if (s.kind == Kind::Error) out.push_back(s.text);
+    return out;
+  }
+  void newProject(const fs::path& file) {
+    dialogs.choose(file.string());
+    w().projectNew->click();
+  }
+  void load(const fs::path& file) {
+    dialogs.choose(file.string());
+    w().projectLoad->click();
+  }
+  // Selecting the row as a mouse press over it does.
+  void press(int row) { w().activeGroup.mouseDown(row); }
+
+  fs::path dir_;
+  std::unique_ptr<Program> program_;
+};
+
+TEST_F(ProjectCommandsTest, NewProjectWritesProgramAndShowsRadioZeroAsUnsavedMaster) {
+  start();
+  const fs::path file = path("site.Z70");
+  newProject(file);
+
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_EQ(w().caption(), "PlantWave: " + file.string());
+  EXPECT_EQ(value(file, "Program", "Product"), "PlantWave");
+  EXPECT_EQ(value(file, "Program", "Version"), std::string(versionText));
+  // The new radio's section waits for its save.
+  EXPECT_FALSE(IniFile(file).sectionExists("Radio0"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{".../0/3/11"}));
+  EXPECT_EQ(w().radioMode.itemIndex(), 0);
+  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+  EXPECT_EQ(w().groupID.text(), "0");  // the file default, not the untitled project's 1
+  EXPECT_FALSE(w().projectNew->enabled());
+  EXPECT_FALSE(w().projectLoad->enabled());
+  EXPECT_TRUE(w().projectClose->enabled());
+  EXPECT_EQ(recent(1), file.string());
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ProjectCommandsTest, RadiosSavedEditedAndDeletedReopenAsTheListShowedThem) {
+  start();
+  const fs::path file = path("site.Z70");
+  newProject(file);
+  w().radioName.setText("North");
+  w().newRadio.click();  // Save Radio
+  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+  w().newRadio.click();  // New Radio: ID 1
+  w().radioName.setText("South");
+  w().retries.setText("7");
+  w().parity.setItemIndex(2);
+  w().newRadio.click();  // Save
+  w().newRadio.click();  // New Radio: ID 2
+  w().radioName.setText("Spare");
+  w().newRadio.click();
+  ASSERT_EQ(rows(), (std::vector<std::string>{"North/0/3/11", "South/1/4/11", "Spare/2/4/11"}));
+
+  // Delete the second of three rows: the former third becomes current.
+  press(1);
+  w().Delete1->click();
+  EXPECT_EQ(list().currentRadioEntry()->radioName, "Spare");
+  EXPECT_FALSE(IniFile(file).sectionExists("Radio1"));
+
+  w().groupID.setText("12");
+  w().projectClose->click();
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
+  EXPECT_TRUE(w().activeGroup.items().empty());
+  EXPECT_EQ(value(file, "Project", "Group ID"), "12");
+
+  load(file);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"North/0/3/11", "Spare/2/4/11"}));
+  // The first master is current and shown.
+  EXPECT_EQ(list().currentRadioEntry()->radioName, "North");
+  EXPECT_EQ(w().radioName.text(), "North");
+  EXPECT_EQ(w().groupID.text(), "12");
+  press(1);
+  EXPECT_EQ(w().radioName.text(), "Spare");
+  EXPECT_EQ(w().radioMode.itemIndex(), 1);
+  EXPECT_FALSE(w().groupID.enabled());  // only a master's group parameters can be edited
+  EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+TEST_F(ProjectCommandsTest, SavingUnderAnIdAnotherRadioHoldsIsRefusedAndChangesNothing) {
+  const fs::path file = path("site.Z70");
+  writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave"));
+  start();
+  load(file);
+  press(1);
+  const std::string before = readFile(file);
+  w().radioID.setText("0");
+  w().newRadio.click();
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors()[0].find("Radio ID 0 is already used by the radio \"A\""), std::string::npos);
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(w().newRadio.caption(), "Save Radio");  // the edit is still there to correct
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A/0/3/11", "B/1/4/11"}));
+}
+
+TEST_F(ProjectCommandsTest, RenumberedRadioIsSavedUnderItsNewIdOnly) {
+  const fs::path file = path("site.Z70");
+  writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave"));
+  start();
+  load(file);
+  press(1);
+  w().radioID.setText("9");
+  w().newRadio.click();
+  EXPECT_EQ(IniFile(file).readSections(),
+            (std::vector<std::string>{"Program", "Radio0", "Radio9"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A/0/3/11", "B/9/4/11"}));
+  EXPECT_EQ(w().currentProject()->radio(9), list().currentRadioEntry());
+  EXPECT_EQ(w().currentProject()->radio(1), nullptr);
+}
+
+TEST_F(ProjectCommandsTest, ExitWritesTheGroupParametersAndBlockedFrequencies) {
+  const fs::path file = path("site.Z70");
+  writeFile(file, program() + radio(0, "A", "Master"));
+  start();
+  load(file);
+  w().groupID.setText("33");
+  w().Blocked.click();
+  w().radioParms().blockedValues[0] = "915.7";
+  w().projectExit->click();
+  EXPECT_TRUE(program_->application().terminated());
+  EXPECT_EQ(value(file, "Project", "Group ID"), "33");
+  EXPECT_EQ(value(file, "Project", "s30"), "915.7");
+}
+
+// Load, a recent project and Close ask before unsaved radio edits go; Yes saves them first.
+TEST_F(ProjectCommandsTest, ReplacingTheProjectAsksAboutUnsavedChanges) {
+  const fs::path a = path("a.Z70");
+  const fs::path b = path("b.Z70");
+  writeFile(a, program() + radio(0, "A", "Master"));
+  writeFile(b, program() + radio(0, "B", "Master"));
+  store.user(kKey).strings["file1"] = b.string();
+  start();
+  load(a);
+  MenuItem* recentB = w().ProjectMenu->find("file1");
+  ASSERT_NE(recentB, nullptr);
+
+  struct Case {
+    const char* how;
+    Answer answer;
+    const char* retriesAfter;
+  };
+  for (const Case& c : {Case{"No drops the edit", Answer::No, "(absent)"},
+                        Case{"Yes saves it first", Answer::Yes, "44"}}) {
+    SCOPED_TRACE(c.how);
+    dialogs.clear();
+    w().retries.setText("44");
+    ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+    dialogs.answer(c.answer);
+    recentB->click();
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kSaveQuestion}));
+    EXPECT_EQ(w().caption(), "PlantWave: " + b.string());
+    EXPECT_EQ(value(a, "Radio0", "Retries"), c.retriesAfter);
+    w().projectClose->click();
+    load(a);
+  }
+}
+
+TEST_F(ProjectCommandsTest, SelectingAnotherRadioWithUnsavedEditsAsksFirst) {
+  const fs::path file = path("site.Z70");
+  writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave"));
+  start();
+  load(file);
+  w().retries.setText("33");
+  dialogs.clear();
+  dialogs.answer(Answer::Yes);
+  press(-1);  // empty area: the question, then nothing selected
+  EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kSaveQuestion}));
+  EXPECT_EQ(list().currentRadioEntry()->radioName, "A");
+  EXPECT_EQ(value(file, "Radio0", "Retries"), "33");
+  press(1);
+  EXPECT_EQ(w().radioName.text(), "B");
+  EXPECT_EQ(dialogs.count(), 1u);
+}
+
+TEST_F(ProjectCommandsTest, ForeignAndMissingFilesAreRefusedAndNothingIsWrittenIntoThem) {
+  const fs::path other = path("other.Z70");
+  const std::string otherText = program("Vormesh ISM") + radio(0, "A", "Master");
+  writeFile(other, otherText);
+  const fs::path missing = path("gone.Z70");
+  store.user(kKey).strings["file1"] = missing.string();
+  start();
+
+  load(other);
+  EXPECT_EQ(errors(), (std::vector<std::string>{kFailed}));
+  EXPECT_EQ(readFile(other), otherText);
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
+  EXPECT_EQ(w().caption(), "PlantWave");
+  EXPECT_TRUE(w().projectLoad->enabled());
+  EXPECT_TRUE(w().activeGroup.items().empty());
+  EXPECT_EQ(recent(1), missing.string());  // a refused file is not remembered
+
+  dialogs.clear();
+  w().ProjectMenu->find("file1")->click();
+  EXPECT_EQ(errors(), (std::vector<std::string>{kFailed}));
+  EXPECT_FALSE(fs::exists(missing));
+  // The entry stays: the file may come back (a drive not mounted now).
+  EXPECT_EQ(recent(1), missing.string());
+}
+
+TEST_F(ProjectCommandsTest, RecentListFollowsNewAndLoadButNotARecentItem) {
+  const fs::path a = path("a.Z70"), b = path("b.Z70"), c = path("c.Z70");
+  writeFile(b, program() + radio(0, "B", "Master"));
+  writeFile(c, program() + radio(0, "C", "Master"));
+  start();
+  newProject(a);
+  w().newRadio.click();
+  w().projectClose->click();
+  load(b);
+  w().projectClose->click();
+  load(c);
+  w().projectClose->click();
+  EXPECT_EQ(std::vector<std::string>({recent(1), recent(2), recent(3)}),
+            std::vector<std::string>({c.string(), b.string(), a.string()}));
+  // Loading the file that is already first does not shift the list.
+  load(c);
+  w().projectClose->click();
+  EXPECT_EQ(recent(2), b.string());
+  // The third entry loaded: it becomes first and stays further down as well.
+  load(a);
+  w().projectClose->click();
+  EXPECT_EQ(std::vector<std::string>({recent(1), recent(2), recent(3), recent(4)}),
+            std::vector<std::string>({a.string(), c.string(), b.string(), a.string()}));
+  // The file dialogs start in the last project's folder.
+  dialogs.clear();
+  w().projectLoad->click();
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].initialDir, dir_.string());
+}
+
+TEST_F(ProjectCommandsTest, RecentItemOpensWithoutReorderingTheList) {
+  const fs::path a = path("a.Z70"), b = path("b.Z70");
+  writeFile(a, program() + radio(0, "A", "Master"));
+  writeFile(b, program() + radio(0, "B", "Master"));
+  store.user(kKey).strings["file1"] = a.string();
+  store.user(kKey).strings["file2"] = b.string();
+  start();
+  MenuItem* second = w().ProjectMenu->find("file2");
+  ASSERT_NE(second, nullptr);
+  second->setCaption("&" + b.string());  // menus may add an accelerator mark
+  second->click();
+  EXPECT_EQ(w().caption(), "PlantWave: " + b.string());
+  EXPECT_EQ(recent(1), a.string());
+  EXPECT_EQ(recent(2), b.string());
+}
+
+TEST_F(ProjectCommandsTest, UnwritableProjectShowsOneMessageAndKeepsThePanel) {
+  const fs::path sub = path("gone");
+  fs::create_directory(sub);
+  const fs::path file = sub / "site.Z70";
+  writeFile(file, program() + radio(0, "A", "Master"));
+  start();
+  load(file);
+  fs::remove_all(sub);
+  w().retries.setText("42");
+  dialogs.clear();
+  w().newRadio.click();
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors()[0].find(file.string()), std::string::npos);
+  EXPECT_NE(errors()[0].find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(w().retries.text(), "42");
+  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+}
+
+TEST_F(ProjectCommandsTest, DeletingTheLastRadioClosesTheProject) {
+  const fs::path file = path("site.Z70");
+  writeFile(file, program() + radio(4, "A", "Slave"));
+  start();
+  load(file);
+  EXPECT_EQ(list().currentRadioEntry()->radioName, "A");  // no master: the last row
+  w().Delete1->click();
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
+  EXPECT_FALSE(IniFile(file).sectionExists("Radio4"));
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ProjectCommandsTest, ProjectFileOnTheCommandLineOpensAtStart) {
+  const fs::path file = path("site.Z70");
+  writeFile(file, program() + radio(3, "A", "Master"));
+  start({"-emulate", file.string()});
+  EXPECT_TRUE(w().EmulateGroup1->visible());
+  EXPECT_EQ(w().caption(), "PlantWave: " + file.string());
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A/3/3/11"}));
+}
+
+// A parameter 100 reply belongs to the radio that sent it: the panel's type changes only when
+// the panel shows that radio.
+TEST_F(ProjectCommandsTest, EmulationReplyOfAnotherRadioLeavesThePanelsType) {
+  const fs::path file = path("site.Z70");
+  writeFile(file, program() + radio(0, "A", "Master") + radio(5, "B", "Slave"));
+  start();
+  load(file);
+  ASSERT_EQ(list().currentRadioEntry()->radioID, 0);
+  ASSERT_EQ(w().radioType.itemIndex(), 1);
+  w().setFormValue(pnRadioID, 5, "5");
+  w().setFormValue(pnEmulationMode, 2, "2");
+  EXPECT_EQ(w().radioType.itemIndex(), 1);
+  EXPECT_EQ(w().currentProject()->radio(5)->radioType, 0);
+  w().hideTransferProgress();  // the transfer's end: its replies are in the file
+  EXPECT_EQ(value(file, "Radio5", "Emulation Mode"), "Modicon PLC");
+  w().setFormValue(pnRadioID, 0, "0");
+  w().setFormValue(pnEmulationMode, 1, "1");
+  EXPECT_EQ(w().radioType.itemIndex(), 0);
+}
+
+// A radio the project does not name: named in the file, controls locked while it is read,
+// given back when the read ends.
+TEST_F(ProjectCommandsTest, UnnamedRadioIsNamedAndItsControlsComeBackAfterTheRead) {
+  start();
+  const fs::path file = path("site.Z70");
+  newProject(file);
+  w().setFormValue(-1, 1, "QV Z70 V2.1");
+  w().setFormValue(pnRadioID, 7, "7");
+  EXPECT_FALSE(w().radioID.enabled());
+  EXPECT_TRUE(w().radioID.busyCursor());
+  EXPECT_EQ(value(file, "Radio7", "Radio Name"), "Radio 007");
+  // The shown radio took the reported identity.
+  EXPECT_EQ(list().currentRadioEntry()->radioID, 7);
+  EXPECT_EQ(w().radioName.text(), "Radio 007");
+  w().setFormValue(pnRetries, 12, "12");
+  EXPECT_EQ(w().retries.text(), "12");
+  w().hideTransferProgress();
+  EXPECT_EQ(value(file, "Radio7", "Retries"), "12");
+  EXPECT_TRUE(w().radioID.enabled());
+  EXPECT_TRUE(w().newRadio.enabled());
+}
+
+}  // namespace
+}  // namespace z70::test
