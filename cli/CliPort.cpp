@@ -1,6 +1,7 @@
 #include "cli/CliPort.h"
 
 #include "serial/CommErrorText.h"
+#include "serial/SettingsIndex.h"
 
 namespace z70 {
 
@@ -79,6 +80,24 @@ bool CliPort::takeReplyLine(std::string& line) {
 
 void CliPort::resetRxEvent() {
   rx_.discardBeforeCommand();
+}
+
+int CliPort::settingsIndex() {
+  const int parity = choice_.parity == Parity::Even ? 1 : choice_.parity == Parity::Odd ? 2 : 0;
+  return settingsindex::make(choice_.baud, parity, choice_.dataBits, choice_.stopBits);
+}
+
+void CliPort::applySettings(int index) {
+  if (index < 0) return;
+  choice_.baud = settingsindex::baudRate(index);
+  const int parity = settingsindex::parityItem(index);
+  choice_.parity = parity == 1 ? Parity::Even : parity == 2 ? Parity::Odd : Parity::None;
+  choice_.dataBits = settingsindex::dataBits(index);
+  choice_.stopBits = settingsindex::stopBits(index);
+  device_.setBaudRate(choice_.baud);
+  device_.setParity(choice_.parity);
+  device_.setDataBits(choice_.dataBits);
+  device_.setStopBits(choice_.stopBits);
 }
 
 }  // namespace z70

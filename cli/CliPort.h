@@ -6,6 +6,7 @@
 #include "platform/SerialDevice.h"
 #include "platform/UiDispatcher.h"
 #include "platform/posix/PosixSerialDevice.h"
+#include "serial/AutoConfig.h"
 #include "serial/CommErrorRecord.h"
 #include "serial/ReceivePath.h"
 
@@ -25,9 +26,12 @@ struct TportChoice {
 // (the monitor thread), as the COM port window passes them on, and are remembered so the
 // command can say the port failed.
 //
+// It also serves the auto-configure search (AutoConfigPort): the search index maps onto the
+// port's settings.
+//
 // Threads: as TlinkPort says; the device's notifications arrive on the UI thread (the thread
-// that pumps the dispatcher).
-class CliPort : public TlinkPort {
+// that pumps the dispatcher). The search runs on the UI thread.
+class CliPort : public TlinkPort, public AutoConfigPort {
  public:
   CliPort(UiDispatcher& ui, TportChoice choice);
   CliPort(const CliPort&) = delete;
@@ -39,6 +43,8 @@ class CliPort : public TlinkPort {
   void setErrorRecord(CommErrorRecord* record) { record_ = record; }
   // The device reported an error since it was opened (it vanished, a write failed).
   bool failed() const { return failed_; }
+  // Why the port failed, as the user is told.
+  std::string failureText() { return commErrorText(device_.lastError()); }
 
   // ---- TlinkPort
   bool isOpen() override;
@@ -53,6 +59,17 @@ class CliPort : public TlinkPort {
   std::string commErrorText(int errorNumber) override;
   bool takeReplyLine(std::string& line) override;
   void resetRxEvent() override;
+
+  // ---- AutoConfigPort (UI thread)
+  int settingsIndex() override;
+  void applySettings(int index) override;
+  void flushReceived() override { rx_.FlushSerialRx(); }
+  int receivedLineCount() override { return rx_.rxQueueCount(); }
+  bool takeReceivedLine(std::string& line) override { return rx_.popRxLine(line); }
+  bool lineErrorSeen() override { return rx_.GetCommErrFlag(); }
+  bool sendLine(const std::string& text) override { return device_.write(text + "\r"); }
+  // The settings in force.
+  const TportChoice& choice() const { return choice_; }
 
  private:
   void deviceError(int errorNumber);

@@ -18,6 +18,8 @@
 #include "project/Project.h"
 #include "project/ProjectKeys.h"
 #include "radio/FieldNumber.h"
+#include "serial/AutoConfig.h"
+#include "serial/SettingsIndex.h"
 
 namespace z70::cli {
 
@@ -303,6 +305,58 @@ int projectImport(TcliContext& ctx, const std::string& projectFile, const std::s
     ctx.err << "z70cli: " << written.message << '\n';
     return kExitUsage;
   }
+  return kExitOk;
+}
+
+int autoconfig(TcliContext& ctx, const TportChoice& port, bool json,
+               const volatile std::sig_atomic_t* stop) {
+  QueueUiDispatcher ui;
+  CliPort link(ui, port);
+  std::string message;
+  if (!link.open(message)) {
+    ctx.err << "z70cli: " << message << '\n';
+    return kExitPort;
+  }
+  TautoConfigSearch search(link);
+  const auto tickTime = search.timing().tick;
+  TautoConfigEnd end = search.start();
+  while (end == TautoConfigEnd::None) {
+    // The device's notifications (received bytes, line errors) arrive through the queue.
+    ui.pumpFor(tickTime);
+    if ((stop && *stop) || link.failed())
+      end = search.cancel();
+    else
+      end = search.tick();
+  }
+  if (link.failed()) {
+    ctx.err << "z70cli: " << link.failureText() << '\n';
+    return kExitPort;
+  }
+  if (end == TautoConfigEnd::Cancelled) {
+    ctx.err << "z70cli: Auto-Configure cancelled by user!\n";
+    return kExitRadio;
+  }
+  if (end != TautoConfigEnd::Found) {
+    ctx.err << "z70cli: Unable to Contact Radio, check power and cables\n";
+    return kExitRadio;
+  }
+  const int index = search.autoConfig();
+  const TportChoice& found = link.choice();
+  const char* parity = found.parity == Parity::Even ? "e" : found.parity == Parity::Odd ? "o" : "n";
+  if (json) {
+    nlohmann::ordered_json j = {{"baud", found.baud},
+                                {"parity", found.parity == Parity::Even  ? "even"
+                                           : found.parity == Parity::Odd ? "odd"
+                                                                         : "none"},
+                                {"dataBits", found.dataBits},
+                                {"stopBits", found.stopBits},
+                                {"index", index}};
+    ctx.out << j.dump(2) << '\n';
+  } else {
+    ctx.out << found.baud << ',' << found.dataBits << ',' << parity << ',' << found.stopBits << '\t'
+            << index << '\n';
+  }
+  ctx.err << "Communication parameters found!\n";
   return kExitOk;
 }
 

@@ -42,6 +42,10 @@ int projectExport(TcliContext& ctx, const std::string& projectFile, std::int32_t
 // radioId: the slot to write; none takes the record's "Radio ID".
 int projectImport(TcliContext& ctx, const std::string& projectFile, const std::string& fromFile,
                   std::optional<std::int32_t> radioId);
+// Searches the port's serial settings for the local radio (as "&Auto Configure" does) and
+// prints those found. stop: set by a signal handler to cancel the search; may be null.
+int autoconfig(TcliContext& ctx, const TportChoice& port, bool json,
+               const volatile std::sig_atomic_t* stop);
 // stop: set by a signal handler to end monitoring after the poll in progress; may be null.
 int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
             bool json, const volatile std::sig_atomic_t* stop);

@@ -159,6 +159,24 @@ int main(int argc, char** argv) {
   importCmd->callback(
       [&] { rc = z70::cli::projectImport(ctx, importFile, importFrom, importRadio); });
 
+  z70::TportChoice autoPort;
+  bool autoJson = false;
+  auto* autoconfig = app.add_subcommand(
+      "autoconfig", "Search the serial settings at which the local radio answers");
+  autoconfig->footer(
+      "Tries up to 48 combinations of baud rate, parity and data bits (1 stop bit), one \"+++\" "
+      "each, waiting 2.5 s for a reply. Prints the settings found as BAUD,DATABITS,PARITY,"
+      "STOPBITS and the search index, separated by a tab. Exit 0: found; 1: the radio never "
+      "answered; 3: port error.");
+  autoconfig->add_option("-p,--port", autoPort.port, "COM name (COM1 ... COM9) or device path")
+      ->capture_default_str();
+  autoconfig->add_flag("--json", autoJson, "Print JSON");
+  autoconfig->callback([&] {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    rc = z70::cli::autoconfig(ctx, autoPort, autoJson, &stopMonitoring);
+  });
+
   z70::TportChoice monitorPort;
   std::string monitorProject;
   int monitorCycles = 0;

@@ -224,6 +224,41 @@ TEST(CliSet, AValueTheRadioMayNotTakeSendsNothingAndExits2) {
   EXPECT_TRUE(sim.commands().empty());
 }
 
+// ---------------------------------------------------------------- autoconfig
+
+// The search tries 9600, 19200, 38400, 4800, 2400, then 1200 (no parity, 8 data bits): a radio at
+// 1200 baud answers the sixth "+++".
+TEST(CliAutoconfig, ARadioAt1200BaudIsFoundAtTheSixthProbe) {
+  TempFile net("[Local]\nid=3\n\n[Radio 3]\ntype=1\nbaud=1200\n", ".ini");
+  SimProcess sim({"--network", net.str()});
+  ASSERT_TRUE(sim.started());
+  CliProcess cli(sim.comDir());
+  ASSERT_EQ(cli.run({"autoconfig"}).status(), 0) << cli.err();
+  EXPECT_EQ(cli.out(), "1200,8,n,1\t5\n");
+  // Nothing but the six probes reached the radio.
+  EXPECT_EQ(count(sim.commands(), "+++"), 6);
+  EXPECT_EQ(sim.commands().size(), 6u);
+
+  CliProcess json(sim.comDir());
+  ASSERT_EQ(json.run({"autoconfig", "--json"}).status(), 0) << json.err();
+  const Json j = Json::parse(json.out());
+  EXPECT_EQ(j["baud"], 1200);
+  EXPECT_EQ(j["parity"], "none");
+  EXPECT_EQ(j["dataBits"], 8);
+  EXPECT_EQ(j["stopBits"], 1);
+  EXPECT_EQ(j["index"], 5);
+}
+
+TEST(CliAutoconfig, AMissingPortExits3) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  CliProcess cli(sim.comDir());
+  EXPECT_EQ(cli.run({"autoconfig", "--port", "COM4"}).status(), 3);
+  EXPECT_NE(cli.err().find("COM4: The communication port does not exist."), std::string::npos)
+      << cli.err();
+  EXPECT_EQ(cli.out(), "");
+}
+
 // ---------------------------------------------------------------- failures
 
 TEST(CliFailures, ASilentRadioExits1) {
