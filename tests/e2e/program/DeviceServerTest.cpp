@@ -142,7 +142,10 @@ TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
   qt::QtUiDispatcher ui;
   ComPortResolver resolver;
   PosixSerialDevice local(ui, resolver);
-  NetSerialDevice net(ui);
+  // ser2net opens the pty only once a client connects, and answers the RFC 2217 settings after
+  // that; on a machine busy with other suites this took longer than the program's 3 s, so the
+  // test allows 8 s for the answer (what is checked is the dialogue, not its speed).
+  NetSerialDevice net(ui, NetSerialDevice::Timing{3000, 8000, 2000});
   SerialDeviceSwitch serial(local, net);
   fakes::FakePortPresence noComPorts;
   ProgramRig rig({"--network", network.string()}, DeviceLayer{&serial, &noComPorts});
@@ -162,7 +165,8 @@ TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
   w.savePort.click();
   w.closeWindow.click();
   port.comPortNumber.setText("Cabinet");
-  ASSERT_TRUE(rig.waitFor([&] { return serial.isOpen(); })) << rig.dialogs.texts().size();
+  ASSERT_TRUE(rig.waitFor([&] { return serial.isOpen(); }, std::chrono::seconds(20)))
+      << (rig.dialogs.texts().empty() ? std::string("no message") : rig.dialogs.texts().back());
   EXPECT_TRUE(serial.usesNetwork());
   EXPECT_EQ(rig.program->mainWindow().comPortStatus.panelText(0), "Cabinet:9600,8,n,1");
   port.Ok.click();
