@@ -16,7 +16,7 @@ ComPortResolver resolverFor() {
 }  // namespace
 
 CliPort::CliPort(UiDispatcher& ui, TportChoice choice)
-    : choice_(std::move(choice)), device_(ui, resolverFor()) {
+    : choice_(std::move(choice)), local_(ui, resolverFor()), network_(ui) {
   device_.setDeviceName(choice_.port);
   device_.setBaudRate(choice_.baud);
   device_.setParity(choice_.parity);

@@ -4,7 +4,9 @@
 
 #include "link/LinkPort.h"
 #include "platform/SerialDevice.h"
+#include "platform/SerialDeviceSwitch.h"
 #include "platform/UiDispatcher.h"
+#include "platform/posix/NetSerialDevice.h"
 #include "platform/posix/PosixSerialDevice.h"
 #include "serial/AutoConfig.h"
 #include "serial/CommErrorRecord.h"
@@ -75,7 +77,11 @@ class CliPort : public TlinkPort, public AutoConfigPort {
   void deviceError(int errorNumber);
 
   TportChoice choice_;
-  PosixSerialDevice device_;
+  // A COM name or device path opens the local device, a port URL ("rfc2217://host:port",
+  // "tcp://host:port") the network one; the switch chooses by the name.
+  PosixSerialDevice local_;
+  NetSerialDevice network_;
+  SerialDeviceSwitch device_{local_, network_};
   ReceivePath rx_{device_};
   CommErrorRecord* record_ = nullptr;
   bool failed_ = false;

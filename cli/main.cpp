@@ -27,7 +27,8 @@ extern "C" void requestStop(int) {
 
 // The port options every subcommand that talks to a radio takes.
 void addPortOptions(CLI::App& cmd, z70::TportChoice& port) {
-  cmd.add_option("-p,--port", port.port, "COM name (COM1 ... COM9) or device path")
+  cmd.add_option("-p,--port", port.port,
+                 "COM name (COM1 ... COM9), device path, or rfc2217://host:port or tcp://host:port")
       ->capture_default_str();
   cmd.add_option("-b,--baud", port.baud, "Baud rate")
       ->capture_default_str()
@@ -168,7 +169,10 @@ int main(int argc, char** argv) {
       "each, waiting 2.5 s for a reply. Prints the settings found as BAUD,DATABITS,PARITY,"
       "STOPBITS and the search index, separated by a tab. Exit 0: found; 1: the radio never "
       "answered; 3: port error.");
-  autoconfig->add_option("-p,--port", autoPort.port, "COM name (COM1 ... COM9) or device path")
+  autoconfig
+      ->add_option(
+          "-p,--port", autoPort.port,
+          "COM name (COM1 ... COM9), device path, or rfc2217://host:port or tcp://host:port")
       ->capture_default_str();
   autoconfig->add_flag("--json", autoJson, "Print JSON");
   autoconfig->callback([&] {

@@ -143,6 +143,48 @@ assert all(isinstance(v, str) for v in d.values())
   EXPECT_NE(text.out().find("Radio Mode        Master\n"), std::string::npos) << text.out();
 }
 
+// A radio behind a serial device server: the simulator's own RFC 2217 server, which passes the
+// radio's replies only when the negotiated data bits and parity are its own, and its raw TCP
+// server, whose settings stand.
+TEST(CliGet, ARadioBehindADeviceServerReadsThroughItsPortUrl) {
+  TempFile net("[Local]\nid=7\n\n[Radio 7]\ntype=1\nS0=23\nS20=1200\nS21=7\nS23=O\n", ".ini");
+  SimProcess sim({"--network", net.str(), "--rfc2217-port", "0"});
+  ASSERT_TRUE(sim.started());
+  const std::string url = sim.url("rfc2217");
+  ASSERT_EQ(url.rfind("rfc2217://", 0), 0u) << url;
+  CliProcess cli(sim.comDir());
+  ASSERT_EQ(cli.run({"get", "--port", url, "--baud", "1200", "--data-bits", "7", "--parity", "odd",
+                     "--json"})
+                .status(),
+            0)
+      << cli.err();
+  const Json got = Json::parse(cli.out());
+  EXPECT_EQ(got["Group ID"], "23");
+  EXPECT_EQ(got["Radio ID"], "7");
+  EXPECT_EQ(got["Data Bits"], "7");
+  EXPECT_EQ(count(sim.commands(), "ATS0?"), 1);
+  ASSERT_EQ(sim.stop(), 0);
+
+  SimProcess raw({"--tcp-port", "0"});
+  ASSERT_TRUE(raw.started());
+  const std::string tcp = raw.url("tcp");
+  ASSERT_EQ(tcp.rfind("tcp://", 0), 0u) << tcp;
+  CliProcess overTcp(raw.comDir());
+  ASSERT_EQ(overTcp.run({"get", "--port", tcp}).status(), 0) << overTcp.err();
+  EXPECT_EQ(overTcp.out().rfind("[Radio]\n", 0), 0u) << overTcp.out();
+  ASSERT_EQ(raw.stop(), 0);
+}
+
+TEST(CliFailures, ADeviceServerThatRefusesTheConnectionExits3) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  CliProcess cli(sim.comDir());
+  // Port 1 on the loopback: nothing listens there.
+  EXPECT_EQ(cli.run({"get", "--port", "rfc2217://127.0.0.1:1"}).status(), 3);
+  EXPECT_NE(cli.err().find("rfc2217://127.0.0.1:1: "), std::string::npos) << cli.err();
+  EXPECT_TRUE(cli.out().empty());
+}
+
 // ---------------------------------------------------------------- set
 
 TEST(CliSet, FromAFileFromStdinAndFromAssignmentsReachesTheRadio) {
