@@ -53,7 +53,7 @@ StatusOffsets RadioSim::driftOf(const SimRadio& radio) {
   if (radio.drift == DriftSettings{}) return {};
   auto it = drifts_.find(radio.slot());
   if (it == drifts_.end() || !(it->second.settings() == radio.drift)) {
-    // First read, or the settings were changed: the walk starts again from the base value.
+    // First status read, or new settings: the walk is replayed from the start with them.
     it = drifts_
              .insert_or_assign(radio.slot(), StatusDrift(radio.drift, options_.seed, radio.slot()))
              .first;
