@@ -224,6 +224,15 @@ void TformLayout::alignHorizontally() {
   }
 }
 
+void TformLayout::widenListTo(int width) {
+  TTopoConfig& w = w_;
+  const int missing = width - w.activeGroup.width();
+  if (missing <= 0 || w.windowState() == WindowState::Maximized) return;
+  setWindowSize(w.width() + missing, w.height());
+  setListWidth(w.clientWidth() - w.configParms.width() - treeWidth);
+  discoveryWidth = w.width();
+}
+
 void TformLayout::setListWidth(int width) {
   w_.activeGroup.setWidth(std::max(0, width));
   alignHorizontally();

@@ -36,6 +36,9 @@ class TformLayout {
 
   // The horizontal alignment described above, for the current client width.
   void alignHorizontally();
+  // The discovery layout's list gets at least this width: a window that is not maximized grows
+  // by what is missing, and the tree keeps its width.
+  void widenListTo(int width);
 
   // Remembered for the life of the process only.
   int projectWidth = kProjectMinWidth;

@@ -15,6 +15,10 @@ constexpr int kMonitorColumns = 3;
 constexpr int kProjectColumns = 0;
 // Name and ID stay when the monitoring columns go.
 constexpr size_t kFixedColumns = 2;
+// Columns sized to their contents still start this wide, so that the first values fit, and
+// the list is made wide enough to show them all.
+constexpr int kMonitorColumnWidths[] = {45, 45, 40, 75};
+constexpr int kListMargin = 24;  // frame and a vertical scroll bar
 
 }  // namespace
 
@@ -22,7 +26,8 @@ TnetworkMonitor::TnetworkMonitor(TTopoConfig& window, TradioList& list, Tproject
     : w_(window), list_(list), projects_(projects) {}
 
 const std::vector<std::string>& TnetworkMonitor::columnCaptions() {
-  static const std::vector<std::string> captions = {"RSSI", "V", "\u00b0C", "Last Poll"};
+  // The window's texts are Latin-1: the degree sign is the byte 0xB0.
+  static const std::vector<std::string> captions = {"RSSI", "V", "\xb0" "C", "Last Poll"};
   return captions;
 }
 
@@ -67,11 +72,14 @@ void TnetworkMonitor::showMonitorColumns(int mode) {
       std::vector<ListView::Column> columns = list.columns;
       // The stored width; -1 sizes the columns to their contents.
       const bool fit = w_.gpNameWidth < 0;
-      for (const std::string& caption : columnCaptions())
-        columns.push_back({caption, fit ? 0 : w_.gpNameWidth, fit});
+      for (size_t i = 0; i < columnCaptions().size(); ++i)
+        columns.push_back({columnCaptions()[i], fit ? kMonitorColumnWidths[i] : w_.gpNameWidth, fit});
       list.setColumns(std::move(columns));
     }
     w_.FormMode(TTopoConfig::cfgDiscovery);
+    int needed = kListMargin;
+    for (const ListView::Column& c : list.columns) needed += c.width;
+    w_.layout().widenListTo(needed);
   } else if (mode == kProjectColumns) {
     if (list.columns.size() > kFixedColumns) {
       std::vector<ListView::Column> columns(list.columns.begin(),

@@ -135,7 +135,11 @@ TEST_F(NetworkMonitorTest, StartShowsTheColumnsDisablesTheCommandsAndPollsInSlot
 
   monitor();
   EXPECT_EQ(w().configMode, TTopoConfig::cfgDiscovery);
-  EXPECT_EQ(columns(), (Lines{"Name", "ID", "RSSI", "V", "\u00b0C", "Last Poll"}));
+  EXPECT_EQ(columns(), (Lines{"Name", "ID", "RSSI", "V", "\xb0" "C", "Last Poll"}));
+  // The list is wide enough for every column it starts with.
+  int widths = 0;
+  for (const auto& c : w().activeGroup.columns) widths += c.width;
+  EXPECT_GT(w().activeGroup.width(), widths);
   EXPECT_TRUE(w().autoDiscovery->checked());
   EXPECT_TRUE(w().cancel.visible());
   EXPECT_TRUE(w().cancel.enabled());
