@@ -205,16 +205,18 @@ class Bench {
   bool anyBox() const { return dialogs_.count() > 0; }
   std::vector<std::string> boxes() const { return dialogs_.texts(); }
 
-  // The project writes one cycle makes: every radio's six monitor values filed, the last
-  // radio's flushed, timed through the project on a copy of the file.
-  double projectWritesOfOneCycle() {
+  // The project writes one cycle makes: every radio's monitor values filed, the last radio's
+  // flushed. changed: every radio reports another master than the file holds (each radio's
+  // section is rewritten, the worst case); otherwise the values the run just filed (the
+  // steady state of a network that does not change).
+  double projectWritesOfOneCycle(bool changed) {
     z70::Tproject* project = w().currentProject();
     const auto t0 = steady_clock::now();
     for (int id = 0; id <= radios_; ++id) {
-      const std::string n = std::to_string(id);
+      const int master = changed ? attachedTo(id) + 1 : attachedTo(id);
       project->storeReply(id, z70::pnMasterID, 0, "0");
       project->storeReply(id, z70::pnRssi, -70, "-70");
-      project->storeReply(id, z70::pnAttachedMaster, attachedTo(id), std::to_string(attachedTo(id)));
+      project->storeReply(id, z70::pnAttachedMaster, master, std::to_string(master));
       project->storeReply(id, z70::pnSupplyVoltage, 13, "13.2");
       project->storeReply(id, z70::pnTemperature, 25, "25");
     }
@@ -266,13 +268,16 @@ int benchmark() {
     const double wirePerRadio = static_cast<double>(bytes) * 10.0 / kBaud / polled;
     const double perRadio = cycle / polled;
     const double target = 1.3 * wirePerRadio + kStepPauses;
-    const double writes = b.projectWritesOfOneCycle();
+    const double steady = b.projectWritesOfOneCycle(false);
+    const double writes = b.projectWritesOfOneCycle(true);
     std::printf("poll cycle of %d radios at %d baud: %.3f s\n", polled, kBaud, cycle);
     std::printf("  per radio %.3f s, wire %.3f s, target %.3f s, ratio to wire+pauses %.2f  %s\n",
                 perRadio, wirePerRadio, target, perRadio / (wirePerRadio + kStepPauses),
                 perRadio <= target ? "within target" : "over target");
-    std::printf("  project writes of one cycle %.4f s = %.2f %% of the cycle (target < 10 %%)  %s\n",
+    std::printf("  project writes of one cycle, every section rewritten: %.4f s = %.2f %% of the "
+                "cycle (target < 10 %%)  %s\n",
                 writes, 100.0 * writes / cycle, writes < 0.1 * cycle ? "within target" : "over target");
+    std::printf("  project writes of one cycle, values unchanged: %.4f s\n", steady);
     std::printf("  UI thread CPU %.3f s per cycle (%.1f %% of the cycle)\n", cpu, 100.0 * cpu / cycle);
     if (b.anyBox()) std::printf("  boxes shown: %zu (first: %s)\n", b.boxes().size(), b.boxes()[0].c_str());
     ok = ok && perRadio <= target && writes < 0.1 * cycle;
