@@ -221,7 +221,6 @@ struct IniFile::Content {
       newline = firstLf > 0 && text[firstLf - 1] == '\r' ? "\r\n" : "\n";
     else if (text.find('\r') != std::string::npos)
       newline = "\r";
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), breakChar)) + 1);
     std::size_t start = 0;
     while (start < text.size()) {
       const std::size_t end = text.find(breakChar, start);
