@@ -55,10 +55,10 @@ class TradioLink::MainWindowAdapter : public TmainWindowLink {
   void enableMainWindow(bool enabled) override { w_.setEnabled(enabled); }
   void showProgress(int32_t done, int32_t total) override { w_.showTransferProgress(done, total); }
   void hideProgress() override { w_.hideTransferProgress(); }
-  // The monitoring view (poll marks, clean-up) arrives with network monitoring; a local
-  // transfer never calls these.
-  void markPolledRadio(int32_t, bool) override {}
-  void discoverThisCleanup() override {}
+  void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) override {
+    w_.radioList().markPolled(radioId, succeeded, problem);
+  }
+  void discoverThisCleanup() override { w_.networkMonitor().discoverThisCleanup(); }
 
  private:
   TTopoConfig& w_;

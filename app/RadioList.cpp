@@ -21,7 +21,8 @@ std::string str(std::string_view s) {
 
 }  // namespace
 
-TradioList::TradioList(TTopoConfig& window) : w_(window) {}
+TradioList::TradioList(TTopoConfig& window)
+    : w_(window), lastPoll_(window.context().clock, locale_) {}
 
 bool TradioList::discovering() const {
   return w_.configMode == TTopoConfig::cfgDiscovery;
@@ -258,10 +259,70 @@ bool TradioList::storeValue(int32_t parmNo, int32_t value, const std::string& te
     case pnAttachedMaster:
       if (discovering() && project_->bindsMaster(id, parmNo)) placeUnderMaster(value);
       break;
+    case pnRssi:
+      // A master hears no master: its "-151" is no reading.
+      if (discovering())
+        setMonitorColumn(radio, 1, radio && radio->isMaster && text == "-151" ? "N/A" : text);
+      break;
+    case pnSupplyVoltage:
+      if (discovering()) setMonitorColumn(radio, 2, text);
+      break;
+    case pnTemperature:
+      if (discovering()) {
+        setMonitorColumn(radio, 3, text);
+        setMonitorColumn(radio, 4, lastPoll_.now());
+      }
+      break;
     default:
       break;
   }
   return currentRadio_ && currentRadio_->radioID == id;
+}
+
+void TradioList::setMonitorColumn(Tradio* radio, size_t column, const std::string& text) {
+  const int row = rowOf(radio);
+  if (row < 0) return;
+  ListView::Item& item = w_.activeGroup.item(static_cast<size_t>(row));
+  // Each value goes under its own caption, even when an earlier one of the poll is missing.
+  if (item.subItems.size() <= column) item.subItems.resize(column + 1);
+  item.subItems[column] = text;
+  w_.activeGroup.itemChanged(static_cast<size_t>(row));
+}
+
+void TradioList::startMonitorRun() {
+  lastPoll_.startRun();
+  if (!project_) return;
+  // The poll reads no radio mode, only where each radio is attached: the project's masters
+  // are the roots the polled radios hang under.
+  Tradio* firstMaster = nullptr;
+  for (std::int32_t id = 0; id < kRadioSlots; ++id) {
+    Tradio* r = project_->radio(id);
+    if (!r || !r->isMaster) continue;
+    if (!firstMaster) firstMaster = r;
+    if (nodes_.count(r)) continue;
+    TreeView::Node* node = w_.allGroups.addNode(nullptr, r->radioName);
+    node->stateIndex = kMasterImage;
+    nodes_[r] = node;
+  }
+  const Tradio* last = project_->radio(lastMasterID_);
+  if (firstMaster && !(last && last->isMaster)) lastMasterID_ = firstMaster->radioID;
+}
+
+void TradioList::markPolled(int32_t radioID, bool succeeded, const std::string& problem) {
+  const auto& items = w_.activeGroup.items();
+  for (size_t row = 0; row < items.size(); ++row) {
+    if (items[row].subItems.empty() || fieldInteger(items[row].subItems[0]) != radioID) continue;
+    ListView::Item& item = w_.activeGroup.item(row);
+    item.stateIndex = succeeded ? kNormalState : kFailedState;
+    item.hint = succeeded ? std::string() : problem;
+    w_.activeGroup.itemChanged(row);
+    return;
+  }
+}
+
+void TradioList::forgetTree() {
+  w_.allGroups.clear();
+  nodes_.clear();
 }
 
 void TradioList::placeUnderMaster(int32_t masterID) {
@@ -297,7 +358,18 @@ void TradioList::discoverRadioName(int32_t radioID, const std::string& text, int
   } else {
     editor.manageRadioParms(false);
     controlsLockedByRead_ = true;
-    report(project_->nameUnnamedRadio(radioID));
+    const TprojectResult named = project_->nameUnnamedRadio(radioID);
+    report(named);
+    // The list and a later save show the name the file now holds, not "...".
+    Tradio* entry = project_->radio(radioID);
+    if (named && entry && entry->radioName == kNoRadioName) {
+      entry->radioName = name;
+      if (const int row = rowOf(entry); row >= 0) {
+        w_.activeGroup.item(static_cast<size_t>(row)).caption = name;
+        w_.activeGroup.itemChanged(static_cast<size_t>(row));
+      }
+      if (auto it = nodes_.find(entry); it != nodes_.end()) w_.allGroups.setText(it->second, name);
+    }
   }
   TparmPanel& c = w_;
   if (c.radioName.text() == kNoRadioName && !project_->radio(radioID)) {

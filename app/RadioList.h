@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LastPollText.h"
+#include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "project/Project.h"
 #include "radio/PanelProject.h"
@@ -53,6 +55,16 @@ class TradioList : public TpanelProject {
   // its radio from the project again.
   void transferEnded();
 
+  // ---- Monitoring
+  // A monitoring run starts: the "Last Poll" texts count its day from now, and the project's
+  // masters become the roots of the group tree.
+  void startMonitorRun();
+  // The poll mark of the first row whose ID is radioID: state image 11 when the poll
+  // succeeded, else 10 with the reason as the row's hint.
+  void markPolled(int32_t radioID, bool succeeded, const std::string& problem);
+  // The group tree empties and every radio forgets its entry in it.
+  void forgetTree();
+
   Tradio* currentRadioEntry() const { return currentRadio_; }
   int currentListItem() const { return currentListItem_; }
   Tradio* radioOfRow(int row) const;
@@ -74,8 +86,10 @@ class TradioList : public TpanelProject {
   std::array<std::string, blockedFrequencyCount> readBlockedValues() const override;
   std::vector<std::string> storedValueProblems(int32_t radioID) const override;
 
-  // The state image of a row that answers (or was never polled).
+  // The state image of a row that answers (or was never polled), and of one whose last poll
+  // failed.
   static constexpr int kNormalState = 11;
+  static constexpr int kFailedState = 10;
 
  private:
   bool discovering() const;
@@ -84,6 +98,8 @@ class TradioList : public TpanelProject {
   void setRowImage(Tradio* radio, int image);
   void setRowState(Tradio* radio, int state);
   void placeUnderMaster(int32_t masterID);
+  // Sub-item `column` (1 RSSI, 2 V, 3 degrees, 4 Last Poll) of a radio's row.
+  void setMonitorColumn(Tradio* radio, size_t column, const std::string& text);
   // Shows a failed write once; the same failure again (key by key during a read) stays quiet
   // until a write succeeds.
   void report(const TprojectResult& result);
@@ -100,6 +116,8 @@ class TradioList : public TpanelProject {
   const Tradio* writeLoaded_ = nullptr;
   bool controlsLockedByRead_ = false;
   std::string lastFailure_;
+  SystemLocaleFormat locale_;
+  TlastPollText lastPoll_;
 };
 
 }  // namespace z70

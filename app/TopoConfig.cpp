@@ -192,17 +192,21 @@ void TTopoConfig::buildMenus() {
   autoDiscover = &MainMenu1.add("autoDiscover", "");
   autoDiscovery = &autoDiscover->add("autoDiscovery", "");
   SetPollInterval = &autoDiscover->add("SetPollInterval", "");
-  const char* intervals[] = {"1.0 Seconds", "1.5 Seconds", "2.0 seconds", "2.5 Seconds",
-                             "3.0 Seconds", "3.5 Seconds", "4.0 Seconds"};
-  int n = 0;
-  for (const char* caption : intervals) {
-    MenuItem& entry = SetPollInterval->add("pollInterval" + std::to_string(n), caption);
+  // The interval each item stands for is read from its caption by N051Click.
+  const std::pair<const char*, const char*> intervals[] = {
+      {"N101", "1.0 Seconds"},        {"N15Seconds1", "1.5 Seconds"},
+      {"N20seconds1", "2.0 seconds"}, {"N25Seconds1", "2.5 Seconds"},
+      {"N30Seconds1", "3.0 Seconds"}, {"N35Seconds1", "3.5 Seconds"},
+      {"N40Seconds1", "4.0 Seconds"}};
+  bool first = true;
+  for (const auto& [name, caption] : intervals) {
+    MenuItem& entry = SetPollInterval->add(name, caption);
     entry.radioItem = true;
     entry.autoCheck = true;
     entry.groupIndex = 1;
-    entry.tag = 1000 + 500 * n;  // the interval in ms
-    if (n == 0) entry.setChecked(true);
-    ++n;
+    entry.setChecked(first);
+    entry.onClick = [this, &entry] { networkMonitor_.N051Click(entry); };
+    first = false;
   }
 
   Help1 = &MainMenu1.add("Help1", "");
@@ -229,6 +233,8 @@ void TTopoConfig::buildMenus() {
   terminalWindow->onClick = [this] { terminalWindowClick(); };
   About1->onClick = [this] { About1Click(); };
   transferCancel.onClick = [this] { transferCancelClick(); };
+  autoDiscovery->onClick = [this] { networkMonitor_.discoverThisClick(); };
+  cancel.onClick = [this] { networkMonitor_.discoverThisClick(); };
 }
 
 void TTopoConfig::FormCreate() {
@@ -520,8 +526,11 @@ void TTopoConfig::transferCancelClick() {
 
 void TTopoConfig::setPeers(const Peers& p) {
   peers_ = p;
-  if (auto* port = dynamic_cast<TPort*>(peers_.comPort))
+  if (auto* port = dynamic_cast<TPort*>(peers_.comPort)) {
     port->mainFormProcsEnable = [this](bool on) { mainFormProcsEnable(on); };
+    // The status bar says "Monitoring" while "&Monitor" carries its tick.
+    port->discoverActive = [this] { return autoDiscovery->checked(); };
+  }
   registerWithPortWindow();
   // The port window opened its port before it knew this status bar: show its summary now.
   if (auto* port = dynamic_cast<TPort*>(peers_.comPort)) port->showStatus();

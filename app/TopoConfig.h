@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "app/BrandProfile.h"
 #include "app/FormLayout.h"
+#include "app/NetworkMonitor.h"
 #include "app/Picture.h"
 #include "app/ProjectCommands.h"
 #include "app/RadioList.h"
@@ -185,6 +186,7 @@ class TTopoConfig : public Form, public TparmPanel {
   Tproject* currentProject() const { return projectCommands_.currentProject(); }
   TradioList& radioList() { return radioList_; }
   TprojectCommands& projectCommands() { return projectCommands_; }
+  TnetworkMonitor& networkMonitor() { return networkMonitor_; }
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
   TradioParms& radioParms() { return radioParms_; }
@@ -236,6 +238,7 @@ class TTopoConfig : public Form, public TparmPanel {
   TformValues formValues_;
   TradioList radioList_{*this};
   TprojectCommands projectCommands_{*this, radioList_};
+  TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_};
 };
 
 }  // namespace z70

@@ -85,7 +85,7 @@ void CliMonitor::setFormValue(int32_t parmNo, int32_t, const std::string& text) 
   }
 }
 
-void CliMonitor::markPolledRadio(int32_t radioId, bool succeeded) {
+void CliMonitor::markPolledRadio(int32_t radioId, bool succeeded, const std::string&) {
   TpollRecord done = current_;
   current_ = {};
   // Polls beyond the count asked for (the cycle runs on until the stop is taken) are not given.

@@ -55,7 +55,7 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   void enableMainWindow(bool) override {}
   void showProgress(int32_t, int32_t) override {}
   void hideProgress() override {}
-  void markPolledRadio(int32_t radioId, bool succeeded) override;
+  void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) override;
   void discoverThisCleanup() override { ended_ = true; }
 
   // ---- CommErrorRecord (UI thread)

@@ -43,6 +43,7 @@ struct TexchangeResult {
 };
 
 // How a task list ended; the completion procedure gets it.
-enum class TlistEnd { Completed, Failed, Cancelled };
+// PortLost: the port reported an error and was closed; its message was shown already.
+enum class TlistEnd { Completed, Failed, Cancelled, PortLost };
 
 }  // namespace z70

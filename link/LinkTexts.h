@@ -25,6 +25,12 @@ inline constexpr const char* kSending = "Sending: ";
 inline constexpr const char* kGetLocalComplete = "&Get Local Radio Parameters complete";
 inline constexpr const char* kSetRadioComplete = "Set Radio complete";
 inline constexpr const char* kMonitoringComplete = "Monitoring complete";
+// Why a radio's last poll failed, shown in its row while monitoring.
+inline constexpr const char* kNoAnswer = "The radio did not answer.";
+inline constexpr const char* kPollUnfinished = "The last poll of this radio did not finish.";
+inline std::string noAnswerToRegister(const std::string& reg) {
+  return "The radio did not answer the reading of register " + reg + ".";
+}
 
 // Set Radio stopped before writing: the radio that answered is of another type than the
 // panel's radio type.

@@ -25,8 +25,9 @@ class TmainWindowLink {
   // yet (the log-on). Shown with the transfer's Cancel until hideProgress.
   virtual void showProgress(int32_t done, int32_t total) = 0;
   virtual void hideProgress() = 0;
-  // Poll state image of a radio's row after its poll.
-  virtual void markPolledRadio(int32_t radioId, bool succeeded) = 0;
+  // Poll state image of a radio's row after its poll; problem says why it failed (empty when
+  // it succeeded), so that a failure shown in a box once can still be read in the row.
+  virtual void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) = 0;
   // Restores the window after monitoring has ended.
   virtual void discoverThisCleanup() = 0;
 };

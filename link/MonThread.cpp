@@ -286,7 +286,7 @@ void TMonThread::checkForCommErrors() {
 
   handOff([&] {
     if (host_.isMonitoring()) {
-      host_.endMonitorTask(TlistEnd::Failed);
+      host_.endMonitorTask(TlistEnd::PortLost);
     } else if (done) {
       done(TlistEnd::Failed);
     }
@@ -450,6 +450,26 @@ bool TMonThread::failTask(const TexchangeResult& result, const char* message) {
   }
 }
 
+bool TMonThread::failPoll(const TexchangeResult& result, const std::string& problem,
+                          std::optional<int32_t> boxKey) {
+  switch (result.outcome) {
+    case TexchangeResult::PortError:
+      return true;
+    case TexchangeResult::Cancelled:
+      return false;
+    default:
+      pollProblem_ = problem;
+      if (boxKey && !stopping()) reportOnce(*boxKey, problem);
+      return false;
+  }
+}
+
+void TMonThread::reportOnce(int32_t boxKey, const std::string& text) {
+  if (stopping()) return;
+  host_.setShowDialogs(host_.firstReportOfRun(boxKey, text));
+  handOff([&] { host_.notifyStatus(text, TstatusKind::Error); });
+}
+
 bool TMonThread::executeTask(Ttask task) {
   Trace::writeRaw(std::string("TMonThread.executeTask -> ") + taskName(task));
   switch (task) {
@@ -479,7 +499,9 @@ bool TMonThread::taskReadSRegs() {
   std::string reg;
   while (!commErrorPending() && host_.getNextReg(reg)) {
     const TexchangeResult r = exchange({"ATS" + reg + "?", 2, kAckOk, 4, kFixedTimeout});
-    if (!r.ok()) return failTask(r, host_.isMonitoring() ? nullptr : linktext::kUnableRadio);
+    if (!r.ok() && host_.isMonitoring())
+      return failPoll(r, linktext::noAnswerToRegister(reg), std::nullopt);
+    if (!r.ok()) return failTask(r, linktext::kUnableRadio);
     const int32_t n = std::stoi(reg);
     const std::string text = r.line(0);
     ++done;
@@ -553,20 +575,30 @@ bool TMonThread::taskPollNextRadio() {
   if (host_.isMonitoring() && radioId_ != 255 && radioId_ >= 0) {
     const int32_t served = radioId_;
     const bool ok = pollOk_;
-    handOff([&] { host_.markPolledRadio(served, ok); });
-    pollOk_ = false;
+    const std::string problem =
+        ok ? std::string() : (pollProblem_.empty() ? linktext::kPollUnfinished : pollProblem_);
+    handOff([&] { host_.markPolledRadio(served, ok, problem); });
   }
+  pollOk_ = false;
+  pollProblem_.clear();
   radioId_ = host_.getNextRadio();
   // An empty radio list names no radio: nothing is dialled.
   if (radioId_ < 0) return false;
 
   const TexchangeResult dial =
       exchange({"ATD" + std::to_string(radioId_), 1, kAckOk, 4, kFixedTimeout});
-  if (!dial.ok()) return failTask(dial, linktext::kUnableMaster);
+  // While monitoring, a fault that repeats on every turn (the local master gone silent, a radio
+  // whose identification never fits) is shown in a box once per run, then in the row only.
+  if (!dial.ok()) return failPoll(dial, linktext::kUnableMaster, -1);
   const TexchangeResult ati = exchange({"ATI", 2, kAckOk, 4, kFixedTimeout});
-  if (!ati.ok()) return failTask(ati, nullptr);
+  if (!ati.ok()) return failPoll(ati, linktext::kNoAnswer, std::nullopt);
   if (!checkFirmware(ati)) {
-    setStatus(linktext::kInvalidAti, TstatusKind::Error);
+    pollProblem_ = linktext::kInvalidAti;
+    if (host_.isMonitoring()) {
+      reportOnce(radioId_, linktext::kInvalidAti);
+    } else {
+      setStatus(linktext::kInvalidAti, TstatusKind::Error);
+    }
     return false;
   }
   return true;

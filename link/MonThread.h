@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,11 @@ class TMonThread {
   // The one way a task fails on an exchange: a port error is left to the next loop step (the
   // task counts as done), a cancel ends quietly, anything else shows message (when given).
   bool failTask(const TexchangeResult& result, const char* message);
+  // A monitoring poll failed: the row of the radio gets problem as its reason; a box is shown
+  // only the first time in the run that boxKey (a radio ID, -1: the local master) fails so.
+  bool failPoll(const TexchangeResult& result, const std::string& problem,
+                std::optional<int32_t> boxKey);
+  void reportOnce(int32_t boxKey, const std::string& text);
   void getPollCmd();
   void processPollCmd();
   // Hang-up, end of the list with its outcome, status cleared, idle.
@@ -139,6 +145,8 @@ class TMonThread {
   int32_t taskIndex_ = 0;
   int32_t radioId_ = 255;
   bool pollOk_ = false;
+  // Why the radio served last failed its poll; empty while nothing failed.
+  std::string pollProblem_;
   std::atomic<Tstate> state_{Idle};
 
   mutable Lock statusLock_;

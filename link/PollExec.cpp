@@ -70,7 +70,8 @@ void PollExec::forgetServed() {
 void PollExec::startTransfer(const TpollArray& radios, const TtaskArray& tasks,
                              void (PollExec::*complete)(TlistEnd)) {
   // Until the list says how far it is, the bar only shows that it runs (and Cancel is there).
-  mainWindow_.showProgress(0, 0);
+  // Monitoring never ends by itself: it has its own Cancel and the "Monitoring" status.
+  if (!monitorMode_.load()) mainWindow_.showProgress(0, 0);
   {
     std::lock_guard<Lock> g(stateLock_);
     radioList_ = std::make_unique<TradioNumber>(radios);
@@ -104,6 +105,11 @@ void PollExec::startSetRadioTask(const TpollArray& radios) {
 }
 
 void PollExec::startMonitorTask(const TpollArray& radios) {
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    reported_.clear();
+  }
+  stopRequested_.store(false);
   monitorMode_.store(true);
   regIndex_.store(0);
   panelRadioType_.store(-1);
@@ -111,6 +117,7 @@ void PollExec::startMonitorTask(const TpollArray& radios) {
 }
 
 void PollExec::stopMonitorTask() {
+  stopRequested_.store(true);
   monitor_->issuePollCmd(pcCancel);
   monitor_->setCallback(procedure(&PollExec::endMonitorTask));
 }
@@ -178,7 +185,9 @@ void PollExec::endMonitorTask(TlistEnd end) {
   monitorMode_.store(false);
   Trace::writeRaw("PollExec      .endMonitorTask");
   mainWindow_.hideProgress();
-  if (end != TlistEnd::Failed) dialogs_.info(linktext::kMonitoringComplete);
+  // A run ends with this notice however it ended (a refused log-on too, after its message),
+  // except when the port went: its one message says all.
+  if (end != TlistEnd::PortLost) dialogs_.info(linktext::kMonitoringComplete);
   mainWindow_.discoverThisCleanup();
   showDialogs_.store(false);
   notifyStatus("", TstatusKind::Info);
@@ -202,6 +211,7 @@ void PollExec::setRadioComplete(TlistEnd end) {
 // ---------------------------------------------------------------- hand-off halves
 
 void PollExec::deliverRegValue(int32_t n, int32_t value, const std::string& text) {
+  if (monitorMode_.load() && stopRequested_.load()) return;
   mainWindow_.setFormValue(regToParm(n), value, text);
 }
 
@@ -227,8 +237,14 @@ int PollExec::getRadioMode() {
   return mainWindow_.getRadioMode();
 }
 
-void PollExec::markPolledRadio(int32_t radioId, bool succeeded) {
-  mainWindow_.markPolledRadio(radioId, succeeded);
+void PollExec::markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) {
+  if (stopRequested_.load()) return;
+  mainWindow_.markPolledRadio(radioId, succeeded, problem);
+}
+
+bool PollExec::firstReportOfRun(int32_t radioId, const std::string& text) {
+  std::lock_guard<Lock> g(stateLock_);
+  return reported_.emplace(radioId, text).second;
 }
 
 void PollExec::reportProgress(int32_t done, int32_t total) {

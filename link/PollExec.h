@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "link/LinkPort.h"
 #include "link/LinkTiming.h"
@@ -43,8 +45,8 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   // unstarted, so a test can run its steps itself.
   void createMonitor(bool startThread = true);
   void terminateMonitor();
-  void startMonitorTask(const TpollArray& radios);
-  void stopMonitorTask();
+  void startMonitorTask(const TpollArray& radios) override;
+  void stopMonitorTask() override;
 
   // ---- TradioTransfers (UI thread)
   bool monitorBusy() const override;
@@ -69,7 +71,11 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   void notifyStatus(const std::string& text, TstatusKind kind);
   void enableMainWindow(bool enabled);
   int getRadioMode();
-  void markPolledRadio(int32_t radioId, bool succeeded);
+  void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem);
+  // Monitoring: true the first time in this run that this text is reported about this radio
+  // (-1: the local master). A fault that repeats on every turn is shown in a box once, then
+  // only in the status bar and the radio's row.
+  bool firstReportOfRun(int32_t radioId, const std::string& text);
   // Progress of the running task: done of total registers.
   void reportProgress(int32_t done, int32_t total);
 
@@ -133,6 +139,9 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   std::atomic<int32_t> curRadioType_{0};
   std::atomic<int32_t> panelRadioType_{-1};
   std::atomic<bool> showDialogs_{true};
+  // Monitoring was told to stop: what the thread still reads until it takes the stop belongs
+  // to no window any more (the project may already be closed).
+  std::atomic<bool> stopRequested_{false};
 
   // Guarded by stateLock_.
   mutable Lock stateLock_;
@@ -145,6 +154,8 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   // was installed.
   bool servedPending_ = false;
   int32_t servedIndex_ = -1;
+  // The (radio, message) pairs shown in a box during this monitoring run.
+  std::set<std::pair<int32_t, std::string>> reported_;
 };
 
 }  // namespace z70

@@ -20,6 +20,9 @@ class TradioTransfers {
   virtual void startGetLocalParamsTask(const TpollArray& radios) = 0;
   // "Set Radio": one entry, the radio ID and the panel's radio type.
   virtual void startSetRadioTask(const TpollArray& radios) = 0;
+  // "&Monitor": polls the radios in turn, cycling, until stopMonitorTask.
+  virtual void startMonitorTask(const TpollArray& radios) = 0;
+  virtual void stopMonitorTask() = 0;
   // The radio list's remote commands while monitoring.
   virtual void startGetRemoteTask(const TpollArray& radio) = 0;
   virtual void startSetRemoteTask(const TpollArray& radio) = 0;

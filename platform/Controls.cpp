@@ -338,7 +338,14 @@ void ListView::clear() {
   rowsChanged();
   if (hadSel && onSelectItem) onSelectItem();
 }
-void ListView::itemChanged(size_t) {
+void ListView::itemChanged(size_t index) {
+  if (itemObserver_ && index < items_.size())
+    itemObserver_(index);
+  else
+    rowsChanged();
+}
+void ListView::setColumns(std::vector<Column> c) {
+  columns = std::move(c);
   rowsChanged();
 }
 void ListView::setSelectedIndex(int i) {

@@ -318,17 +318,21 @@ class ListView : public Control {
     int imageIndex = -1;
     int stateIndex = -1;
     std::any data;
+    // Shown when the pointer rests on the row.
+    std::string hint = {};
   };
   using Control::Control;
 
   std::vector<Column> columns;
+  // Replaces the columns (the view redraws its header and rows).
+  void setColumns(std::vector<Column> c);
   const std::vector<Item>& items() const { return items_; }
   Item& item(size_t i) { return items_.at(i); }
   size_t addItem(Item item);
   void insertItem(size_t index, Item item);
   void removeItem(size_t index);
   void clear();
-  // Notify the view after changing an item in place.
+  // Notify the view after changing an item in place (only that row is redrawn).
   void itemChanged(size_t index);
   int selectedIndex() const { return selected_; }
   // Selects a row (-1: none); runs onSelectItem when it changes.
@@ -345,12 +349,15 @@ class ListView : public Control {
   MenuItem* popupMenu = nullptr;
   // Rows changed structurally (the view rebuilds).
   void setRowsObserver(Handler h) { rowsObserver_ = std::move(h); }
+  // One row changed in place; without it the view rebuilds every row.
+  void setItemObserver(std::function<void(size_t)> h) { itemObserver_ = std::move(h); }
 
  private:
   void rowsChanged();
   std::vector<Item> items_;
   int selected_ = -1;
   Handler rowsObserver_;
+  std::function<void(size_t)> itemObserver_;
 };
 
 // A tree with text nodes (kept sorted when `sorted`), node and state images, per-node data.

@@ -482,24 +482,50 @@ class ListPressFilter : public QObject {
   QTreeWidget* w_;
 };
 
-void fillListRows(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images,
-                  const z70::ImageList* states) {
-  w->clear();
-  for (const auto& it : m.items()) {
-    auto* row = new QTreeWidgetItem(w);
-    row->setText(0, toQ(it.caption));
-    row->setIcon(0, rowIcon(images, states, it.imageIndex, it.stateIndex));
-    for (size_t c = 0; c < it.subItems.size(); ++c)
-      row->setText(static_cast<int>(c + 1), toQ(it.subItems[c]));
+void fillListRow(QTreeWidgetItem* row, const z70::ListView::Item& it, int columns,
+                 const z70::ImageList* images, const z70::ImageList* states) {
+  row->setText(0, toQ(it.caption));
+  row->setIcon(0, rowIcon(images, states, it.imageIndex, it.stateIndex));
+  for (int c = 1; c < columns; ++c) {
+    const size_t sub = static_cast<size_t>(c - 1);
+    row->setText(c, sub < it.subItems.size() ? toQ(it.subItems[sub]) : QString());
   }
-  if (m.selectedIndex() >= 0 && m.selectedIndex() < w->topLevelItemCount())
-    w->setCurrentItem(w->topLevelItem(m.selectedIndex()));
+  for (int c = 0; c < columns; ++c) row->setToolTip(c, toQ(it.hint));
+}
+
+void fitListColumns(z70::ListView& m, QTreeWidget* w) {
   for (size_t i = 0; i < m.columns.size(); ++i) {
     if (!m.columns[i].fitContents) continue;
     const int c = static_cast<int>(i);
     w->resizeColumnToContents(c);
     w->setColumnWidth(c, std::max(w->columnWidth(c), m.columns[i].width));
   }
+}
+
+void fillListHeader(z70::ListView& m, QTreeWidget* w) {
+  const int count = static_cast<int>(std::max<size_t>(1, m.columns.size()));
+  QStringList headers;
+  for (auto& c : m.columns) headers << toQ(c.caption);
+  QTreeWidgetItem* header = w->headerItem();
+  bool same = w->columnCount() == count;
+  for (int i = 0; same && i < headers.size(); ++i) same = header->text(i) == headers[i];
+  if (same) return;
+  // Widths are set only for a new set of columns: the user's own sizing stays.
+  w->setColumnCount(count);
+  w->setHeaderLabels(headers);
+  for (size_t i = 0; i < m.columns.size(); ++i)
+    w->setColumnWidth(static_cast<int>(i), m.columns[i].width);
+}
+
+void fillListRows(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images,
+                  const z70::ImageList* states) {
+  fillListHeader(m, w);
+  w->clear();
+  for (const auto& it : m.items())
+    fillListRow(new QTreeWidgetItem(w), it, w->columnCount(), images, states);
+  if (m.selectedIndex() >= 0 && m.selectedIndex() < w->topLevelItemCount())
+    w->setCurrentItem(w->topLevelItem(m.selectedIndex()));
+  fitListColumns(m, w);
 }
 }  // namespace
 
@@ -509,12 +535,8 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
   auto echo = std::make_shared<bool>(false);
   w->setRootIsDecorated(false);
   w->setSelectionMode(QAbstractItemView::SingleSelection);
-  w->setColumnCount(static_cast<int>(std::max<size_t>(1, m.columns.size())));
-  QStringList headers;
-  for (auto& c : m.columns) headers << toQ(c.caption);
-  w->setHeaderLabels(headers);
-  for (size_t i = 0; i < m.columns.size(); ++i)
-    w->setColumnWidth(static_cast<int>(i), m.columns[i].width);
+  w->setColumnCount(0);
+  fillListHeader(m, w);
   QObject::connect(w, &QTreeWidget::currentItemChanged, w, [&m, w, echo](QTreeWidgetItem* cur) {
     if (*echo) return;
     Guard g(*echo);
@@ -539,6 +561,16 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
     if (!guard) return;
     Guard g(*echo);
     fillListRows(m, guard, images, states);
+  });
+  m.setItemObserver([&m, guard, images, states](size_t index) {
+    if (!guard) return;
+    QTreeWidgetItem* row = guard->topLevelItem(static_cast<int>(index));
+    if (!row || guard->topLevelItemCount() != static_cast<int>(m.items().size())) {
+      fillListRows(m, guard, images, states);
+      return;
+    }
+    fillListRow(row, m.items()[index], guard->columnCount(), images, states);
+    fitListColumns(m, guard);
   });
   observe(m, w, [&m, w, echo, images, states] {
     Guard g(*echo);

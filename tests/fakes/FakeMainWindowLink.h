@@ -47,6 +47,11 @@ class FakeMainWindowLink : public TmainWindowLink {
     std::lock_guard g(m_);
     return marks_;
   }
+  // The reason given with each mark, in the same order ("" for a poll that succeeded).
+  std::vector<std::string> problems() const {
+    std::lock_guard g(m_);
+    return problems_;
+  }
   int cleanups() const {
     std::lock_guard g(m_);
     return cleanups_;
@@ -94,10 +99,11 @@ class FakeMainWindowLink : public TmainWindowLink {
     std::lock_guard g(m_);
     return progress_;
   }
-  void markPolledRadio(int32_t radioId, bool succeeded) override {
+  void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) override {
     {
       std::lock_guard g(m_);
       marks_.emplace_back(radioId, succeeded);
+      problems_.push_back(problem);
     }
     if (log_) log_("mark:" + std::to_string(radioId) + (succeeded ? ":ok" : ":failed"));
   }
@@ -117,6 +123,7 @@ class FakeMainWindowLink : public TmainWindowLink {
   std::vector<bool> procsEnables_;
   std::vector<bool> windowEnables_;
   std::vector<std::pair<int32_t, bool>> marks_;
+  std::vector<std::string> problems_;
   int cleanups_ = 0;
   std::vector<std::pair<int32_t, int32_t>> progress_;
 };

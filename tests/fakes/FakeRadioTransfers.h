@@ -15,14 +15,16 @@ class FakeRadioTransfers : public TradioTransfers {
  public:
   bool busy = false;
   bool monitoring = false;
-  // (command, radios) in call order: "get", "set", "getRemote", "setRemote", "resetRemote",
-  // "cancel" (with no radios).
+  // (command, radios) in call order: "get", "set", "monitor", "stopMonitor", "getRemote",
+  // "setRemote", "resetRemote", "cancel" (with no radios).
   std::vector<std::pair<std::string, TpollArray>> calls;
 
   bool monitorBusy() const override { return busy; }
   bool isMonitoring() const override { return monitoring; }
   void startGetLocalParamsTask(const TpollArray& r) override { calls.emplace_back("get", r); }
   void startSetRadioTask(const TpollArray& r) override { calls.emplace_back("set", r); }
+  void startMonitorTask(const TpollArray& r) override { calls.emplace_back("monitor", r); }
+  void stopMonitorTask() override { calls.emplace_back("stopMonitor", TpollArray{}); }
   void startGetRemoteTask(const TpollArray& r) override { calls.emplace_back("getRemote", r); }
   void startSetRemoteTask(const TpollArray& r) override { calls.emplace_back("setRemote", r); }
   void startResetRemoteTask(const TpollArray& r) override { calls.emplace_back("resetRemote", r); }

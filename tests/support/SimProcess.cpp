@@ -19,10 +19,24 @@ fs::path SimProcess::executable() {
   return fs::path(Z70_RADIOSIM_EXE);
 }
 
-SimProcess::SimProcess(std::vector<std::string> extraArgs, std::string com) {
+SimProcess::SimProcess(std::vector<std::string> extraArgs, std::string com)
+    : extraArgs_(std::move(extraArgs)), com_(std::move(com)) {
   char tmpl[] = "/tmp/z70-sim-XXXXXX";
   if (!mkdtemp(tmpl)) return;
   dir_ = tmpl;
+  launch();
+}
+
+void SimProcess::restart() {
+  stop();
+  slave_.clear();
+  urls_.clear();
+  launch();
+}
+
+void SimProcess::launch() {
+  const std::vector<std::string>& extraArgs = extraArgs_;
+  const std::string& com = com_;
   std::vector<std::string> args = {
       executable().string(), "--com-dir", dir_.string(),      "--com", com, "--log",
       logFile().string(),    "--dump",    dumpFile().string()};

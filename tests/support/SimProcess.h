@@ -34,12 +34,18 @@ class SimProcess {
   int stop();
   // SIGUSR1: the port vanishes under the program.
   void vanish();
+  // The radio comes back: a new simulator with the same arguments serves the same COM name.
+  void restart();
   // A register value from the dump (after stop()), "" when absent.
   std::string dumpValue(int radioId, int reg) const;
 
   static std::filesystem::path executable();
 
  private:
+  void launch();
+
+  std::vector<std::string> extraArgs_;
+  std::string com_;
   std::filesystem::path dir_;
   std::string slave_;
   std::vector<std::string> urls_;

@@ -157,6 +157,16 @@ Reply RadioSim::handleCommand(std::string_view line, const SerialSettings& port)
   }
 
   std::string cmd = upper(line);
+  // A master that dials its own ID talks to itself: the local radio answers as any remote.
+  if (remote_ && *remote_ == local->id() && !isLocalCommand(cmd)) {
+    if (local->fault == Fault::Silent || local->fault == Fault::Garbage ||
+        local->fault == Fault::Error) {
+      return faulty(*local);
+    }
+    std::vector<std::string> lines = execute(*local, line, false);
+    if (lines.empty()) return {};
+    return answer(std::move(lines), {local});
+  }
   if (remote_ && !isLocalCommand(cmd)) {
     SimRadio* remote = network_.remoteById(*remote_);
     if (!remote || !remote->reachable) {

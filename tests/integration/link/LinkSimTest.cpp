@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "integration/link/SimLinkRig.h"
 #include "link/LinkTexts.h"
@@ -176,7 +177,7 @@ TEST(LinkSim, MonitoringNeedsALocalMaster) {
   ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.cleanups() > 0; }));
   rig.awaitReceived(3);
   EXPECT_EQ(rig.received(), (Lines{"+++", "ATI", "ATS3?"}));
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster, linktext::kMonitoringComplete}));
   EXPECT_EQ(rig.main.cleanups(), 1);
   EXPECT_FALSE(rig.exec->monitorBusy());
 }
@@ -340,6 +341,82 @@ TEST(LinkSim, OneLateOrGarbledReplyInAReadCostsARetryAndNothingElse) {
     EXPECT_EQ(rig.main.readings().size(), configRegs(1).size() + 1);
     expectReadingsMatchTheRadio(rig, 1);
   }
+}
+
+// A fault that repeats on every turn of the cycle is shown in a box once per run; later turns
+// only mark the radio's row with the reason, and the cycle goes on.
+TEST(LinkSim, AFaultRepeatingEveryTurnIsShownOncePerRunThenOnlyInTheRow) {
+  struct Case {
+    const char* name;
+    std::function<void(SimLinkRig&)> fault;  // applied once the first poll has been read
+    int faultyRadio;                          // whose rows carry the reason; -1: every radio
+    const char* message;
+  };
+  const Case cases[] = {
+      // A first generation radio cannot be monitored: its identification never fits.
+      {"ATI of a type 2 radio", [](SimLinkRig&) {}, 2, linktext::kInvalidAti},
+      // The local master answers the log-on, then no dial any more (its radio part failed).
+      {"silent local master",
+       [](SimLinkRig& rig) {
+         rig.sim().withNetwork([](Network& n) { n.local()->fault = radiosim::Fault::Silent; });
+       },
+       -1, linktext::kUnableMaster},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Network n = localOnly(0);
+    n.add(1, 1);
+    n.add(2, 2);
+    SimLinkRig rig(std::move(n), fast());
+    ASSERT_TRUE(rig.ready()) << rig.why();
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      rig.dialogs.clear();
+      rig.sim().withNetwork([](Network& net) { net.local()->fault = radiosim::Fault::None; });
+      const size_t marksBefore = rig.main.marks().size();
+      rig.exec->startMonitorTask({{1, 1}, {2, 2}});
+      ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.marks().size() > marksBefore; }));
+      c.fault(rig);
+      // Three more turns of each radio.
+      ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.marks().size() >= marksBefore + 7; }));
+      rig.exec->stopMonitorTask();
+      ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.cleanups() == run + 1; }));
+      EXPECT_EQ(rig.dialogs.texts(), (Lines{c.message, linktext::kMonitoringComplete}));
+      const auto marks = rig.main.marks();
+      const auto problems = rig.main.problems();
+      int failed = 0;
+      for (size_t i = marksBefore + 2; i < marks.size(); ++i) {
+        const bool faulty = c.faultyRadio < 0 || marks[i].first == c.faultyRadio;
+        EXPECT_EQ(marks[i].second, !faulty) << "mark " << i;
+        EXPECT_EQ(problems[i], faulty ? c.message : "") << "mark " << i;
+        if (faulty) ++failed;
+      }
+      EXPECT_GE(failed, 2);
+    }
+  }
+}
+
+// Values still on their way when the user stops the run belong to no window any more: the
+// project may be closed already.
+TEST(LinkSim, NothingReachesTheWindowAfterTheStopWasGiven) {
+  Network n = localOnly(0);
+  n.add(1, 1);
+  n.add(2, 1);
+  SimLinkRig rig(std::move(n), fast());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startMonitorTask({{1, 1}, {2, 1}});
+  // Stop in the middle of a radio's read.
+  ASSERT_TRUE(rig.pumpUntil([&] {
+    const Lines got = rig.received();
+    return std::count(got.begin(), got.end(), "ATS10?") >= 2;
+  }));
+  rig.exec->stopMonitorTask();
+  const size_t readings = rig.main.readings().size();
+  const size_t marks = rig.main.marks().size();
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.cleanups() == 1; }));
+  EXPECT_EQ(rig.main.readings().size(), readings);
+  EXPECT_EQ(rig.main.marks().size(), marks);
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kMonitoringComplete}));
 }
 
 }  // namespace

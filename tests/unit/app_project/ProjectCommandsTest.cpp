@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "unit/app_project/ProjectFiles.h"
 #include "fakes/ProgramServices.h"
 #include "project/ProjectKeys.h"
 #include "radio/ParmNumbers.h"
@@ -27,26 +28,6 @@ constexpr const char* kExe = "/opt/z70/bin/z70config";
 constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
 const std::string kFailed = "Failed to open the project file!";
 const std::string kSaveQuestion = "Radio configuration changes made, save them?";
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string program(const std::string& product = "PlantWave") {
-  return "[Program]\r\nProduct=" + product + "\r\nVersion=x\r\n";
-}
-
-std::string radio(int id, const std::string& name, const std::string& mode,
-                  const std::string& extra = "") {
-  const std::string n = std::to_string(id);
-  return "[Radio" + n + "]\r\nRadio ID=" + n + "\r\nRadio Name=" + name + "\r\nRadio Mode=" + mode +
-         "\r\n" + extra;
-}
 
 class ProjectCommandsTest : public ::testing::Test, protected ProgramServices {
  protected:

@@ -232,6 +232,9 @@ TEST_F(Interpreter, RemoteRadiosThroughTheMaster) {
                   {"ATS100?", "2\r\nOK\r\n"},
                   {"ATD1", "OK\r\n"},
                   {"ATS100?", "2\r\nOK\r\n"},
+                  {"ATD0", "OK\r\n"},  // its own ID: the master answers as a remote radio
+                  {"ATI", "QVE Z70 V2.14\r\nOK\r\n"},
+                  {"ATS3?", "MSTR\r\nOK\r\n"},
                   {"ATD", "OK\r\n"},  // back to the local radio
                   {"ATI", "QVE Z70 V2.14\r\nOK\r\n"},
                   {"ATS1?", "0\r\nOK\r\n"},

@@ -1,0 +1,113 @@
+#include "app/NetworkMonitor.h"
+
+#include "app/ProjectCommands.h"
+#include "app/RadioList.h"
+#include "app/TopoConfig.h"
+#include "platform/Trace.h"
+#include "serial/PortWindow.h"
+
+namespace z70 {
+
+namespace {
+
+constexpr const char* kClass = "TTopoConfig";
+constexpr int kMonitorColumns = 3;
+constexpr int kProjectColumns = 0;
+// Name and ID stay when the monitoring columns go.
+constexpr size_t kFixedColumns = 2;
+
+}  // namespace
+
+TnetworkMonitor::TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects)
+    : w_(window), list_(list), projects_(projects) {}
+
+const std::vector<std::string>& TnetworkMonitor::columnCaptions() {
+  static const std::vector<std::string> captions = {"RSSI", "V", "\u00b0C", "Last Poll"};
+  return captions;
+}
+
+void TnetworkMonitor::enableRadioCommands(bool enable) {
+  w_.configCom->setEnabled(enable);
+  w_.GetLocal->setEnabled(enable);
+  w_.ok.setEnabled(enable);
+  w_.Delete1->setEnabled(enable);
+}
+
+void TnetworkMonitor::discoverThisClick() {
+  TradioTransfers* transfers = w_.transfers();
+  if (!transfers) return;
+  if (!transfers->monitorBusy()) {
+    Tproject* project = w_.currentProject();
+    if (!project || !project->hasFile()) {
+      projects_.projectLoadClick();
+      project = w_.currentProject();
+      // Load cancelled or refused: everything stays as it was.
+      if (!project || !project->hasFile()) return;
+    }
+    Trace::writeRaw("TTopoConfig   .discoverThisClick-> start monitor");
+    showMonitorColumns(kMonitorColumns);
+    w_.autoDiscovery->setChecked(true);
+    w_.cancel.setEnabled(true);
+    enableRadioCommands(false);
+    list_.startMonitorRun();
+    if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->showStatus();
+    transfers->startMonitorTask(list_.getPollArray());
+  } else if (w_.autoDiscovery->checked()) {
+    Trace::writeRaw("TTopoConfig   .discoverThisClick-> stop monitor");
+    w_.cancel.setEnabled(false);
+    transfers->stopMonitorTask();
+  }
+  // Otherwise a get or set of the local radio runs: nothing to do.
+}
+
+void TnetworkMonitor::showMonitorColumns(int mode) {
+  ListView& list = w_.activeGroup;
+  if (mode == kMonitorColumns) {
+    if (list.columns.size() < 5) {
+      std::vector<ListView::Column> columns = list.columns;
+      // The stored width; -1 sizes the columns to their contents.
+      const bool fit = w_.gpNameWidth < 0;
+      for (const std::string& caption : columnCaptions())
+        columns.push_back({caption, fit ? 0 : w_.gpNameWidth, fit});
+      list.setColumns(std::move(columns));
+    }
+    w_.FormMode(TTopoConfig::cfgDiscovery);
+  } else if (mode == kProjectColumns) {
+    if (list.columns.size() > kFixedColumns) {
+      std::vector<ListView::Column> columns(list.columns.begin(),
+                                            list.columns.begin() + kFixedColumns);
+      list.setColumns(std::move(columns));
+    }
+    list_.forgetTree();
+    w_.FormMode(TTopoConfig::cfgProject);
+  }
+}
+
+void TnetworkMonitor::discoverThisCleanup() {
+  Trace::write(kClass, "discoverThisCleanup",
+               "configMode : " + std::to_string(static_cast<int>(w_.configMode)));
+  if (w_.configMode == TTopoConfig::cfgDiscovery) {
+    showMonitorColumns(kProjectColumns);
+    w_.parmEditor().manageRadioParms(true);
+  } else {
+    w_.FormMode(w_.configMode);
+  }
+  w_.autoDiscovery->setChecked(false);
+  w_.cancel.setEnabled(false);
+  enableRadioCommands(true);
+  if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->showStatus();
+}
+
+void TnetworkMonitor::N051Click(MenuItem& item) {
+  item.setChecked(true);
+  const std::string head = item.caption().substr(0, 4);
+  const size_t dot = head.find('.');
+  if (dot == std::string::npos || dot == 0) return;
+  const char whole = head[dot - 1];
+  if (whole < '0' || whole > '9') return;
+  int interval = (whole - '0') * 1000;
+  if (dot + 1 < head.size() && head[dot + 1] == '5') interval += 500;
+  if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->pollInterval = interval;
+}
+
+}  // namespace z70

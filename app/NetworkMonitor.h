@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+
+namespace z70 {
+
+class TTopoConfig;
+class TradioList;
+class TprojectCommands;
+
+// Network monitoring as the main window shows it: "&Monitor" and the Cancel button start and
+// stop a run through the poll executor; around a run the window gets the discovery layout with
+// the four monitoring columns, its radio commands are disabled, and afterwards it is restored.
+// Also the poll interval items and the poll marks of the rows. UI thread only.
+class TnetworkMonitor {
+ public:
+  TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects);
+  TnetworkMonitor(const TnetworkMonitor&) = delete;
+  TnetworkMonitor& operator=(const TnetworkMonitor&) = delete;
+
+  // "&Monitor" and Cancel: starts a run when the link is free (offering Load when no project
+  // file is open), stops the running one.
+  void discoverThisClick();
+  // 3: the monitoring columns and the discovery layout; 0: back to the project layout, with
+  // only "Name" and "ID" and an empty group tree.
+  void showMonitorColumns(int mode);
+  // The run has ended (however): the window as before it.
+  void discoverThisCleanup();
+  // One of the seven poll interval items was chosen.
+  void N051Click(MenuItem& item);
+  // The captions of the monitoring columns, in their order after "Name" and "ID".
+  static const std::vector<std::string>& columnCaptions();
+
+ private:
+  void enableRadioCommands(bool enable);
+
+  TTopoConfig& w_;
+  TradioList& list_;
+  TprojectCommands& projects_;
+};
+
+}  // namespace z70

@@ -1,0 +1,292 @@
+// Network monitoring through the whole program, its Qt views and the radio simulator: a run
+// over a small network with a master, a repeater, slaves behind both, a radio out of reach and
+// one that cannot be monitored; remote get, set and reset during the run; the ways a run ends;
+// a local radio that cannot monitor; and the port unplugged in the middle of a cycle.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+#include "tests/e2e/program/ProgramRig.h"
+
+namespace z70::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kComplete = "Monitoring complete";
+const std::string kInvalidAti = "Error! Invalid response to ATI command.";
+
+const std::string kGroup = "S0=12\nS2=4711\n";
+// Radio 0 is the master on the port; 1 a slave bound to it; 2 a repeater; 3 a roaming slave
+// attached to the repeater; 4 out of reach; 5 a first generation radio.
+const std::string kNetwork = "[Local]\nid=0\n\n[Radio 0]\ntype=0\n" + kGroup +
+                             "S3=MSTR\n\n"
+                             "[Radio 1]\ntype=1\n" + kGroup +
+                             "S3=SLAV\nS7=NO\nS8=0\nS10=-68\nS12=0\nS16=13.6\nS17=27\nS13=10\n\n"
+                             "[Radio 2]\ntype=1\n" + kGroup +
+                             "S3=RPTR\nS7=NO\nS8=0\nS10=-61\nS12=0\nS16=12.9\nS17=31\n\n"
+                             "[Radio 3]\ntype=0\n" + kGroup +
+                             "S3=SLAV\nS7=YES\nS10=-83\nS12=2\nS16=11.8\nS17=35\n\n"
+                             "[Radio 4]\ntype=1\nreachable=no\n\n"
+                             "[Radio 5]\ntype=2\n";
+
+std::string section(int id, const std::string& name, const std::string& mode,
+                    const std::string& extra = "") {
+  const std::string n = std::to_string(id);
+  return "[Radio" + n + "]\r\nRadio ID=" + n + "\r\nRadio Name=" + name + "\r\nRadio Mode=" + mode +
+         "\r\n" + extra;
+}
+
+const std::string kProject = "[Program]\r\nProduct=PlantWave\r\nVersion=x\r\n" +
+                             section(0, "Hub", "Master") +
+                             section(1, "Pump", "Slave", "Roaming=No\r\nRetries=10\r\n") +
+                             section(2, "Relay", "Repeater", "Roaming=No\r\n") +
+                             section(3, "...", "Slave", "Roaming=Yes\r\n") +
+                             section(4, "Dead", "Slave") + section(5, "Old", "Slave");
+
+class MonitorSession : public ::testing::Test {
+ protected:
+  void start(const std::string& network) {
+    network_ = writeNetworkFile(dir_.path().toStdString(), network);
+    rig_ = std::make_unique<ProgramRig>(std::vector<std::string>{"--network", network_.string()});
+    ASSERT_TRUE(rig_->sim.started());
+    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->comPortWindow().device().isOpen(); }));
+    std::ofstream(file(), std::ios::binary) << kProject;
+  }
+  TTopoConfig& w() { return rig_->program->mainWindow(); }
+  fs::path file() const { return fs::path(dir_.path().toStdString()) / "site.Z70"; }
+  void load() {
+    rig_->dialogs.choose(file().string());
+    w().projectLoad->click();
+  }
+  // Commands the simulator received.
+  Lines commands() { return rig_->sim.commands(); }
+  long count(const std::string& command) {
+    const Lines c = commands();
+    return std::count(c.begin(), c.end(), command);
+  }
+  bool shown(const std::string& text) {
+    const Lines t = rig_->dialogs.texts();
+    return std::find(t.begin(), t.end(), text) != t.end();
+  }
+  bool waitFor(const std::function<bool()>& pred,
+               std::chrono::seconds limit = std::chrono::seconds(60)) {
+    return rig_->waitFor(pred, limit);
+  }
+  // The cells of a radio's row: name, ID, RSSI, V, degrees, last poll.
+  Lines row(int id) {
+    for (const auto& it : w().activeGroup.items()) {
+      if (it.subItems.empty() || it.subItems[0] != std::to_string(id)) continue;
+      Lines cells{it.caption};
+      cells.insert(cells.end(), it.subItems.begin(), it.subItems.end());
+      return cells;
+    }
+    return {};
+  }
+  int state(int id) {
+    for (const auto& it : w().activeGroup.items())
+      if (!it.subItems.empty() && it.subItems[0] == std::to_string(id)) return it.stateIndex;
+    return -1;
+  }
+  std::string hint(int id) {
+    for (const auto& it : w().activeGroup.items())
+      if (!it.subItems.empty() && it.subItems[0] == std::to_string(id)) return it.hint;
+    return {};
+  }
+  Lines tree() {
+    Lines out;
+    std::function<void(const TreeView::Node&, int)> walk = [&](const TreeView::Node& n, int d) {
+      out.push_back(std::string(static_cast<size_t>(d) * 2, ' ') + n.text);
+      for (const auto& c : n.children) walk(*c, d + 1);
+    };
+    for (const auto& r : w().allGroups.roots()) walk(*r, 0);
+    return out;
+  }
+  std::string stored(int id, const std::string& key) {
+    return IniFile(file()).readString("Radio" + std::to_string(id), key, "(absent)");
+  }
+  // The radio IDs dialled in order, from the commands.
+  std::vector<int> dialled() {
+    std::vector<int> ids;
+    for (const auto& c : commands())
+      if (c.rfind("ATD", 0) == 0 && c.size() > 3) ids.push_back(std::stoi(c.substr(3)));
+    return ids;
+  }
+
+  QTemporaryDir dir_;
+  fs::path network_;
+  std::unique_ptr<ProgramRig> rig_;
+};
+
+TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
+  start(kNetwork);
+  load();
+  ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
+  w().autoDiscovery->click();
+  ASSERT_EQ(w().configMode, TTopoConfig::cfgDiscovery);
+  EXPECT_EQ(w().activeGroup.columns.size(), 6u);
+  EXPECT_EQ(w().comPortStatus.panels.at(1).text, "Monitoring");
+
+  // Two whole cycles: the first radio's third dial starts the third.
+  ASSERT_TRUE(waitFor([&] { return count("ATD1") >= 3; })) << ::testing::PrintToString(commands());
+  std::vector<int> order = dialled();
+  order.resize(std::min<size_t>(order.size(), 12));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5}));
+
+  EXPECT_EQ(Lines(row(1).begin(), row(1).begin() + 5), (Lines{"Pump", "1", "-68", "13.6", "27"}));
+  EXPECT_EQ(Lines(row(2).begin(), row(2).begin() + 5), (Lines{"Relay", "2", "-61", "12.9", "31"}));
+  EXPECT_FALSE(row(1).at(5).empty());  // Last Poll
+  // The unnamed radio got its name in the list and in its section.
+  EXPECT_EQ(row(3).at(0), "Radio 003");
+  EXPECT_EQ(stored(3, "Radio Name"), "Radio 003");
+  EXPECT_EQ(tree(), (Lines{"Hub", "  Pump", "  Relay", "    Radio 003"}));
+  // Marks: answered radios 11; out of reach and first generation 10 with their reasons.
+  EXPECT_EQ(state(1), 11);
+  EXPECT_EQ(state(4), 10);
+  EXPECT_EQ(hint(4), "The radio did not answer.");
+  EXPECT_EQ(state(5), 10);
+  EXPECT_EQ(hint(5), kInvalidAti);
+  // The first generation radio's box came once, for all its turns.
+  EXPECT_EQ(rig_->dialogs.texts(), (Lines{kInvalidAti}));
+
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_EQ(w().activeGroup.columns.size(), 2u);
+  EXPECT_TRUE(w().allGroups.roots().empty());
+  EXPECT_TRUE(w().GetLocal->enabled());
+  EXPECT_EQ(w().comPortStatus.panels.at(1).text, "Local Only");
+  // The hang-up reached the radio.
+  ASSERT_TRUE(waitFor([&] { return !commands().empty() && commands().back() == "ATH"; }, std::chrono::seconds(5)));
+}
+
+TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
+  start(kNetwork);
+  load();
+  // The pump's retries become 7 in the project; Set Parameters sends what the project holds.
+  w().activeGroup.mouseDown(1);
+  w().retries.setText("7");
+  w().newRadio.click();  // Save Radio
+  ASSERT_EQ(stored(1, "Retries"), "7");
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
+
+  w().activeGroup.mouseDown(1);
+  w().setRemote->click();
+  ASSERT_TRUE(waitFor([&] { return count("AT&W") >= 1; })) << ::testing::PrintToString(commands());
+  ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 1; }));
+  // The cycle resumes after the set.
+  const long dialsAfterSet = count("ATD5");
+  ASSERT_TRUE(waitFor([&] { return count("ATD5") > dialsAfterSet; }));
+
+  // A remote get reads the pump's configuration into its section.
+  w().activeGroup.mouseDown(2);
+  w().getRemote->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATS13?") >= 1; }));
+  // And a remote reset.
+  const long resets = count("AT&R");
+  w().activeGroup.mouseDown(2);
+  w().ResetRadio->click();
+  ASSERT_TRUE(waitFor([&] { return count("AT&R") > resets; }));
+  const long dialsAfterReset = count("ATD0");
+  ASSERT_TRUE(waitFor([&] { return count("ATD0") > dialsAfterReset; }));
+
+  // Cancel stops the run.
+  w().cancel.click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+  EXPECT_EQ(w().activeGroup.columns.size(), 2u);
+  ASSERT_EQ(rig_->sim.stop(), 0);
+  EXPECT_EQ(rig_->sim.dumpValue(1, 13), "7");
+  // The writes went to the pump, after its dial.
+  const Lines log = rig_->sim.log();
+  const auto set = std::find(log.begin(), log.end(), "< ATS13=7");
+  ASSERT_NE(set, log.end());
+  const auto context = std::find_if(std::make_reverse_iterator(set), log.rend(), [](const auto& l) {
+    return l.rfind("= ", 0) == 0;
+  });
+  ASSERT_NE(context, log.rend());
+  EXPECT_EQ(*context, "= remote 1");
+}
+
+TEST_F(MonitorSession, CloseProjectEndsTheRunAndLeavesTheLocalLayout) {
+  start(kNetwork);
+  load();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATS10?") >= 2; }));
+  w().projectClose->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
+  EXPECT_TRUE(w().activeGroup.items().empty());
+  EXPECT_TRUE(w().allGroups.roots().empty());
+  // Values still on their way did not reach the local panel.
+  EXPECT_NE(w().radioID.text(), "1");
+  EXPECT_NE(w().radioID.text(), "2");
+}
+
+TEST_F(MonitorSession, ALocalRadioThatCannotMonitorGivesItsMessageThenComplete) {
+  struct Case {
+    const char* local;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"type=1\nS3=SLAV\n",
+       "Monitoring requires the local radio be a master. Local radio is not a master."},
+      {"type=2\n", "Ver. 1.xx radio firmware cannot be used to monitor network."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.local);
+    start(std::string("[Local]\nid=0\n\n[Radio 0]\n") + c.local + "\n[Radio 1]\ntype=1\n");
+    load();
+    w().autoDiscovery->click();
+    ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+    ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+    EXPECT_EQ(rig_->dialogs.texts(), (Lines{c.message, kComplete}));
+    EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+    EXPECT_TRUE(w().GetLocal->enabled());
+    rig_.reset();
+  }
+}
+
+TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndAfterReplugMonitorWorksAgain) {
+  start(kNetwork);
+  load();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATS16?") >= 2; }));
+  rig_->sim.vanish();
+  ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+  rig_->waitFor([] { return false; }, std::chrono::milliseconds(300));  // nothing more follows
+  ASSERT_EQ(rig_->dialogs.texts().size(), 1u) << ::testing::PrintToString(rig_->dialogs.texts());
+  EXPECT_NE(rig_->dialogs.texts()[0].find("no longer available"), std::string::npos);
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_EQ(w().activeGroup.columns.size(), 2u);
+  EXPECT_TRUE(w().configCom->enabled());
+
+  // The radio comes back under the same name; the user opens the port again.
+  rig_->sim.restart();
+  ASSERT_TRUE(rig_->sim.started());
+  TPort& port = rig_->program->comPortWindow();
+  port.show();
+  port.Ok.click();
+  ASSERT_TRUE(port.device().isOpen());
+  rig_->dialogs.clear();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATS17?") >= 2; })) << ::testing::PrintToString(commands());
+  EXPECT_EQ(state(1), 11);
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+}
+
+}  // namespace
+}  // namespace z70::test
