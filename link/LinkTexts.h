@@ -25,6 +25,9 @@ inline constexpr const char* kSending = "Sending: ";
 inline constexpr const char* kGetLocalComplete = "&Get Local Radio Parameters complete";
 inline constexpr const char* kSetRadioComplete = "Set Radio complete";
 inline constexpr const char* kMonitoringComplete = "Monitoring complete";
+// A remote command while the previous one still runs: it is not taken (one runs at a time).
+inline constexpr const char* kRemoteBusy =
+    "The previous command for a radio is still running. Try again when it has finished.";
 // Why a radio's last poll failed, shown in its row while monitoring.
 inline constexpr const char* kNoAnswer = "The radio did not answer.";
 inline constexpr const char* kPollUnfinished = "The last poll of this radio did not finish.";

@@ -123,11 +123,21 @@ void PollExec::stopMonitorTask() {
 }
 
 void PollExec::startPending(const TpollArray& radio, const TtaskArray& tasks, bool resetsWalk) {
-  if (!monitorMode_.load() || pendingTask_.load()) return;
+  if (!monitorMode_.load()) return;
+  bool busy = false;
   {
     std::lock_guard<Lock> g(stateLock_);
-    pendingRadioList_ = std::make_unique<TradioNumber>(radio);
-    pendingTaskList_ = tasks;
+    // One remote command at a time; a second one must neither vanish without a word nor
+    // replace the one already given.
+    busy = pendingTask_.load() || !pendingTaskList_.empty();
+    if (!busy) {
+      pendingRadioList_ = std::make_unique<TradioNumber>(radio);
+      pendingTaskList_ = tasks;
+    }
+  }
+  if (busy) {
+    dialogs_.info(linktext::kRemoteBusy);
+    return;
   }
   if (resetsWalk) pendingRegIndex_.store(1);
   monitor_->setCallback(nullptr);

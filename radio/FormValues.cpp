@@ -55,6 +55,10 @@ TformValues::TformValues(TparmEditor& editor, const Clock& clock)
 // ---- Incoming values
 
 void TformValues::setFormValue(int32_t parmNo, int32_t value, const std::string& text) {
+  // While monitoring, what a radio reports is filed in the project as it comes: it is no edit
+  // of the radio the panel shows, and must not make Close or a selection ask to save it.
+  const bool monitored = editor_.configMode() == cfgDiscovery;
+  const std::string saveCaption = c_.newRadio.caption();
   if (!text.empty()) {
     if (parmNo == pnRadioID) {
       radioIDValue(text);
@@ -70,6 +74,7 @@ void TformValues::setFormValue(int32_t parmNo, int32_t value, const std::string&
       panelValue(parmNo, value, text, show);
     }
   }
+  if (monitored) c_.newRadio.setCaption(saveCaption);
   const TparmSeams& s = editor_.seams;
   if (isBlockedFrequencyParm(parmNo) && s.blockedDialogVisible && s.blockedDialogVisible() &&
       s.refreshBlockedDialog)

@@ -2,7 +2,9 @@
 # Starts the radio simulator's demo network as COM1 and runs the program against it, in a
 # sandbox: the simulator's port, the program's settings and every file the run writes live in
 # a private folder that is removed at the end, so the user's own settings are never touched
-# (a later start with a real radio must not open the demo's COM1).
+# (a later start with a real radio must not open the demo's COM1). The program opens a copy of
+# the demo network's project (tools/radiosim/demo-project.Z70), so "Online Monitor > Monitor"
+# polls the network at once; a project file given on the command line is opened instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build/bin"
@@ -40,6 +42,18 @@ export XDG_CACHE_HOME="$sandbox/cache" XDG_STATE_HOME="$sandbox/state"
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -m 700 "$sandbox/runtime"
   export XDG_RUNTIME_DIR="$sandbox/runtime"
+fi
+# A copy: the program writes into the project it has open.
+project="$sandbox/work/demo-project.Z70"
+cp "$root/tools/radiosim/demo-project.Z70" "$project"
+for arg in "$@"; do
+  case "$arg" in
+    *.[Zz]70) project="" ;;  # the user's own project file
+  esac
+done
+if [ -n "$project" ]; then
+  set -- "$project" "$@"
+  echo "Demo project: $project"
 fi
 cd "$sandbox/work"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

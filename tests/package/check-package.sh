@@ -103,6 +103,10 @@ files)
     gzip -cd "$(readlink -f "$root/usr/share/man/man1/$page.1.gz")" | grep -q '^\.TH ' ||
       fail "man page $page"
   done
+  for f in demo-network.ini demo-project.Z70; do
+    [ -f "$root/usr/share/doc/z70config-radiosim/examples/$f" ] ||
+      fail "z70config-radiosim: no example $f"
+  done
   [ "$(readlink "$root/usr/bin/z70config-vormesh")" = "z70config" ] ||
     fail "z70config-vormesh is not a link to z70config"
   for p in z70config z70config-radiosim; do

@@ -79,15 +79,16 @@ const SimRadio* Network::local() const {
 
 SimRadio* Network::remoteById(int id) {
   for (auto& r : radios_) {
-    if (r->slot() != localSlot_ && r->id() == id) return r.get();
+    if (r->slot() != localSlot_ && r->answersTo(id)) return r.get();
   }
   return nullptr;
 }
 
 Network Network::demo() {
   // One group (ID 12, security 4711, band 2) at 9600 8N1: a master on the port, a slave of each
-  // type, a repeater with a slave behind it, a radio out of reach and one the demo project does
-  // not list.
+  // type, a repeater with two slaves behind it, a radio out of reach, one the demo project does
+  // not list and one the demo project keeps under another ID (11) than the one it reports (21).
+  // Most status readings drift; radio 5's supply sags.
   Network n;
   auto group = [](SimRadio& r) {
     preset(r, 0, "12");
@@ -109,6 +110,7 @@ Network Network::demo() {
 
   SimRadio& plc = n.add(1, 0);  // bound to its master, with Modicon PLC emulation
   group(plc);
+  plc.drift = {6, 0, 2};
   preset(plc, 7, "N");
   preset(plc, 8, "0");
   preset(plc, 12, "0");
@@ -120,7 +122,7 @@ Network Network::demo() {
   preset(plc, 101, "17");
   preset(plc, 102, "485");
 
-  SimRadio& v2 = n.add(2, 1);
+  SimRadio& v2 = n.add(2, 1);  // a steady spot: its readings only wobble
   group(v2);
   preset(v2, 12, "0");
   preset(v2, 10, "-74");
@@ -130,20 +132,23 @@ Network Network::demo() {
 
   SimRadio& v1 = n.add(3, 2);  // first generation, bound to master 0
   group(v1);
+  v1.drift = {4, 0, 0};
   preset(v1, 8, "N");
   preset(v1, 12, "0");
   preset(v1, 10, "-79");
 
   SimRadio& repeater = n.add(4, 1);
   group(repeater);
+  repeater.drift = {3, 0, 1};
   preset(repeater, 3, "R");
   preset(repeater, 12, "0");
   preset(repeater, 10, "-81");
   preset(repeater, 16, "13.1");
   preset(repeater, 17, "22");
 
-  SimRadio& behind = n.add(5, 1);  // reaches the master through repeater 4
+  SimRadio& behind = n.add(5, 1);  // reaches the master through repeater 4; its supply sags
   group(behind);
+  behind.drift = {6, 0.1, 2};
   preset(behind, 12, "4");
   preset(behind, 10, "-88");
   preset(behind, 16, "12.4");
@@ -154,12 +159,30 @@ Network Network::demo() {
   away.reachable = false;
   preset(away, 12, "0");
 
+  SimRadio& behind2 = n.add(7, 0);  // also behind repeater 4
+  group(behind2);
+  behind2.drift = {6, 0, 2};
+  preset(behind2, 12, "4");
+  preset(behind2, 10, "-92");
+  preset(behind2, 16, "13.8");
+  preset(behind2, 17, "21");
+
   SimRadio& stranger = n.add(9, 1);
   group(stranger);
+  stranger.drift = {5, 0, 0};
   preset(stranger, 12, "0");
   preset(stranger, 10, "-71");
   preset(stranger, 16, "13.3");
   preset(stranger, 17, "25");
+
+  SimRadio& moved = n.add(21, 1);  // the demo project keeps it as radio 11
+  group(moved);
+  moved.drift = {6, 0, 2};
+  moved.alias = 11;
+  preset(moved, 12, "0");
+  preset(moved, 10, "-77");
+  preset(moved, 16, "13.2");
+  preset(moved, 17, "26");
 
   for (auto& r : n.radios_) {
     r->save();
@@ -217,6 +240,22 @@ std::optional<Network> Network::load(const std::filesystem::path& file, std::str
         auto d = toInt(v);
         if (!d || *d < 0) return bad();
         r.delayMs = *d;
+      } else if (k == "rssi-drift") {
+        auto db = toInt(v);
+        if (!db || *db < 0 || *db > 40) return bad();
+        r.drift.rssiDb = *db;
+      } else if (k == "sag") {
+        auto rate = parseSag(v);
+        if (!rate) return bad();
+        r.drift.sagVoltsPerMin = *rate;
+      } else if (k == "temp-drift") {
+        auto degrees = toInt(v);
+        if (!degrees || *degrees < 0 || *degrees > 20) return bad();
+        r.drift.temperatureDegrees = *degrees;
+      } else if (k == "alias") {
+        auto id = toInt(v);
+        if (!id || *id < 0 || *id > 254) return bad();
+        r.alias = *id;
       } else if (k == "ident") {
         r.setIdent(v);
       } else if (k.size() > 1 && k[0] == 's' && toInt(k.substr(1))) {

@@ -32,7 +32,8 @@ class Network {
   const SimRadio* local() const;
   SimRadio* bySlot(int slot);
   const SimRadio* bySlot(int slot) const;
-  // The first radio other than the local one that answers to this radio ID.
+  // The first radio other than the local one that answers to this radio ID (its own or its
+  // alias).
   SimRadio* remoteById(int id);
   const std::vector<std::unique_ptr<SimRadio>>& radios() const { return radios_; }
 

@@ -43,7 +43,24 @@ bool isLocalCommand(const std::string& cmd) {
 RadioSim::RadioSim(Network network) : RadioSim(std::move(network), Options{}) {}
 
 RadioSim::RadioSim(Network network, Options options)
-    : network_(std::move(network)), options_(options), rng_(options.seed) {}
+    : network_(std::move(network)),
+      options_(options),
+      rng_(options.seed),
+      clock_(options.clock ? *options.clock : systemClock_),
+      start_(clock_.steadyNow()) {}
+
+StatusOffsets RadioSim::driftOf(const SimRadio& radio) {
+  if (radio.drift == DriftSettings{}) return {};
+  auto it = drifts_.find(radio.slot());
+  if (it == drifts_.end() || !(it->second.settings() == radio.drift)) {
+    // First status read, or new settings: the walk is replayed from the start with them.
+    it = drifts_
+             .insert_or_assign(radio.slot(), StatusDrift(radio.drift, options_.seed, radio.slot()))
+             .first;
+  }
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.steadyNow() - start_);
+  return it->second.at(elapsed);
+}
 
 void RadioSim::setLog(LogSink sink) {
   std::lock_guard lock(mutex_);
@@ -206,7 +223,7 @@ std::vector<std::string> RadioSim::execute(SimRadio& radio, std::string_view lin
     if (!reg) {
       lines({"ERROR"});
     } else if (cmd[op] == '?' && op + 1 == cmd.size()) {
-      auto v = radio.read(*reg, rng_);
+      auto v = radio.read(*reg, rng_, driftOf(radio));
       lines(v ? std::vector<std::string>{*v, "OK"} : std::vector<std::string>{"ERROR"});
     } else if (cmd[op] == '=') {
       // The value as sent, not upper-cased.

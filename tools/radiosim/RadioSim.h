@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -9,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "tools/radiosim/Network.h"
+#include "tools/radiosim/StatusDrift.h"
 
 namespace z70::radiosim {
 
@@ -29,8 +33,11 @@ class RadioSim {
  public:
   struct Options {
     int replyDelayMs = 0;    // added before every reply
-    unsigned seed = 1;       // status register variation and garbage bytes
+    unsigned seed = 1;       // status register variation and drift, garbage bytes
     int slowDelayMs = 3000;  // fault "slow": longer than the program's 2500 ms time-out
+    // The time drift follows (its steady clock, from the simulator's start); null: the system's.
+    // Must outlive the simulator.
+    const Clock* clock = nullptr;
   };
   using LogSink = std::function<void(const std::string&)>;
 
@@ -69,13 +76,19 @@ class RadioSim {
   Reply faulty(const SimRadio& radio);
   Reply garbage();
   void log(const std::string& line);
+  // The drift of a radio's status readings at this moment.
+  StatusOffsets driftOf(const SimRadio& radio);
 
   mutable std::mutex mutex_;
   Network network_;
   Options options_;
   LogSink log_;
   std::mt19937 rng_;
-  std::string pending_;  // bytes of the command not yet ended by CR
+  SystemClock systemClock_;
+  const Clock& clock_;
+  std::chrono::steady_clock::time_point start_;
+  std::map<int, StatusDrift> drifts_;  // by slot, made on a radio's first status read
+  std::string pending_;                // bytes of the command not yet ended by CR
   bool dataMode_ = true;
   std::optional<int> remote_;  // radio ID dialled with ATD
   struct FaultTrigger {

@@ -1,5 +1,6 @@
 #include "tools/radiosim/SimRadio.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -77,7 +78,8 @@ std::optional<std::string> SimRadio::value(int reg) const {
   return it->second;
 }
 
-std::optional<std::string> SimRadio::read(int reg, std::mt19937& rng) const {
+std::optional<std::string> SimRadio::read(int reg, std::mt19937& rng,
+                                          const StatusOffsets& drifted) const {
   auto v = value(reg);
   if (!v) return v;
   if (reg == 10 && isMaster()) return std::string("-151");  // a master listens to no one
@@ -87,12 +89,17 @@ std::optional<std::string> SimRadio::read(int reg, std::mt19937& rng) const {
   if (reg == 10) {
     auto base = toInt(*v);
     if (!base || *base <= -151) return v;
-    return std::to_string(*base + wobble(rng));
+    if (drift.rssiDb <= 0) return std::to_string(*base + wobble(rng));
+    auto inRange = [](int dbm) { return std::clamp(dbm, kRssiWeakest, kRssiStrongest); };
+    return std::to_string(inRange(inRange(*base + drifted.rssiDb) + wobble(rng)));
   }
   if (reg == 16) {
     // Volts with one decimal: "13.8"; varies by a tenth or two.
     double volts = 0;
     if (std::sscanf(v->c_str(), "%lf", &volts) != 1) return v;
+    if (drift.sagVoltsPerMin > 0) {
+      volts = std::max(volts + drifted.volts, std::min(volts, kSagFloorVolts));
+    }
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", volts + wobble(rng) / 10.0);
     return std::string(text);
@@ -100,7 +107,7 @@ std::optional<std::string> SimRadio::read(int reg, std::mt19937& rng) const {
   auto base = toInt(*v);
   if (!base) return v;
   std::uniform_int_distribution<int> degree(-1, 1);
-  return std::to_string(*base + degree(rng));
+  return std::to_string(*base + drifted.degrees + degree(rng));
 }
 
 bool SimRadio::write(int reg, std::string_view text) {

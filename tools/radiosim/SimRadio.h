@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/radiosim/StatusDrift.h"
+
 namespace z70::radiosim {
 
 // The settings of the serial port that the program must match for the local radio to listen.
@@ -52,6 +54,12 @@ class SimRadio {
   Mismatch mismatch = Mismatch::Silent;
   Fault fault = Fault::None;
   int delayMs = 0;
+  DriftSettings drift;
+  // A second radio ID that "ATD" reaches it under; register 1 still reports its own. It stands
+  // for a radio that a project keeps under another ID than the one it reports.
+  std::optional<int> alias;
+  // Reached over the air by "ATD" id: its own radio ID or its alias.
+  bool answersTo(int id) const { return this->id() == id || alias == id; }
 
   // The serial settings the radio's port runs with: those of registers 20 and 22 at power-up
   // and after each AT&R, so a new baud rate takes effect only after it is stored and reset.
@@ -62,8 +70,12 @@ class SimRadio {
   bool listensTo(const SerialSettings& port) const;
 
   bool has(int reg) const;
-  // The value as "ATS" n "?" reports it; status registers vary a little on each read.
-  std::optional<std::string> read(int reg, std::mt19937& rng) const;
+  // The value as "ATS" n "?" reports it; status registers vary a little on each read, around
+  // their base value moved by drift (see DriftSettings; offsets of a radio without drift are
+  // zero). A drifting RSSI stays within kRssiWeakest..kRssiStrongest, a sagging supply does not
+  // fall below kSagFloorVolts.
+  std::optional<std::string> read(int reg, std::mt19937& rng,
+                                  const StatusOffsets& drifted = {}) const;
   // The value in effect, without variation (status registers give their base value).
   std::optional<std::string> value(int reg) const;
   // "ATS" n "=" v: false for an unknown or read-only register or an invalid value.

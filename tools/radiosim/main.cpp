@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/radiosim/NetServer.h"
+#include "tools/radiosim/NetworkGenerator.h"
 #include "tools/radiosim/PtyServer.h"
 #include "tools/radiosim/RadioSim.h"
 
@@ -21,7 +22,8 @@ namespace {
 const char* kUsage =
     "usage: radiosim [--com-dir DIR] [--com NAME] [--network FILE] [--log FILE] [--dump FILE]\n"
     "                [--reply-delay-ms N] [--wire-speed] [--seed N] [--flood N]\n"
-    "                [--rfc2217-port N] [--tcp-port N]\n";
+    "                [--rfc2217-port N] [--tcp-port N]\n"
+    "       radiosim --generate-network N [--seed N] > network.ini\n";
 
 std::optional<long> number(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
   PtyServer::Options portOptions;
   RadioSim::Options simOptions;
   std::string networkFile, logFile, dumpFile;
-  std::optional<long> rfc2217Port, tcpPort;
+  std::optional<long> rfc2217Port, tcpPort, generate;
   if (const char* dir = std::getenv("Z70_COM_DIR")) portOptions.comDir = dir;
 
   for (int i = 1; i < argc; ++i) {
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
       portOptions.wireSpeed = true;
     } else if (arg == "--com-dir" || arg == "--com" || arg == "--network" || arg == "--log" ||
                arg == "--dump" || arg == "--reply-delay-ms" || arg == "--seed" ||
-               arg == "--flood" || arg == "--rfc2217-port" || arg == "--tcp-port") {
+               arg == "--flood" || arg == "--rfc2217-port" || arg == "--tcp-port" ||
+               arg == "--generate-network") {
       auto v = value();
       if (!v) return usage(arg + " needs a value");
       if (arg == "--com-dir") portOptions.comDir = *v;
@@ -67,13 +70,18 @@ int main(int argc, char** argv) {
       if (arg == "--log") logFile = *v;
       if (arg == "--dump") dumpFile = *v;
       if (arg == "--reply-delay-ms" || arg == "--seed" || arg == "--flood" ||
-          arg == "--rfc2217-port" || arg == "--tcp-port") {
+          arg == "--rfc2217-port" || arg == "--tcp-port" || arg == "--generate-network") {
         auto n = number(*v);
         if (!n) return usage(arg + " needs a number");
         if ((arg == "--rfc2217-port" || arg == "--tcp-port") && *n > 65535) {
           return usage(arg + " needs a port from 0 to 65535");
         }
-        if (arg == "--rfc2217-port") {
+        if (arg == "--generate-network" && (*n < 1 || *n > 254)) {
+          return usage(arg + " needs a number of remote radios from 1 to 254");
+        }
+        if (arg == "--generate-network") {
+          generate = *n;
+        } else if (arg == "--rfc2217-port") {
           rfc2217Port = *n;
         } else if (arg == "--tcp-port") {
           tcpPort = *n;
@@ -89,6 +97,11 @@ int main(int argc, char** argv) {
     } else {
       return usage("unknown argument " + arg);
     }
+  }
+
+  if (generate) {
+    std::cout << generateNetworkText(static_cast<int>(*generate), simOptions.seed) << std::flush;
+    return std::cout ? 0 : 1;
   }
 
   Network network;

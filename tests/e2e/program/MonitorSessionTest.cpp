@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ std::string section(int id, const std::string& name, const std::string& mode,
          "\r\n" + extra;
 }
 
-const std::string kProject = "[Program]\r\nProduct=PlantWave\r\nVersion=x\r\n" +
+const std::string kProject = "[Program]\r\nProduct=PlantWave\r\nVersion=x\r\n"
+                             "[Project]\r\nGroup ID=12\r\nSecurity ID=4711\r\nRF Band=2\r\n" +
                              section(0, "Hub", "Master") +
                              section(1, "Pump", "Slave", "Roaming=No\r\nRetries=10\r\n") +
                              section(2, "Relay", "Repeater", "Roaming=No\r\n") +
@@ -74,8 +76,37 @@ class MonitorSession : public ::testing::Test {
     const Lines c = commands();
     return std::count(c.begin(), c.end(), command);
   }
+  // The message boxes shown, without the file dialogs.
+  Lines boxes() {
+    Lines out;
+    for (const auto& s : rig_->dialogs.shown())
+      if (s.kind != ScriptedDialogs::Kind::OpenFile && s.kind != ScriptedDialogs::Kind::SaveFile)
+        out.push_back(s.text);
+    return out;
+  }
+  // The simulator's last answer to "ATSn?" of each register of a radio, from its log.
+  std::map<int, std::string> lastReplies(int id) {
+    std::map<int, std::string> replies;
+    int dialled = -1;
+    const Lines log = rig_->sim.log();
+    for (size_t i = 0; i < log.size(); ++i) {
+      const std::string& l = log[i];
+      if (l.rfind("= remote ", 0) == 0) dialled = std::stoi(l.substr(9));
+      if (l == "= local") dialled = -1;
+      if (dialled != id || l.rfind("< ATS", 0) != 0 || l.back() != '?' || i + 1 >= log.size())
+        continue;
+      if (log[i + 1].rfind("> ", 0) == 0)
+        replies[std::stoi(l.substr(5))] = log[i + 1].substr(2);
+    }
+    return replies;
+  }
+  // A radio's row as its last poll should have filled it: name, ID, RSSI, V, degrees.
+  Lines polledRow(const std::string& name, int id) {
+    std::map<int, std::string> r = lastReplies(id);
+    return {name, std::to_string(id), r[10], r[16], r[17]};
+  }
   bool shown(const std::string& text) {
-    const Lines t = rig_->dialogs.texts();
+    const Lines t = boxes();
     return std::find(t.begin(), t.end(), text) != t.end();
   }
   bool waitFor(const std::function<bool()>& pred,
@@ -136,15 +167,23 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   EXPECT_EQ(w().activeGroup.columns.size(), 6u);
   EXPECT_EQ(w().comPortStatus.panels.at(1).text, "Monitoring");
 
-  // Two whole cycles: the first radio's third dial starts the third.
-  ASSERT_TRUE(waitFor([&] { return count("ATD1") >= 3; })) << ::testing::PrintToString(commands());
+  // One whole cycle and radio 1's second poll: the dial of radio 2 follows every radio's mark
+  // and radio 1's values, which stay until its next turn.
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 2; })) << ::testing::PrintToString(commands());
   std::vector<int> order = dialled();
-  order.resize(std::min<size_t>(order.size(), 12));
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5}));
+  order.resize(std::min<size_t>(order.size(), 8));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1}));
 
-  EXPECT_EQ(Lines(row(1).begin(), row(1).begin() + 5), (Lines{"Pump", "1", "-68", "13.6", "27"}));
-  EXPECT_EQ(Lines(row(2).begin(), row(2).begin() + 5), (Lines{"Relay", "2", "-61", "12.9", "31"}));
-  EXPECT_FALSE(row(1).at(5).empty());  // Last Poll
+
+  const Lines pump = row(1);
+  const Lines relay = row(2);
+  ASSERT_EQ(pump.size(), 6u);
+  ASSERT_EQ(relay.size(), 6u);
+  EXPECT_EQ(Lines(pump.begin(), pump.begin() + 5), polledRow("Pump", 1));
+  EXPECT_EQ(relay.at(2).substr(0, 1), "-");
+  EXPECT_EQ(polledRow("Pump", 1).at(3).substr(0, 2), "13");  // the network's 13.6, varied
+  EXPECT_FALSE(pump.at(5).empty());  // Last Poll
+  EXPECT_EQ(row(0).at(2), "N/A");    // the master hears no master
   // The unnamed radio got its name in the list and in its section.
   EXPECT_EQ(row(3).at(0), "Radio 003");
   EXPECT_EQ(stored(3, "Radio Name"), "Radio 003");
@@ -156,7 +195,7 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   EXPECT_EQ(state(5), 10);
   EXPECT_EQ(hint(5), kInvalidAti);
   // The first generation radio's box came once, for all its turns.
-  EXPECT_EQ(rig_->dialogs.texts(), (Lines{kInvalidAti}));
+  EXPECT_EQ(boxes(), (Lines{kInvalidAti}));
 
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
@@ -183,21 +222,33 @@ TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
 
   w().activeGroup.mouseDown(1);
   w().setRemote->click();
-  ASSERT_TRUE(waitFor([&] { return count("AT&W") >= 1; })) << ::testing::PrintToString(commands());
+  ASSERT_TRUE(waitFor([&] { return count("AT&W") >= 1; }))
+      << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
   ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 1; }));
   // The cycle resumes after the set.
   const long dialsAfterSet = count("ATD5");
   ASSERT_TRUE(waitFor([&] { return count("ATD5") > dialsAfterSet; }));
+  EXPECT_TRUE(w().autoDiscovery->checked());
 
-  // A remote get reads the pump's configuration into its section.
+  // A remote get reads the relay's configuration; the cycle resumes with a new log-on.
+  long logOns = count("+++");
   w().activeGroup.mouseDown(2);
   w().getRemote->click();
   ASSERT_TRUE(waitFor([&] { return count("ATS13?") >= 1; }));
+  // A second remote command while the get runs is refused with a word, not dropped silently.
+  w().ResetRadio->click();
+  EXPECT_EQ(boxes().back(),
+            "The previous command for a radio is still running. Try again when it has finished.");
+  // The get's own log-on, then the one that resumes the cycle.
+  ASSERT_TRUE(waitFor([&] { return count("+++") > logOns + 1; }));
+  // Its replies reach the file when the next radio's first reply arrives.
+  EXPECT_TRUE(waitFor([&] { return stored(2, "Retries") == lastReplies(2)[13]; }));
   // And a remote reset.
   const long resets = count("AT&R");
   w().activeGroup.mouseDown(2);
   w().ResetRadio->click();
-  ASSERT_TRUE(waitFor([&] { return count("AT&R") > resets; }));
+  ASSERT_TRUE(waitFor([&] { return count("AT&R") > resets; }))
+      << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
   const long dialsAfterReset = count("ATD0");
   ASSERT_TRUE(waitFor([&] { return count("ATD0") > dialsAfterReset; }));
 
@@ -225,14 +276,18 @@ TEST_F(MonitorSession, CloseProjectEndsTheRunAndLeavesTheLocalLayout) {
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATS10?") >= 2; }));
   w().projectClose->click();
+  // The local layout's panel as Close leaves it: the defaults.
+  const std::string id = w().radioID.text();
+  const std::string master = w().masterID.text();
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_TRUE(w().activeGroup.items().empty());
   EXPECT_TRUE(w().allGroups.roots().empty());
-  // Values still on their way did not reach the local panel.
-  EXPECT_NE(w().radioID.text(), "1");
-  EXPECT_NE(w().radioID.text(), "2");
+  // Values of the remote radio still on their way did not reach the local panel.
+  EXPECT_EQ(w().radioID.text(), id);
+  EXPECT_EQ(w().masterID.text(), master);
+  EXPECT_EQ(boxes(), Lines{kComplete});
 }
 
 TEST_F(MonitorSession, ALocalRadioThatCannotMonitorGivesItsMessageThenComplete) {
@@ -252,7 +307,7 @@ TEST_F(MonitorSession, ALocalRadioThatCannotMonitorGivesItsMessageThenComplete) 
     w().autoDiscovery->click();
     ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
     ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
-    EXPECT_EQ(rig_->dialogs.texts(), (Lines{c.message, kComplete}));
+    EXPECT_EQ(boxes(), (Lines{c.message, kComplete}));
     EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
     EXPECT_TRUE(w().GetLocal->enabled());
     rig_.reset();
@@ -267,8 +322,8 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndAfterReplugMonitorWork
   rig_->sim.vanish();
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   rig_->waitFor([] { return false; }, std::chrono::milliseconds(300));  // nothing more follows
-  ASSERT_EQ(rig_->dialogs.texts().size(), 1u) << ::testing::PrintToString(rig_->dialogs.texts());
-  EXPECT_NE(rig_->dialogs.texts()[0].find("no longer available"), std::string::npos);
+  ASSERT_EQ(boxes().size(), 1u) << ::testing::PrintToString(boxes());
+  EXPECT_NE(boxes()[0].find("no longer available"), std::string::npos);
   EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
   EXPECT_EQ(w().activeGroup.columns.size(), 2u);
   EXPECT_TRUE(w().configCom->enabled());
@@ -281,9 +336,12 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndAfterReplugMonitorWork
   port.Ok.click();
   ASSERT_TRUE(port.device().isOpen());
   rig_->dialogs.clear();
+  const long dials = count("ATD2");
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return count("ATS17?") >= 2; })) << ::testing::PrintToString(commands());
+  // Radio 1 is marked as radio 2's turn begins.
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") > dials; })) << ::testing::PrintToString(commands());
   EXPECT_EQ(state(1), 11);
+  EXPECT_EQ(boxes(), Lines{});
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
 }

@@ -17,6 +17,7 @@
 
 #include "SlavePort.h"
 #include "platform/IniFile.h"
+#include "tools/radiosim/Network.h"
 
 extern char** environ;
 
@@ -73,6 +74,20 @@ class Executable : public ::testing::Test {
       line.push_back(c);
     }
     return line;
+  }
+
+  // Everything the process prints from here to its end.
+  std::string readRest() {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) break;
+      ssize_t n = ::read(out_, buf, sizeof buf);
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+    return text;
   }
 
   // Waits for the process to end; its exit status, or -1.
@@ -136,7 +151,7 @@ TEST_F(Executable, ServesUntilTerminatedThenDumpsAndRemovesThePort) {
   EXPECT_EQ(dump.readString("Radio 0", "S13", ""), "33");  // not stored, but in effect
   EXPECT_EQ(dump.readString("Radio 2", "S13", ""), "44");
   EXPECT_EQ(dump.readString("Radio 0", "S3", ""), "MSTR");
-  EXPECT_EQ(dump.readSections().size(), 8u);
+  EXPECT_EQ(dump.readSections().size(), 10u);
 }
 
 TEST_F(Executable, SigUsr1MakesThePortVanish) {
@@ -173,6 +188,32 @@ TEST_F(Executable, NetworkFileAndComDirFromTheEnvironment) {
   EXPECT_EQ(IniFile(dir_ / "d.ini").readSections(), std::vector<std::string>{"Radio 5"});
 }
 
+TEST_F(Executable, GeneratesANetworkFileThatItThenServes) {
+  const std::string first = spawn({"--generate-network", "254", "--seed", "9"});
+  const std::string text = first + "\n" + readRest();
+  EXPECT_EQ(wait(), 0);
+  EXPECT_EQ(first.rfind("; ", 0), 0u) << first;
+  fs::path net = dir_ / "big.ini";
+  std::ofstream(net) << text;
+  std::string error;
+  auto n = Network::load(net, &error);
+  ASSERT_TRUE(n) << error;
+  EXPECT_EQ(n->radios().size(), 255u);
+  ::close(out_);
+  out_ = -1;
+
+  std::vector<std::string> args = standardArgs();
+  args.insert(args.end(), {"--network", net.string()});
+  ASSERT_FALSE(spawn(args).empty());
+  SlavePort port(dir_ / "com" / "COM1");
+  ASSERT_TRUE(port.configure(B9600));
+  ASSERT_TRUE(port.send("+++\rATD254\rATS1?\rATD\r"));
+  EXPECT_EQ(port.readLines(5), "OK\r\nOK\r\n254\r\nOK\r\nOK\r\n");
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(wait(), 0);
+  EXPECT_EQ(IniFile(dir_ / "sim.dump").readSections().size(), 255u);
+}
+
 TEST_F(Executable, RefusesBadArgumentsAndBadNetworks) {
   fs::path bad = dir_ / "bad.ini";
   std::ofstream(bad) << "[Radio 0]\ntype=7\n";
@@ -181,6 +222,9 @@ TEST_F(Executable, RefusesBadArgumentsAndBadNetworks) {
       {"--seed"},
       {"--seed", "x"},
       {"--reply-delay-ms", "-5"},
+      {"--generate-network", "0"},
+      {"--generate-network", "255"},
+      {"--generate-network", "x"},
       {"--network", bad.string()},
       {"--network", (dir_ / "missing.ini").string()}};
   for (const auto& args : cases) {

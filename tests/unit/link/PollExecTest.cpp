@@ -368,8 +368,8 @@ TEST(Monitoring, ALocalRadioThatIsNotAMasterEndsTheRunAtOnce) {
   rig.setLocal(1, "SLAV");
   rig.exec->startMonitorTask({{3, 1}});
   ASSERT_TRUE(rig.stepUntil([&] { return rig.main.cleanups() > 0; }));
-  // A run that never started is not "complete".
-  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster}));
+  // The refusal, then the end of the run that the user started.
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kNotMaster, linktext::kMonitoringComplete}));
   EXPECT_EQ(rig.port.commands(), logon());
   EXPECT_FALSE(rig.exec->isMonitoring());
   EXPECT_EQ(rig.main.cleanups(), 1);
@@ -414,13 +414,15 @@ TEST_F(PendingFlow, AGetOfAnotherRadioRunsAndTheCycleResumesWithTheNextRadio) {
   EXPECT_EQ(values[2], "1=20");
 }
 
-TEST_F(PendingFlow, ASecondRequestWhileOneRunsIsIgnored) {
+TEST_F(PendingFlow, ASecondRequestWhileOneWaitsOrRunsIsRefusedWithAMessage) {
   rig.exec->startGetRemoteTask({{20, 1}});
-  ASSERT_TRUE(rig.stepUntil([&] { return rig.exec->pendingTask(); }));
+  // Given before the first has started, and while it runs: neither replaces it.
   rig.exec->startResetRemoteTask({{21, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.exec->pendingTask(); }));
   rig.exec->startGetRemoteTask({{21, 1}});
   EXPECT_EQ(rig.exec->pendingTaskList(),
             (TtaskArray{ptPollNextRadio, ptReadSRegs, ptTermTaskList}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kRemoteBusy, linktext::kRemoteBusy}));
   ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() >= 3; }));
   EXPECT_EQ(rig.dialled(), (std::vector<int>{20, 12, 3}));
 }

@@ -43,6 +43,8 @@ void expectSameRadios(const Network& a, const Network& b) {
     EXPECT_EQ(x.mismatch, y.mismatch);
     EXPECT_EQ(x.fault, y.fault);
     EXPECT_EQ(x.delayMs, y.delayMs);
+    EXPECT_EQ(x.drift, y.drift);
+    EXPECT_EQ(x.alias, y.alias);
     EXPECT_EQ(x.serial(), y.serial());
     EXPECT_EQ(x.values(), y.values());
   }
@@ -64,7 +66,8 @@ TEST(DemoNetwork, RadiosAndRoles) {
     bool reachable;
   } expected[] = {{0, 0, "MSTR", true},  {1, 0, "SLAV", true}, {2, 1, "SLAV", true},
                   {3, 2, "SLAV", true},  {4, 1, "RPTR", true}, {5, 1, "SLAV", true},
-                  {6, 0, "SLAV", false}, {9, 1, "SLAV", true}};
+                  {6, 0, "SLAV", false}, {7, 0, "SLAV", true}, {9, 1, "SLAV", true},
+                  {21, 1, "SLAV", true}};
   ASSERT_EQ(n.radios().size(), std::size(expected));
   ASSERT_EQ(n.local()->slot(), 0);
   for (const Expect& e : expected) {
@@ -80,7 +83,19 @@ TEST(DemoNetwork, RadiosAndRoles) {
     EXPECT_EQ(r->value(2), "4711");
     EXPECT_EQ(r->fault, Fault::None);
   }
-  EXPECT_EQ(n.bySlot(5)->value(12), "4");  // attached to the repeater
+  for (int behind : {5, 7}) {
+    SCOPED_TRACE(behind);
+    EXPECT_EQ(n.bySlot(behind)->value(12), "4");  // attached to the repeater
+    EXPECT_EQ(n.bySlot(behind)->value(8), "0");   // bound to the master
+  }
+  EXPECT_EQ(n.bySlot(5)->drift.sagVoltsPerMin, 0.1);  // the one sagging supply
+  for (const auto& r : n.radios()) {
+    if (r->slot() != 5) {
+      EXPECT_EQ(r->drift.sagVoltsPerMin, 0) << r->slot();
+    }
+  }
+  EXPECT_EQ(n.remoteById(11), n.bySlot(21));  // the demo project's radio 11
+  EXPECT_EQ(n.remoteById(21), n.bySlot(21));
   EXPECT_EQ(n.bySlot(3)->value(12), "0");  // first generation bound to master 0
   EXPECT_EQ(n.remoteById(2), n.bySlot(2));
   EXPECT_EQ(n.remoteById(0), nullptr);  // the local radio is not a remote one
@@ -146,6 +161,7 @@ TEST_F(NetworkFile, InvalidFilesAreRefusedWithAReason) {
       {"[Local]\nid=0\n", "no [Radio n] section"},
       {"[Radios 0]\ntype=1\n", "unknown section"},
       {"[Radio 300]\ntype=1\n", "bad radio ID"},
+      {"[Radio 255]\ntype=1\n", "bad radio ID"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
