@@ -5,14 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace z70 {
 
@@ -46,6 +47,11 @@ std::string fold(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+std::string_view dropLeadingBlanks(std::string_view v) {
+  while (!v.empty() && isBlank(v.front())) v.remove_prefix(1);
+  return v;
 }
 
 bool hasLineBreak(std::string_view s) {
@@ -168,6 +174,7 @@ struct IniFile::Content {
   // section made files of many sections slow to read.
   struct Section {
     std::string name;
+    std::string folded;
     std::size_t header;  // line index of "[name]"
     std::size_t end;     // one past the section's last line
     std::vector<Key> keys;
@@ -177,24 +184,28 @@ struct IniFile::Content {
   Encoding encoding = Encoding::Bytes;
   std::string newline = "\r\n";   // project files travel to and from Windows machines
   std::vector<Section> sections;  // every header, file order
-  std::unordered_map<std::string, std::size_t> sectionIndex;  // folded name -> first section
+  // The first section of each folded name: an open-addressing table of section numbers + 1
+  // (0 is a free slot), at most half full. One flat array instead of a node per section keeps
+  // files of many sections quick to read and to copy.
+  std::vector<std::uint32_t> slots;
 
   Content() = default;
 
-  static std::unique_ptr<Content> parse(std::string_view raw) {
+  static std::unique_ptr<Content> parse(std::string raw) {
     auto c = std::make_unique<Content>();
     std::string text;
-    if (raw.size() >= 2 && raw[0] == '\xFF' && raw[1] == '\xFE') {
+    const std::string_view bytes = raw;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
       c->encoding = Encoding::Utf16LE;
-      text = utf16ToUtf8(raw.substr(2), false);
-    } else if (raw.size() >= 2 && raw[0] == '\xFE' && raw[1] == '\xFF') {
+      text = utf16ToUtf8(bytes.substr(2), false);
+    } else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
       c->encoding = Encoding::Utf16BE;
-      text = utf16ToUtf8(raw.substr(2), true);
-    } else if (raw.starts_with(kUtf8Mark)) {
+      text = utf16ToUtf8(bytes.substr(2), true);
+    } else if (bytes.starts_with(kUtf8Mark)) {
       c->encoding = Encoding::Utf8Mark;
-      text = raw.substr(kUtf8Mark.size());
+      text = bytes.substr(kUtf8Mark.size());
     } else {
-      text = raw;
+      text = std::move(raw);
     }
     c->split(text);
     c->index();
@@ -236,9 +247,43 @@ struct IniFile::Content {
     return text;
   }
 
+  static std::size_t hashOf(std::string_view folded) {
+    std::uint64_t h = 14695981039346656037ULL;  // FNV-1a
+    for (char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return static_cast<std::size_t>(h);
+  }
+
+  // The slot that holds the first section of the folded name, or the free slot where it
+  // would go.
+  std::size_t slotOf(std::string_view folded) const {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = hashOf(folded) & mask;
+    while (slots[i] != 0 && sections[slots[i] - 1].folded != folded) i = (i + 1) & mask;
+    return i;
+  }
+
+  // Enters a section unless an earlier one holds its name; grows the table as needed.
+  void enter(std::size_t section) {
+    if ((sections.size() + 1) * 2 > slots.size()) {
+      rebuildSlots();
+      return;
+    }
+    const std::size_t i = slotOf(sections[section].folded);
+    if (slots[i] == 0) slots[i] = static_cast<std::uint32_t>(section + 1);
+  }
+
+  void rebuildSlots() {
+    std::size_t size = 16;
+    while (size < sections.size() * 2 + 2) size *= 2;
+    slots.assign(size, 0);
+    for (std::size_t n = 0; n < sections.size(); ++n) {
+      const std::size_t i = slotOf(sections[n].folded);
+      if (slots[i] == 0) slots[i] = static_cast<std::uint32_t>(n + 1);
+    }
+  }
+
   void index() {
     sections.clear();
-    sectionIndex.clear();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string_view t = trim(lines[i]);
       if (t.empty() || t.front() == ';') continue;
@@ -247,8 +292,8 @@ struct IniFile::Content {
         std::size_t close = t.find(']');
         if (close != std::string_view::npos) t = t.substr(0, close);
         if (!sections.empty()) sections.back().end = i;
-        sections.push_back(Section{std::string(trim(t)), i, lines.size(), {}});
-        sectionIndex.emplace(fold(sections.back().name), sections.size() - 1);
+        t = trim(t);
+        sections.push_back(Section{std::string(t), fold(t), i, lines.size(), {}});
         continue;
       }
       if (sections.empty()) continue;  // keys before the first header belong to no section
@@ -258,11 +303,12 @@ struct IniFile::Content {
       if (key.empty()) continue;
       sections.back().keys.push_back(Key{std::string(key), fold(key), i});
     }
+    rebuildSlots();
   }
 
   const Section* find(std::string_view name) const {
-    auto it = sectionIndex.find(fold(trim(name)));
-    return it == sectionIndex.end() ? nullptr : &sections[it->second];
+    const std::uint32_t n = slots[slotOf(fold(trim(name)))];
+    return n == 0 ? nullptr : &sections[n - 1];
   }
 
   const Key* findKey(const Section& s, std::string_view key) const {
@@ -277,35 +323,51 @@ struct IniFile::Content {
     return std::string(unquote(trim(l.substr(l.find('=') + 1))));
   }
 
+  // The line write() makes of an existing key: the name as the file spells it, the new value.
+  std::string rewritten(const Key& k, std::string_view value) const {
+    std::string_view old = lines[k.line];
+    return std::string(trim(old.substr(0, old.find('=')))) + "=" + std::string(value);
+  }
+
+  // Whether the change leaves every line as it is; changes are taken as apply() takes them.
+  bool unchangedBy(const IniBatch::Op& op) const;
+
   // ---- Changes; each keeps the index current.
 
   void write(std::string_view section, std::string_view key, std::string_view value) {
     std::string line = std::string(key) + "=" + std::string(value);
     const Section* s = find(section);
     if (!s) {
+      // A new section at the end, entered as index() would enter it (the names are trimmed
+      // and hold no "]", line break or leading "[" or ";").
+      const std::size_t header = lines.size();
+      if (!sections.empty()) sections.back().end = header;
       lines.push_back("[" + std::string(section) + "]");
       lines.push_back(std::move(line));
-    } else if (const Key* k = findKey(*s, key)) {
-      // Keep the name as the file spells it; only the value changes.
-      std::string_view old = lines[k->line];
-      std::size_t eq = old.find('=');
-      lines[k->line] = std::string(trim(old.substr(0, eq))) + "=" + std::string(value);
-      return;  // the structure is unchanged
-    } else {
-      const std::size_t at = s->keys.empty() ? s->header + 1 : s->keys.back().line + 1;
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-      // Every line from "at" on moved down by one; the new key joins its section.
-      Section& target = sections[static_cast<std::size_t>(s - sections.data())];
-      for (Section& other : sections) {
-        if (other.header >= at) ++other.header;
-        if (other.end >= at) ++other.end;
-        for (Key& k : other.keys)
-          if (k.line >= at) ++k.line;
-      }
-      target.keys.push_back(Key{std::string(key), fold(key), at});
+      sections.push_back(Section{std::string(section),
+                                 fold(section),
+                                 header,
+                                 lines.size(),
+                                 {Key{std::string(key), fold(key), header + 1}}});
+      enter(sections.size() - 1);
       return;
     }
-    index();
+    if (const Key* k = findKey(*s, key)) {
+      // Keep the name as the file spells it; only the value changes.
+      lines[k->line] = rewritten(*k, value);
+      return;  // the structure is unchanged
+    }
+    const std::size_t at = s->keys.empty() ? s->header + 1 : s->keys.back().line + 1;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    // Every line from "at" on moved down by one; the new key joins its section.
+    Section& target = sections[static_cast<std::size_t>(s - sections.data())];
+    for (Section& other : sections) {
+      if (other.header >= at) ++other.header;
+      if (other.end >= at) ++other.end;
+      for (Key& k : other.keys)
+        if (k.line >= at) ++k.line;
+    }
+    target.keys.push_back(Key{std::string(key), fold(key), at});
   }
 
   void dropLines(const std::vector<bool>& drop) {
@@ -322,7 +384,7 @@ struct IniFile::Content {
     std::vector<bool> drop(lines.size(), false);
     bool any = false;
     for (const Section& s : sections) {
-      if (fold(s.name) != folded) continue;
+      if (s.folded != folded) continue;
       for (std::size_t i = s.header; i < s.end; ++i) drop[i] = true;
       any = true;
     }
@@ -359,9 +421,47 @@ void IniBatch::eraseSection(std::string_view section) {
   ops_.push_back(Op{Kind::Erase, std::string(section), {}, {}});
 }
 
+bool IniFile::Content::unchangedBy(const IniBatch::Op& op) const {
+  const Section* s = find(op.section);
+  switch (op.kind) {
+    case IniBatch::Kind::Write: {
+      if (!s) return false;
+      const Key* k = findKey(*s, op.key);
+      return k && lines[k->line] == rewritten(*k, dropLeadingBlanks(op.value));
+    }
+    case IniBatch::Kind::Delete: {
+      if (!s) return true;
+      const std::string folded = fold(trim(op.key));
+      return std::none_of(s->keys.begin(), s->keys.end(),
+                          [&](const Key& k) { return k.folded == folded; });
+    }
+    case IniBatch::Kind::Erase:
+      return s == nullptr;
+  }
+  return false;
+}
+
 // ---- IniFile
 
 IniFile::IniFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+IniFile::IniFile(IniFile&& other) noexcept {
+  std::lock_guard lock(other.mutex_);
+  file_ = std::move(other.file_);
+  cache_ = std::move(other.cache_);
+  cacheStamp_ = other.cacheStamp_;
+  cacheValid_ = std::exchange(other.cacheValid_, false);
+}
+
+IniReadScope::IniReadScope(const IniFile& file) : file_(file) {
+  std::lock_guard lock(file_.mutex_);
+  ++file_.readScopes_;
+}
+
+IniReadScope::~IniReadScope() {
+  std::lock_guard lock(file_.mutex_);
+  if (--file_.readScopes_ == 0) file_.scopeLooked_ = false;
+}
 
 IniFile::~IniFile() = default;
 
@@ -378,16 +478,42 @@ IniFile::Stamp IniFile::stampOf() const {
 }
 
 const IniFile::Content& IniFile::content() const {
+  if (readScopes_ > 0 && scopeLooked_ && cache_) return *cache_;
+  const Content& c = current();
+  if (readScopes_ > 0) scopeLooked_ = true;
+  return c;
+}
+
+const IniFile::Content& IniFile::current() const {
   Stamp now = stampOf();
   if (cacheValid_ && cache_ && now == cacheStamp_) return *cache_;
   std::string raw;
   if (now.exists) {
-    std::ifstream in(file_, std::ios::binary);
-    if (in) raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The bytes and the stamp of one and the same file, even when it is replaced meanwhile.
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    now.exists = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (now.exists) {
+      now.device = static_cast<std::uint64_t>(st.st_dev);
+      now.inode = static_cast<std::uint64_t>(st.st_ino);
+      now.size = static_cast<std::uint64_t>(st.st_size);
+      now.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+      raw.resize(static_cast<std::size_t>(st.st_size));
+      std::size_t done = 0;
+      for (;;) {
+        if (done == raw.size()) raw.resize(raw.size() + 4096);  // it grew since the fstat
+        const ssize_t n = ::read(fd, raw.data() + done, raw.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      raw.resize(done);
+    }
+    if (fd >= 0) ::close(fd);
   }
-  cache_ = Content::parse(raw);
+  cache_ = Content::parse(std::move(raw));
   cacheStamp_ = now;
-  cacheValid_ = now.exists;  // a missing file is looked at again next time
+  cacheValid_ = now.exists;  // a missing or unreadable file is looked at again next time
   return *cache_;
 }
 
@@ -455,7 +581,7 @@ std::vector<std::string> IniFile::readSections() const {
   for (std::size_t i = 0; i < c.sections.size(); ++i) {
     const Content::Section& s = c.sections[i];
     // Only the first section of a name counts; a later duplicate is not listed again.
-    if (c.sectionIndex.at(fold(s.name)) != i || s.keys.empty()) continue;
+    if (c.find(s.name) != &s || s.keys.empty()) continue;
     out.push_back(s.name);
   }
   return out;
@@ -493,11 +619,6 @@ bool writable(std::string_view section, std::string_view key, std::string_view v
   return !section.empty() && !key.empty() && !hasLineBreak(section) && !hasLineBreak(key) &&
          !hasLineBreak(value) && key.find('=') == std::string_view::npos && key.front() != '[' &&
          key.front() != ';' && section.find(']') == std::string_view::npos;
-}
-
-std::string_view dropLeadingBlanks(std::string_view v) {
-  while (!v.empty() && isBlank(v.front())) v.remove_prefix(1);
-  return v;
 }
 
 // An exclusive flock on a folder for one read-modify-write of a file in it. The folder, not
@@ -549,7 +670,13 @@ IniResult IniFile::apply(const IniBatch& batch) {
   if (folderLock.error() != 0) return IniResult::failure(systemReason(folderLock.error()));
 
   // Read under the lock: another program's write that just finished is kept.
-  auto next = std::make_unique<Content>(content());
+  const Content& now = current();
+  // A batch that leaves every line as it is (the values read, written back) needs no copy
+  // of the content and no write.
+  if (std::all_of(batch.ops_.begin(), batch.ops_.end(),
+                  [&](const IniBatch::Op& op) { return now.unchangedBy(op); }))
+    return {};
+  auto next = std::make_unique<Content>(now);
   for (const IniBatch::Op& op : batch.ops_) {
     switch (op.kind) {
       case IniBatch::Kind::Write:

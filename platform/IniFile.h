@@ -72,14 +72,17 @@ class IniSectionValues {
 // fsync, rename), so a failed write leaves the old file as it was. Each read-modify-write holds
 // an exclusive flock on the file's folder, so two programs on one file never lose each other's
 // writes. Reads come from a cache that is checked against the file's identity, size and
-// modification time on every call, so changes made by others show. Any thread; calls on one
-// object are serialised.
+// modification time on every call (or once for the reads of an IniReadScope), so changes made
+// by others show. Any thread; calls on one object are serialised.
 class IniFile {
  public:
   explicit IniFile(std::filesystem::path file);
   ~IniFile();
   IniFile(const IniFile&) = delete;
   IniFile& operator=(const IniFile&) = delete;
+  // Takes over the accessor with what it has read (a file checked once, then kept in use);
+  // no read scope may be open on other.
+  IniFile(IniFile&& other) noexcept;
 
   const std::filesystem::path& fileName() const { return file_; }
 
@@ -113,8 +116,13 @@ class IniFile {
     bool operator==(const Stamp&) const = default;
   };
 
-  // Brings the cache up to date with the file; the caller holds mutex_.
+  friend class IniReadScope;
+
+  // The cache, brought up to date with the file unless a read scope has looked at it already;
+  // the caller holds mutex_.
   const Content& content() const;
+  // The cache, brought up to date with the file whatever the scope; the caller holds mutex_.
+  const Content& current() const;
   Stamp stampOf() const;
   // Writes the content to the file atomically; refreshes the cache on success.
   IniResult commit(std::unique_ptr<Content> next);
@@ -124,6 +132,24 @@ class IniFile {
   mutable std::unique_ptr<Content> cache_;
   mutable Stamp cacheStamp_;
   mutable bool cacheValid_ = false;
+  mutable int readScopes_ = 0;
+  mutable bool scopeLooked_ = false;  // the open scopes' one look at the file was taken
+};
+
+// Reads of one file that belong together (a project being opened: its group keys and every
+// radio's section) take the file as it was at the first of them: one look at the disk for all
+// of them instead of one per read. Writes still read the file afresh under its lock, and a
+// write made inside the scope is seen by the reads after it. Scopes nest. The thread that
+// reads holds it, for the few milliseconds of one task.
+class IniReadScope {
+ public:
+  explicit IniReadScope(const IniFile& file);
+  ~IniReadScope();
+  IniReadScope(const IniReadScope&) = delete;
+  IniReadScope& operator=(const IniReadScope&) = delete;
+
+ private:
+  const IniFile& file_;
 };
 
 }  // namespace z70

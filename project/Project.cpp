@@ -1,7 +1,5 @@
 #include "project/Project.h"
 
-#include <unordered_set>
-
 #include "project/ProjectKeys.h"
 #include "radio/FieldNumber.h"
 
@@ -39,10 +37,14 @@ class FillingForm {
 }  // namespace
 
 Tproject::Tproject(TprojectWindow& window, TprojectNames names, std::filesystem::path file)
+    : Tproject(window, std::move(names), IniFile(std::move(file))) {}
+
+Tproject::Tproject(TprojectWindow& window, TprojectNames names, IniFile file)
     : window_(window), names_(std::move(names)), file_(std::move(file)) {
   TparmPanel& panel = window_.radioParms().c;
   {
     FillingForm filling(window_);
+    const IniReadScope groupKeys(file_);
     for (std::int32_t parmNo : kGroupParms) {
       const TparmRow& row = projectRow(parmNo);
       showProjectText(row, panel,
@@ -351,17 +353,15 @@ TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, s
 
 std::unique_ptr<Tproject> openProjectFile(TprojectWindow& window, const TprojectNames& names,
                                           const std::filesystem::path& file) {
-  {
-    const IniFile probe(file);
-    if (probe.readString(kProgramSection, kProductKey, kNoProductName) != names.productLabel)
-      return nullptr;
-  }
-  auto project = std::make_unique<Tproject>(window, names, file);
-  // One look at the file's sections instead of one per radio ID.
-  std::unordered_set<std::string> present;
-  for (const std::string& s : project->file().readSections()) present.insert(folded(s));
+  IniFile ini(file);
+  if (ini.readString(kProgramSection, kProductKey, kNoProductName) != names.productLabel)
+    return nullptr;
+  // The file read for the check is the project's: parsed once.
+  auto project = std::make_unique<Tproject>(window, names, std::move(ini));
+  // Every radio's section from one state of the file, with one look at the disk.
+  const IniReadScope radios(project->file());
   for (std::int32_t id = 0; id < kRadioSlots; ++id)
-    if (present.contains(folded(radioSection(id)))) project->addRadio(id);
+    if (project->radioSectionExists(id)) project->addRadio(id);
   return project;
 }
 

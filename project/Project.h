@@ -39,6 +39,8 @@ class Tproject {
   // of a new project. Either way the group fields are filled as the program's own input, and
   // the blocked frequencies count as not loaded.
   Tproject(TprojectWindow& window, TprojectNames names, std::filesystem::path file = {});
+  // The same on an accessor that has read the file already (one parse for the whole open).
+  Tproject(TprojectWindow& window, TprojectNames names, IniFile file);
   // Writes what close() writes if close() did not run, then destroys the radios.
   ~Tproject();
   Tproject(const Tproject&) = delete;

@@ -1,6 +1,7 @@
 // The blocked frequencies and I/O expansion dialogs and the log file, through the whole
 // program, its Qt views and the radio simulator: what is typed in a dialog reaches the radio's
-// registers and comes back with the next read; the log file records what the terminal sends.
+// registers (and a project's file) and comes back with the next read; the log file records
+// what the terminal sends.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/IniFile.h"
 #include "tests/e2e/program/ProgramRig.h"
 
 namespace z70::test {
@@ -42,6 +44,18 @@ bool shown(const ScriptedDialogs& d, const std::string& text) {
   for (const auto& s : d.shown())
     if (s.text == text) return true;
   return false;
+}
+
+// A dialog's title bar offers its close button only (no minimise, no maximise), and it stays
+// on top of the program's other windows.
+void expectDialogTitleBar(const QWidget* window) {
+  EXPECT_EQ(window->windowType(), Qt::Dialog);
+  const Qt::WindowFlags f = window->windowFlags();
+  EXPECT_TRUE(f.testFlag(Qt::CustomizeWindowHint));  // else the toolkit adds its own buttons
+  EXPECT_TRUE(f.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
 }
 
 // The registers written ("ATSn=v") after the first `from` commands.
@@ -132,7 +146,7 @@ TEST(BlockedFrequenciesDialog, TypedFrequenciesReachRegisters30To41AndComeBack) 
   TblockedFrequencies& dialog = b.rig.program->blockedFrequencies();
   b.press(b.w.Blocked);
   ASSERT_TRUE(dialog.visible());
-  EXPECT_TRUE(b.widget(dialog.box(0))->window()->windowFlags() & Qt::WindowStaysOnTopHint);
+  expectDialogTitleBar(b.widget(dialog.box(0))->window());
   EXPECT_EQ(dialog.box(0).text(), "902.7");
   EXPECT_EQ(dialog.box(1).text(), "915.2");
 
@@ -188,6 +202,112 @@ TEST(BlockedFrequenciesDialog, TypedFrequenciesReachRegisters30To41AndComeBack) 
   EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 41), "0");
 }
 
+// In a project the dialog starts from the project's keys "s30" to "s41"; what is typed reaches
+// the radio with Set Radio and the file when the project closes, and a Get brings the radio's
+// values back into the dialog and, at the next close, into the file.
+TEST(BlockedFrequenciesDialog, InAProjectTheyTravelBetweenFileDialogAndRadio) {
+  Bench b(1);
+  ASSERT_TRUE(b.ready());
+  QTemporaryDir folder;
+  const std::filesystem::path file = folder.path().toStdString() + "/site.Z70";
+  {
+    std::ofstream(file, std::ios::binary)
+        << "[Program]\r\nProduct=PlantWave\r\n[Project]\r\nGroup ID=12\r\ns30=903.1\r\n"
+           "s35=926.0\r\n[Radio7]\r\nRadio ID=7\r\nRadio Name=Hub\r\nRadio Mode=Master\r\n";
+  }
+  const auto load = [&] {
+    b.rig.dialogs.choose(file.string());
+    b.w.projectLoad->click();
+    QApplication::processEvents();
+    return b.w.configMode == TTopoConfig::cfgProject;
+  };
+  const auto closeProject = [&] {
+    b.rig.dialogs.answer(Dialogs::Answer::No);  // the radio's own edits are not the point here
+    b.w.projectClose->click();
+    QApplication::processEvents();
+    return b.w.configMode == TTopoConfig::cfgLocal;
+  };
+  const auto stored = [&] {
+    std::map<int, std::string> keys;
+    IniFile ini(file);
+    for (int reg = 30; reg <= 41; ++reg)
+      keys[reg] = ini.readString("Project", "s" + std::to_string(reg), "(absent)");
+    return keys;
+  };
+  const auto blocked = [](const std::map<int, std::string>& given) {
+    std::map<int, std::string> all;
+    for (int reg = 30; reg <= 41; ++reg) all[reg] = given.count(reg) ? given.at(reg) : "";
+    return all;
+  };
+  TblockedFrequencies& dialog = b.rig.program->blockedFrequencies();
+
+  // ---- The first "Blocked MHz" of the project shows the file's values, not the radio's.
+  ASSERT_TRUE(load());
+  b.rig.dialogs.clear();
+  b.press(b.w.Blocked);
+  ASSERT_TRUE(dialog.visible());
+  EXPECT_EQ(dialog.box(0).text(), "903.1");
+  EXPECT_EQ(dialog.box(1).text(), "");
+  EXPECT_EQ(dialog.box(5).text(), "926.0");
+  b.retype(dialog.box(0), "");
+  b.retype(dialog.box(1), "915");
+  b.retype(dialog.box(2), "1");  // out of the band: said so, and emptied on leaving
+  b.retype(dialog.box(11), "927.7");
+  EXPECT_EQ(dialog.box(1).text(), "915.0");
+  EXPECT_EQ(dialog.box(2).text(), "");
+  EXPECT_EQ(b.rig.dialogs.texts(),
+            std::vector<std::string>{"1 not in Range of 902.2 to 927.7 MHz"});
+  b.rig.dialogs.clear();
+  b.press(dialog.save);
+  EXPECT_FALSE(dialog.visible());
+
+  // ---- Set Radio sends the dialog's values as registers 30 to 41.
+  const size_t before = b.rig.sim.commands().size();
+  ASSERT_TRUE(b.set()) << ::testing::PrintToString(b.rig.dialogs.texts());
+  const auto writes = writesAfter(b.rig.sim, before);
+  std::map<int, std::string> sent;
+  for (int reg = 30; reg <= 41; ++reg) sent[reg] = writes.count(reg) ? writes.at(reg) : "?";
+  EXPECT_EQ(sent, (std::map<int, std::string>{{30, "0"},
+                                              {31, "9150"},
+                                              {32, "0"},
+                                              {33, "0"},
+                                              {34, "0"},
+                                              {35, "9260"},
+                                              {36, "0"},
+                                              {37, "0"},
+                                              {38, "0"},
+                                              {39, "0"},
+                                              {40, "0"},
+                                              {41, "9277"}}));
+
+  // ---- Closing the project writes them as "s30" to "s41".
+  ASSERT_TRUE(closeProject());
+  EXPECT_EQ(stored(), blocked({{31, "915.0"}, {35, "926.0"}, {41, "927.7"}}));
+
+  // ---- Loaded again: the file's values; a value forgotten in the dialog comes back from the
+  // radio with the next Get, into the open dialog, and reaches the file at the next close.
+  ASSERT_TRUE(load());
+  b.press(b.w.Blocked);
+  EXPECT_EQ(dialog.box(1).text(), "915.0");
+  EXPECT_EQ(dialog.box(11).text(), "927.7");
+  b.retype(dialog.box(1), "");
+  b.retype(dialog.box(11), "");
+  b.press(dialog.save);
+  b.press(b.w.Blocked);
+  ASSERT_TRUE(b.get());
+  EXPECT_EQ(dialog.box(1).text(), "915.0");
+  EXPECT_EQ(dialog.box(5).text(), "926.0");
+  EXPECT_EQ(dialog.box(11).text(), "927.7");
+  b.press(dialog.save);
+  ASSERT_TRUE(closeProject());
+  EXPECT_EQ(stored(), blocked({{31, "915.0"}, {35, "926.0"}, {41, "927.7"}}));
+  ASSERT_EQ(b.rig.sim.stop(), 0);
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 30), "0");
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 31), "9150");
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 35), "9260");
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 41), "9277");
+}
+
 TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBack) {
   Bench b(0);
   ASSERT_TRUE(b.ready());
@@ -196,6 +316,7 @@ TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBac
   ASSERT_TRUE(b.w.qvez70Setup.enabled());
   b.press(b.w.qvez70Setup);
   ASSERT_TRUE(dialog.visible());
+  expectDialogTitleBar(b.widget(dialog.plcAddress)->window());
   EXPECT_EQ(dialog.caption(), b.w.brand().ioDialogCaption);
   // What the radio holds.
   EXPECT_EQ(dialog.emulationMode.itemIndex(), 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -248,6 +249,32 @@ TEST_F(IniFileTest, ExternalChangeIsSeenThroughTheCache) {
   EXPECT_EQ(get(), "[A]\r\nk=9\r\n[B]\r\nb=2\r\n");
 }
 
+// The reads of a scope see one state of the file; its writes still build on the file as it is
+// on the disk, so another writer's change is kept, and the change shows once the scope ends.
+TEST_F(IniFileTest, ReadScopeReadsOneStateAndItsWritesKeepOthersChanges) {
+  put("[A]\r\nk=1\r\n");
+  IniFile ini(path());
+  IniFile other(path());
+  {
+    const IniReadScope scope(ini);
+    EXPECT_EQ(ini.readString("A", "k", ""), "1");
+    ASSERT_TRUE(other.writeString("A", "j", "2"));
+    EXPECT_EQ(ini.readString("A", "j", "none"), "none");
+    EXPECT_EQ(ini.readSectionKeys("A"), std::vector<std::string>{"k"});
+    {
+      const IniReadScope nested(ini);
+      ASSERT_TRUE(ini.writeString("A", "k", "3"));
+      // The scope's own write shows at once, with the other writer's key it was built on.
+      EXPECT_EQ(ini.readString("A", "k", ""), "3");
+      EXPECT_EQ(ini.readString("A", "j", ""), "2");
+      ASSERT_TRUE(other.writeString("A", "j", "4"));
+    }
+    EXPECT_EQ(ini.readString("A", "j", ""), "2");
+  }
+  EXPECT_EQ(ini.readString("A", "j", ""), "4");
+  EXPECT_EQ(get(), "[A]\r\nk=3\r\nj=4\r\n");
+}
+
 TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites) {
   IniFile a(path());
   IniFile b(path());
@@ -376,11 +403,31 @@ TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
 }
 
 TEST_F(IniFileTest, UnchangedValueDoesNotRewriteTheFile) {
-  put("[A]\n a = 1 \n");
+  put("[A]\n a = 1 \n[B]\nb=2\n");
   IniFile ini(path());
   ASSERT_TRUE(ini.deleteKey("A", "zz"));
+  ASSERT_TRUE(ini.deleteKey("Q", "a"));
   ASSERT_TRUE(ini.eraseSection("Z"));
-  EXPECT_EQ(get(), "[A]\n a = 1 \n");
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(path().c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto before = inode();
+  IniBatch same;
+  same.writeString("b", "B", "2");
+  same.deleteKey("B", "c");
+  ASSERT_TRUE(ini.apply(same));
+  EXPECT_EQ(inode(), before);  // not even replaced by the same bytes
+  EXPECT_EQ(get(), "[A]\n a = 1 \n[B]\nb=2\n");
+  // The same value, but the line would lose its blanks: that is a change.
+  ASSERT_TRUE(ini.writeString("A", "a", "1"));
+  EXPECT_EQ(get(), "[A]\na=1\n[B]\nb=2\n");
+  // One unchanged value does not hide the change beside it.
+  IniBatch mixed;
+  mixed.writeString("B", "b", "2");
+  mixed.writeString("B", "d", "5");
+  ASSERT_TRUE(ini.apply(mixed));
+  EXPECT_EQ(get(), "[A]\na=1\n[B]\nb=2\nd=5\n");
 }
 
 struct FormReadCase {
