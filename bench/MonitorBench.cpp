@@ -43,7 +43,8 @@
 #include "tools/radiosim/RadioSim.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's count of live heap bytes (its runtime exports it; GCC ships no header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
