@@ -41,18 +41,25 @@ void TradioList::setProject(Tproject* project) {
   nodes_.clear();
   project_ = project;
   if (!project_) return;
+  // All rows in one go: a view that rebuilt itself per row would take seconds at 255 radios.
+  std::vector<ListView::Item> rows;
   for (std::int32_t id = 0; id < kRadioSlots; ++id)
-    if (Tradio* r = project_->radio(id)) appendRow(*r);
+    if (Tradio* r = project_->radio(id)) rows.push_back(rowFor(*r));
+  w_.activeGroup.setItems(std::move(rows));
 }
 
-void TradioList::appendRow(Tradio& radio) {
+ListView::Item TradioList::rowFor(Tradio& radio) {
   ListView::Item item;
   item.caption = radio.radioName;
   item.subItems = {std::to_string(radio.radioID)};
   item.imageIndex = radio.modeImage();
   item.stateIndex = kNormalState;
   item.data = &radio;
-  w_.activeGroup.addItem(std::move(item));
+  return item;
+}
+
+void TradioList::appendRow(Tradio& radio) {
+  w_.activeGroup.addItem(rowFor(radio));
 }
 
 Tradio* TradioList::radioOfRow(int row) const {

@@ -93,6 +93,7 @@ class TradioList : public TpanelProject {
 
  private:
   bool discovering() const;
+  static ListView::Item rowFor(Tradio& radio);
   void appendRow(Tradio& radio);
   void setCurrent(Tradio* radio);
   void setRowImage(Tradio* radio, int image);

@@ -313,6 +313,13 @@ size_t ListView::addItem(Item item) {
   rowsChanged();
   return items_.size() - 1;
 }
+void ListView::setItems(std::vector<Item> items) {
+  const bool hadSel = selected_ >= 0;
+  items_ = std::move(items);
+  selected_ = -1;
+  rowsChanged();
+  if (hadSel && onSelectItem) onSelectItem();
+}
 void ListView::insertItem(size_t index, Item item) {
   index = std::min(index, items_.size());
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));

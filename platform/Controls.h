@@ -329,6 +329,8 @@ class ListView : public Control {
   const std::vector<Item>& items() const { return items_; }
   Item& item(size_t i) { return items_.at(i); }
   size_t addItem(Item item);
+  // Replaces every row at once (the view rebuilds once, not once per row).
+  void setItems(std::vector<Item> items);
   void insertItem(size_t index, Item item);
   void removeItem(size_t index);
   void clear();

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -502,6 +503,20 @@ void fitListColumns(z70::ListView& m, QTreeWidget* w) {
   }
 }
 
+// One changed row: a column sized to its contents grows when the row's text needs more room
+// (measuring every row again on each change would cost a monitoring run seconds of CPU).
+void growListColumns(z70::ListView& m, QTreeWidget* w, QTreeWidgetItem* row) {
+  const QFontMetrics metrics(w->font());
+  for (size_t i = 0; i < m.columns.size(); ++i) {
+    if (!m.columns[i].fitContents) continue;
+    const int c = static_cast<int>(i);
+    // The text, the cell's margins, and in the first column the row's icon.
+    int needed = metrics.horizontalAdvance(row->text(c)) + 16;
+    if (c == 0) needed += w->iconSize().width() + 8;
+    if (needed > w->columnWidth(c)) w->setColumnWidth(c, needed);
+  }
+}
+
 void fillListHeader(z70::ListView& m, QTreeWidget* w) {
   const int count = static_cast<int>(std::max<size_t>(1, m.columns.size()));
   QStringList headers;
@@ -570,7 +585,7 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
       return;
     }
     fillListRow(row, m.items()[index], guard->columnCount(), images, states);
-    fitListColumns(m, guard);
+    growListColumns(m, guard, row);
   });
   observe(m, w, [&m, w, echo, images, states] {
     Guard g(*echo);
