@@ -28,7 +28,8 @@ const std::string kInvalidAti = "Error! Invalid response to ATI command.";
 
 const std::string kGroup = "S0=12\nS2=4711\n";
 // Radio 0 is the master on the port; 1 a slave bound to it; 2 a repeater; 3 a roaming slave
-// attached to the repeater; 4 out of reach; 5 a first generation radio.
+// attached to the repeater; 4 out of reach; 5 a first generation radio; 21 answers when 11 is
+// dialled, and says it is 21.
 const std::string kNetwork = "[Local]\nid=0\n\n[Radio 0]\ntype=0\n" + kGroup +
                              "S3=MSTR\n\n"
                              "[Radio 1]\ntype=1\n" + kGroup +
@@ -38,7 +39,8 @@ const std::string kNetwork = "[Local]\nid=0\n\n[Radio 0]\ntype=0\n" + kGroup +
                              "[Radio 3]\ntype=0\n" + kGroup +
                              "S3=SLAV\nS7=YES\nS10=-83\nS12=2\nS16=11.8\nS17=35\n\n"
                              "[Radio 4]\ntype=1\nreachable=no\n\n"
-                             "[Radio 5]\ntype=2\n";
+                             "[Radio 5]\ntype=2\n\n"
+                             "[Radio 21]\ntype=1\nalias=11\n" + kGroup + "S3=SLAV\nS12=0\n";
 
 std::string section(int id, const std::string& name, const std::string& mode,
                     const std::string& extra = "") {
@@ -51,9 +53,10 @@ const std::string kProject = "[Program]\r\nProduct=PlantWave\r\nVersion=x\r\n"
                              "[Project]\r\nGroup ID=12\r\nSecurity ID=4711\r\nRF Band=2\r\n" +
                              section(0, "Hub", "Master") +
                              section(1, "Pump", "Slave", "Roaming=No\r\nRetries=10\r\n") +
-                             section(2, "Relay", "Repeater", "Roaming=No\r\n") +
+                             section(2, "Relay", "Repeater") +
                              section(3, "...", "Slave", "Roaming=Yes\r\n") +
-                             section(4, "Dead", "Slave") + section(5, "Old", "Slave");
+                             section(4, "Dead", "Slave") + section(5, "Old", "Slave") +
+                             section(11, "Booster", "Slave", "Roaming=Yes\r\n");
 
 class MonitorSession : public ::testing::Test {
  protected:
@@ -172,7 +175,11 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 2; })) << ::testing::PrintToString(commands());
   std::vector<int> order = dialled();
   order.resize(std::min<size_t>(order.size(), 8));
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1}));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 11, 0}));
+  // The radio that answered under another ID than its entry's got an entry of its own.
+  ASSERT_FALSE(row(21).empty());
+  EXPECT_EQ(row(21).at(0), "Radio 021");
+  EXPECT_EQ(stored(21, "Radio Name"), "Radio 021");
 
 
   const Lines pump = row(1);
@@ -187,7 +194,7 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   // The unnamed radio got its name in the list and in its section.
   EXPECT_EQ(row(3).at(0), "Radio 003");
   EXPECT_EQ(stored(3, "Radio Name"), "Radio 003");
-  EXPECT_EQ(tree(), (Lines{"Hub", "  Pump", "  Relay", "    Radio 003"}));
+  EXPECT_EQ(tree(), (Lines{"Hub", "  Pump", "  Radio 021", "  Relay", "    Radio 003"}));
   // Marks: answered radios 11; out of reach and first generation 10 with their reasons.
   EXPECT_EQ(state(1), 11);
   EXPECT_EQ(state(4), 10);
@@ -243,6 +250,9 @@ TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
   ASSERT_TRUE(waitFor([&] { return count("+++") > logOns + 1; }));
   // Its replies reach the file when the next radio's first reply arrives.
   EXPECT_TRUE(waitFor([&] { return stored(2, "Retries") == lastReplies(2)[13]; }));
+  // Its roaming reply "NO" is filed as the radio said it, not as "Yes".
+  EXPECT_EQ(lastReplies(2)[7], "NO");
+  EXPECT_EQ(stored(2, "Roaming"), "No");
   // And a remote reset.
   const long resets = count("AT&R");
   w().activeGroup.mouseDown(2);
