@@ -23,7 +23,7 @@ std::optional<double> readingOf(const ThistorySample& sample, Treading reading);
 // lowest, the highest and the last point in it, in time order. The line looks the same as with
 // every point, and a day of polls draws as a few thousand. Points outside [fromMs, toMs] are
 // left out, except the nearest one on each side so the line runs to the edges.
-std::vector<TplotPoint> decimate(const std::vector<TplotPoint>& points, double fromMs,
-                                 double toMs, int columns);
+std::vector<TplotPoint> decimate(const std::vector<TplotPoint>& points, double fromMs, double toMs,
+                                 int columns);
 
 }  // namespace z70
