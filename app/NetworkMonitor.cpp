@@ -118,4 +118,8 @@ void TnetworkMonitor::N051Click(MenuItem& item) {
   if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->pollInterval = interval;
 }
 
+void TnetworkMonitor::pollEnded(const TpollRecord& poll) {
+  list_.markPolled(poll.radioId, poll.answered, poll.problem);
+}
+
 }  // namespace z70

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "link/PollRecord.h"
 #include "platform/Controls.h"
 
 namespace z70 {
@@ -30,6 +31,8 @@ class TnetworkMonitor {
   void showMonitorColumns(int mode);
   // The run has ended (however): the window as before it.
   void discoverThisCleanup();
+  // A poll of a radio has ended: its row shows how it went.
+  void pollEnded(const TpollRecord& poll);
   // One of the seven poll interval items was chosen.
   void N051Click(MenuItem& item);
   // The captions of the monitoring columns, in their order after "Name" and "ID".

@@ -55,9 +55,7 @@ class TradioLink::MainWindowAdapter : public TmainWindowLink {
   void enableMainWindow(bool enabled) override { w_.setEnabled(enabled); }
   void showProgress(int32_t done, int32_t total) override { w_.showTransferProgress(done, total); }
   void hideProgress() override { w_.hideTransferProgress(); }
-  void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) override {
-    w_.radioList().markPolled(radioId, succeeded, problem);
-  }
+  void markPolledRadio(const TpollRecord& poll) override { w_.networkMonitor().pollEnded(poll); }
   void discoverThisCleanup() override { w_.networkMonitor().discoverThisCleanup(); }
 
  private:

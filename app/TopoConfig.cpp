@@ -208,6 +208,15 @@ void TTopoConfig::buildMenus() {
     entry.onClick = [this, &entry] { networkMonitor_.N051Click(entry); };
     first = false;
   }
+  autoDiscover->add("N4", "-");
+  scanNetwork = &autoDiscover->add("scanNetwork", "");
+  autoDiscover->add("N5", "-");
+  radioHistory = &autoDiscover->add("radioHistory", "");
+  rssiOverview = &autoDiscover->add("rssiOverview", "");
+  healthLimits = &autoDiscover->add("healthLimits", "");
+  autoDiscover->add("N6", "-");
+  exportHistory = &autoDiscover->add("exportHistory", "");
+  appendPolls = &autoDiscover->add("appendPolls", "");
 
   Help1 = &MainMenu1.add("Help1", "");
   LogFile = &Help1->add("LogFile", "Log File");
@@ -292,6 +301,12 @@ void TTopoConfig::FormCreate() {
   ProjectMenu->setCaption("&Project");
   ResetRadio->setCaption("&Reset");
   SetPollInterval->setCaption("Set Poll Interval...");
+  scanNetwork->setCaption("Scan &Network...");
+  radioHistory->setCaption("Radio &History...");
+  rssiOverview->setCaption("RSSI &Overview...");
+  healthLimits->setCaption("Health &Limits...");
+  exportHistory->setCaption("&Export Monitoring History...");
+  appendPolls->setCaption("&Append Polls to CSV File...");
   setRemote->setCaption("Set Parameters");
   terminalWindow->setCaption("&Terminal...");
 

@@ -141,6 +141,13 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* autoDiscover = nullptr;   // "&Online Monitor": the monitoring menu
   MenuItem* autoDiscovery = nullptr;  // "&Monitor": starts and stops monitoring
   MenuItem* SetPollInterval = nullptr;
+  // The network's health while monitoring, and the search for radios the project lacks.
+  MenuItem* scanNetwork = nullptr;      // "Scan &Network...": dials every free ID once
+  MenuItem* radioHistory = nullptr;     // "Radio &History...": the current radio's plots
+  MenuItem* rssiOverview = nullptr;     // "RSSI &Overview...": every radio's RSSI over time
+  MenuItem* healthLimits = nullptr;     // "Health &Limits...": the limits dialog
+  MenuItem* exportHistory = nullptr;    // "&Export Monitoring History..."
+  MenuItem* appendPolls = nullptr;      // "&Append Polls to CSV File...": ticked while it does
   MenuItem* Help1 = nullptr;
   MenuItem* LogFile = nullptr;
   MenuItem* terminalWindow = nullptr;

@@ -63,39 +63,19 @@ int CliMonitor::run(const TpollArray& radios, int cycles, const volatile std::si
   return port_.failed() ? cli::kExitPort : cli::kExitRadio;
 }
 
-void CliMonitor::setFormValue(int32_t parmNo, int32_t, const std::string& text) {
-  switch (parmNo) {
-    case pnMasterID:
-      current_.master = text;
-      break;
-    case pnRssi:
-      current_.rssi = text;
-      break;
-    case pnAttachedMaster:
-      current_.attached = text;
-      break;
-    case pnSupplyVoltage:
-      current_.voltage = text;
-      break;
-    case pnTemperature:
-      current_.temperature = text;
-      break;
-    default:
-      break;
-  }
-}
-
-void CliMonitor::markPolledRadio(int32_t radioId, bool succeeded, const std::string&) {
-  TpollRecord done = current_;
-  current_ = {};
+void CliMonitor::markPolledRadio(const TpollRecord& poll) {
   // Polls beyond the count asked for (the cycle runs on until the stop is taken) are not given.
-  auto it = polls_.find(radioId);
+  auto it = polls_.find(poll.radioId);
   if (it == polls_.end() || (cycles_ > 0 && it->second >= cycles_)) return;
   ++it->second;
-  done.time = utcNow();
-  done.radioId = radioId;
-  done.answered = succeeded;
-  if (!succeeded) done = TpollRecord{done.time, radioId, false, {}, {}, {}, {}, {}};
+  TcliPoll done{utcNow(), poll.radioId, poll.answered, {}, {}, {}, {}, {}};
+  if (poll.answered) {
+    done.rssi = poll.valueOf(pnRssi);
+    done.voltage = poll.valueOf(pnSupplyVoltage);
+    done.temperature = poll.valueOf(pnTemperature);
+    done.master = poll.valueOf(pnMasterID);
+    done.attached = poll.valueOf(pnAttachedMaster);
+  }
   sink_.record(done);
 }
 

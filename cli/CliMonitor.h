@@ -16,8 +16,8 @@
 
 namespace z70 {
 
-// One poll of one radio while monitoring: what the monitor registers said.
-struct TpollRecord {
+// One poll of one radio as z70cli prints it: what the monitor registers said.
+struct TcliPoll {
   std::string time;  // UTC, ISO 8601, when the poll was over
   std::int32_t radioId = -1;
   bool answered = false;
@@ -35,7 +35,7 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   class Sink {
    public:
     virtual ~Sink() = default;
-    virtual void record(const TpollRecord& poll) = 0;
+    virtual void record(const TcliPoll& poll) = 0;
   };
 
   CliMonitor(QueueUiDispatcher& ui, CliPort& port, Dialogs& dialogs, Sink& sink);
@@ -48,14 +48,14 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   int run(const TpollArray& radios, int cycles, const volatile std::sig_atomic_t* stop);
 
   // ---- TmainWindowLink (UI thread)
-  void setFormValue(int32_t parmNo, int32_t value, const std::string& text) override;
+  void setFormValue(int32_t, int32_t, const std::string&) override {}
   std::string getFormValue(int32_t, int32_t, bool) override { return {}; }
   int getRadioMode() override { return 0; }
   void mainFormProcsEnable(bool) override {}
   void enableMainWindow(bool) override {}
   void showProgress(int32_t, int32_t) override {}
   void hideProgress() override {}
-  void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) override;
+  void markPolledRadio(const TpollRecord& poll) override;
   void discoverThisCleanup() override { ended_ = true; }
 
   // ---- CommErrorRecord (UI thread)
@@ -68,7 +68,6 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   CliPort& port_;
   Sink& sink_;
   PollExec exec_;
-  TpollRecord current_;
   std::map<std::int32_t, int> polls_;  // records given per radio ID
   int cycles_ = 0;
   bool ended_ = false;

@@ -44,7 +44,7 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
   void enableMainWindow(bool) override {}
   void showProgress(int32_t, int32_t) override {}
   void hideProgress() override {}
-  void markPolledRadio(int32_t, bool, const std::string&) override {}
+  void markPolledRadio(const TpollRecord&) override {}
   void discoverThisCleanup() override;
 
   // ---- CommErrorRecord (UI thread)

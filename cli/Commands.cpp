@@ -124,7 +124,7 @@ class CsvSink : public CliMonitor::Sink {
   explicit CsvSink(std::ostream& out) : out_(out) {
     out_ << "time,radio,answered,rssi,voltage,temperature,master,attached\n" << std::flush;
   }
-  void record(const TpollRecord& p) override {
+  void record(const TcliPoll& p) override {
     out_ << field(p.time) << ',' << p.radioId << ',' << (p.answered ? "yes" : "no") << ','
          << field(p.rssi) << ',' << field(p.voltage) << ',' << field(p.temperature) << ','
          << field(p.master) << ',' << field(p.attached) << '\n'
@@ -146,7 +146,7 @@ class CsvSink : public CliMonitor::Sink {
 class JsonLinesSink : public CliMonitor::Sink {
  public:
   explicit JsonLinesSink(std::ostream& out) : out_(out) {}
-  void record(const TpollRecord& p) override {
+  void record(const TcliPoll& p) override {
     nlohmann::ordered_json j = {{"time", p.time},         {"radio", p.radioId},
                                 {"answered", p.answered}, {"rssi", p.rssi},
                                 {"voltage", p.voltage},   {"temperature", p.temperature},

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/PollRecord.h"
+
 namespace z70 {
 
 // What the radio link needs of the main window. Every call runs on the UI thread (the monitor
@@ -25,9 +27,9 @@ class TmainWindowLink {
   // yet (the log-on). Shown with the transfer's Cancel until hideProgress.
   virtual void showProgress(int32_t done, int32_t total) = 0;
   virtual void hideProgress() = 0;
-  // Poll state image of a radio's row after its poll; problem says why it failed (empty when
-  // it succeeded), so that a failure shown in a box once can still be read in the row.
-  virtual void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) = 0;
+  // A monitoring poll of a radio has ended: its row's state image, the reason when it failed
+  // (so a failure shown in a box once can still be read in the row), its timing and readings.
+  virtual void markPolledRadio(const TpollRecord& poll) = 0;
   // Restores the window after monitoring has ended.
   virtual void discoverThisCleanup() = 0;
 };

@@ -470,6 +470,11 @@ void TMonThread::reportOnce(int32_t boxKey, const std::string& text) {
   handOff([&] { host_.notifyStatus(text, TstatusKind::Error); });
 }
 
+const Clock& TMonThread::clock() const {
+  static const SystemClock system;
+  return timing_.clock ? *timing_.clock : system;
+}
+
 bool TMonThread::executeTask(Ttask task) {
   Trace::writeRaw(std::string("TMonThread.executeTask -> ") + taskName(task));
   switch (task) {
@@ -504,13 +509,19 @@ bool TMonThread::taskReadSRegs() {
     if (!r.ok()) return failTask(r, linktext::kUnableRadio);
     const int32_t n = std::stoi(reg);
     const std::string text = r.line(0);
+    if (host_.isMonitoring()) poll_.values.push_back({host_.regToParm(n), text});
     ++done;
     handOff([&] {
       host_.deliverRegValue(n, replyNumericValue(text), text);
       host_.reportProgress(done, total);
     });
   }
-  if (host_.isMonitoring()) pollOk_ = true;
+  if (host_.isMonitoring()) {
+    pollOk_ = true;
+    poll_.responseMs = static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock().steadyNow() - pollStart_)
+            .count());
+  }
   return true;
 }
 
@@ -573,17 +584,23 @@ bool TMonThread::taskResetRadio() {
 
 bool TMonThread::taskPollNextRadio() {
   if (host_.isMonitoring() && radioId_ != 255 && radioId_ >= 0) {
-    const int32_t served = radioId_;
-    const bool ok = pollOk_;
-    const std::string problem =
-        ok ? std::string() : (pollProblem_.empty() ? linktext::kPollUnfinished : pollProblem_);
-    handOff([&] { host_.markPolledRadio(served, ok, problem); });
+    TpollRecord served = std::move(poll_);
+    served.radioId = radioId_;
+    served.answered = pollOk_;
+    if (!served.answered) {
+      served.problem = pollProblem_.empty() ? linktext::kPollUnfinished : pollProblem_;
+      served.responseMs = -1;
+    }
+    handOff([&] { host_.markPolledRadio(served); });
   }
   pollOk_ = false;
   pollProblem_.clear();
+  poll_ = TpollRecord{};
   radioId_ = host_.getNextRadio();
   // An empty radio list names no radio: nothing is dialled.
   if (radioId_ < 0) return false;
+  poll_.time = clock().now();
+  pollStart_ = clock().steadyNow();
 
   const TexchangeResult dial =
       exchange({"ATD" + std::to_string(radioId_), 1, kAckOk, 4, kFixedTimeout});

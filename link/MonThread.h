@@ -11,6 +11,7 @@
 #include "link/LinkPort.h"
 #include "link/LinkTiming.h"
 #include "link/PollCmd.h"
+#include "link/PollRecord.h"
 #include "platform/Dialogs.h"
 #include "platform/Lock.h"
 #include "platform/ManualResetEvent.h"
@@ -122,6 +123,7 @@ class TMonThread {
   // Runs fn on the UI thread and waits; an exception of fn is raised here, not there.
   void handOff(const std::function<void()>& fn);
   bool stopping() const { return terminateRequested_.load(); }
+  const Clock& clock() const;
   TtaskListDone callback();
   TtaskListDone takeCallback();
 
@@ -147,6 +149,9 @@ class TMonThread {
   bool pollOk_ = false;
   // Why the radio served last failed its poll; empty while nothing failed.
   std::string pollProblem_;
+  // The poll of the radio served last, as far as it went; handed over when the next begins.
+  TpollRecord poll_;
+  std::chrono::steady_clock::time_point pollStart_{};
   std::atomic<Tstate> state_{Idle};
 
   mutable Lock statusLock_;

@@ -247,9 +247,9 @@ int PollExec::getRadioMode() {
   return mainWindow_.getRadioMode();
 }
 
-void PollExec::markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) {
+void PollExec::markPolledRadio(const TpollRecord& poll) {
   if (stopRequested_.load()) return;
-  mainWindow_.markPolledRadio(radioId, succeeded, problem);
+  mainWindow_.markPolledRadio(poll);
 }
 
 bool PollExec::firstReportOfRun(int32_t radioId, const std::string& text) {

@@ -71,7 +71,7 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   void notifyStatus(const std::string& text, TstatusKind kind);
   void enableMainWindow(bool enabled);
   int getRadioMode();
-  void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem);
+  void markPolledRadio(const TpollRecord& poll);
   // Monitoring: true the first time in this run that this text is reported about this radio
   // (-1: the local master). A fault that repeats on every turn is shown in a box once, then
   // only in the status bar and the radio's row.

@@ -48,6 +48,11 @@ class FakeMainWindowLink : public TmainWindowLink {
     return marks_;
   }
   // The reason given with each mark, in the same order ("" for a poll that succeeded).
+  // Every poll record handed over, in order.
+  std::vector<TpollRecord> polls() const {
+    std::lock_guard g(m_);
+    return polls_;
+  }
   std::vector<std::string> problems() const {
     std::lock_guard g(m_);
     return problems_;
@@ -99,13 +104,14 @@ class FakeMainWindowLink : public TmainWindowLink {
     std::lock_guard g(m_);
     return progress_;
   }
-  void markPolledRadio(int32_t radioId, bool succeeded, const std::string& problem) override {
+  void markPolledRadio(const TpollRecord& poll) override {
     {
       std::lock_guard g(m_);
-      marks_.emplace_back(radioId, succeeded);
-      problems_.push_back(problem);
+      marks_.emplace_back(poll.radioId, poll.answered);
+      problems_.push_back(poll.problem);
+      polls_.push_back(poll);
     }
-    if (log_) log_("mark:" + std::to_string(radioId) + (succeeded ? ":ok" : ":failed"));
+    if (log_) log_("mark:" + std::to_string(poll.radioId) + (poll.answered ? ":ok" : ":failed"));
   }
   void discoverThisCleanup() override {
     {
@@ -124,6 +130,7 @@ class FakeMainWindowLink : public TmainWindowLink {
   std::vector<bool> windowEnables_;
   std::vector<std::pair<int32_t, bool>> marks_;
   std::vector<std::string> problems_;
+  std::vector<TpollRecord> polls_;
   int cleanups_ = 0;
   std::vector<std::pair<int32_t, int32_t>> progress_;
 };
