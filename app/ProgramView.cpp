@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "app/HealthLimitsDialogView.h"
+#include "app/HistoryWindowView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
@@ -41,6 +43,9 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   terminal_ = std::make_unique<TerminalView>(program.terminalWindow());
   io_ = std::make_unique<Qvez70sRegsView>(program.ioDialog());
   splash_ = std::make_unique<SplashScreenView>(program.splash());
+  radioHistory_ = std::make_unique<HistoryWindowView>(program.radioHistory());
+  rssiOverview_ = std::make_unique<HistoryWindowView>(program.rssiOverview());
+  healthLimits_ = std::make_unique<HealthLimitsDialogView>(program.healthLimits());
 }
 
 ProgramView::~ProgramView() = default;

@@ -62,6 +62,13 @@ class TradioList : public TpanelProject {
   // The poll mark of the first row whose ID is radioID: state image 11 when the poll
   // succeeded, else 10 with the reason as the row's hint.
   void markPolled(int32_t radioID, bool succeeded, const std::string& problem);
+  // The health of the first row whose ID is radioID: the texts of sub-items (column, text),
+  // a background for a radio past a limit (none: the list's own) and the row's hint.
+  void showHealth(int32_t radioID, const std::vector<std::pair<size_t, std::string>>& columns,
+                  std::optional<std::uint32_t> background, const std::string& hint);
+  // A column's header was clicked: the rows are sorted by its values, numbers as numbers and
+  // empty cells last; the same column again reverses the order. The current row stays current.
+  void sortByColumn(int column);
   // The group tree empties and every radio forgets its entry in it.
   void forgetTree();
 
@@ -104,6 +111,7 @@ class TradioList : public TpanelProject {
   // Shows a failed write once; the same failure again (key by key during a read) stays quiet
   // until a write succeeds.
   void report(const TprojectResult& result);
+  int rowOfID(int32_t radioID) const;
 
   TTopoConfig& w_;
   Tproject* project_ = nullptr;
@@ -119,6 +127,7 @@ class TradioList : public TpanelProject {
   std::string lastFailure_;
   SystemLocaleFormat locale_;
   TlastPollText lastPoll_;
+  ListView::SortMark sort_;
 };
 
 }  // namespace z70

@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "app/BrandProfile.h"
 #include "app/FormLayout.h"
+#include "app/MonitorHealth.h"
 #include "app/NetworkMonitor.h"
 #include "app/Picture.h"
 #include "app/ProjectCommands.h"
@@ -148,6 +149,8 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* healthLimits = nullptr;     // "Health &Limits...": the limits dialog
   MenuItem* exportHistory = nullptr;    // "&Export Monitoring History..."
   MenuItem* appendPolls = nullptr;      // "&Append Polls to CSV File...": ticked while it does
+  // Under the list and tree while monitoring: "43 of 45 radios answered in the last cycle".
+  Label healthSummary{"healthSummary"};
   MenuItem* Help1 = nullptr;
   MenuItem* LogFile = nullptr;
   MenuItem* terminalWindow = nullptr;
@@ -194,6 +197,7 @@ class TTopoConfig : public Form, public TparmPanel {
   TradioList& radioList() { return radioList_; }
   TprojectCommands& projectCommands() { return projectCommands_; }
   TnetworkMonitor& networkMonitor() { return networkMonitor_; }
+  TmonitorHealth& monitorHealth() { return monitorHealth_; }
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
   TradioParms& radioParms() { return radioParms_; }
@@ -245,7 +249,8 @@ class TTopoConfig : public Form, public TparmPanel {
   TformValues formValues_;
   TradioList radioList_{*this};
   TprojectCommands projectCommands_{*this, radioList_};
-  TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_};
+  TmonitorHealth monitorHealth_{*this, radioList_};
+  TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_, monitorHealth_};
 };
 
 }  // namespace z70
