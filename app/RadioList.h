@@ -75,6 +75,8 @@ class TradioList : public TpanelProject {
   Tradio* currentRadioEntry() const { return currentRadio_; }
   int currentListItem() const { return currentListItem_; }
   Tradio* radioOfRow(int row) const;
+  // The first row showing this ID; -1 when none does.
+  int rowOfID(int32_t radioID) const;
   int rowOf(const Tradio* radio) const;
 
   // ---- TpanelProject
@@ -111,7 +113,6 @@ class TradioList : public TpanelProject {
   // Shows a failed write once; the same failure again (key by key during a read) stays quiet
   // until a write succeeds.
   void report(const TprojectResult& result);
-  int rowOfID(int32_t radioID) const;
 
   TTopoConfig& w_;
   Tproject* project_ = nullptr;
