@@ -117,6 +117,14 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
   valueAxis_->setRange(std::floor(low - margin), std::ceil(high + margin));
 }
 
+size_t HistoryPlot::pointCount() const {
+  size_t n = 0;
+  for (const auto& [key, l] : lines_) n += l.points.size();
+  return n;
+}
+
+bool HistoryPlot::legendShown() const { return chart()->legend()->isVisible(); }
+
 void HistoryPlot::setLegendShown(bool shown) {
   chart()->legend()->setVisible(shown);
   chart()->legend()->setAlignment(Qt::AlignRight);
@@ -190,6 +198,7 @@ HistoryWindowView::HistoryWindowView(z70::ThistoryWindow& form, QWidget* parent)
   buttons->addWidget(live);
   layout->addLayout(buttons);
   status_ = hint;
+  follow_ = live;
   QObject::connect(live, &QPushButton::clicked, this, [this] {
     following_ = true;
     follow();

@@ -12,6 +12,7 @@ class QLineSeries;
 class QDateTimeAxis;
 class QValueAxis;
 class QLabel;
+class QPushButton;
 
 namespace z70 {
 class ThistoryWindow;
@@ -38,6 +39,10 @@ class HistoryPlot : public QChartView {
   double toMs() const { return to_; }
   // The first and last time of any point; empty plot: 0, 0.
   std::pair<double, double> span() const;
+  size_t lineCount() const { return lines_.size(); }
+  // Points kept, over every line.
+  size_t pointCount() const;
+  bool legendShown() const;
   // Points drawn after the last showRange, over every line.
   size_t drawnPoints() const { return drawn_; }
   void setLegendShown(bool shown);
@@ -77,6 +82,9 @@ class HistoryWindowView : public QWidget {
   explicit HistoryWindowView(z70::ThistoryWindow& form, QWidget* parent = nullptr);
 
   const std::vector<HistoryPlot*>& plots() const { return plots_; }
+  bool following() const { return following_; }
+  // "Follow Live": back to the newest polls.
+  QPushButton* followButton() const { return follow_; }
 
   // The overview shows this stretch of time back from the newest poll while it follows.
   static constexpr double kStripMs = 30 * 60 * 1000.0;
@@ -93,6 +101,7 @@ class HistoryWindowView : public QWidget {
   uint64_t seen_ = 0;
   bool following_ = true;
   QLabel* status_ = nullptr;
+  QPushButton* follow_ = nullptr;
 };
 
 }  // namespace z70::qt
