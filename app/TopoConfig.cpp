@@ -651,6 +651,7 @@ std::string TTopoConfig::accessibleName(const Control& c) const {
       {"activeGroup", "Radio list"},
       {"groupSplitter", "Splitter between radio list and group tree"},
       {"allGroups", "Group tree"},
+      {"healthSummary", "Poll cycle summary"},
   };
   auto it = fixed.find(c.name());
   return it == fixed.end() ? std::string() : it->second;
