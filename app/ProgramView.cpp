@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "app/NetworkScanView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
@@ -41,6 +42,7 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   terminal_ = std::make_unique<TerminalView>(program.terminalWindow());
   io_ = std::make_unique<Qvez70sRegsView>(program.ioDialog());
   splash_ = std::make_unique<SplashScreenView>(program.splash());
+  scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
 }
 
 ProgramView::~ProgramView() = default;

@@ -12,6 +12,7 @@ class BlockedFrequenciesView;
 class Qvez70sRegsView;
 class TerminalView;
 class SplashScreenView;
+class NetworkScanView;
 class QtDialogs;
 
 // The Qt views of the whole program: one per window, created in the windows' order, and the
@@ -33,6 +34,7 @@ class ProgramView {
   std::unique_ptr<TerminalView> terminal_;
   std::unique_ptr<Qvez70sRegsView> io_;
   std::unique_ptr<SplashScreenView> splash_;
+  std::unique_ptr<NetworkScanView> scan_;
 };
 
 }  // namespace z70::qt

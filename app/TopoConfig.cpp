@@ -243,6 +243,7 @@ void TTopoConfig::buildMenus() {
   About1->onClick = [this] { About1Click(); };
   transferCancel.onClick = [this] { transferCancelClick(); };
   autoDiscovery->onClick = [this] { networkMonitor_.discoverThisClick(); };
+  scanNetwork->onClick = [this] { networkScan_.scanNetworkClick(); };
   cancel.onClick = [this] { networkMonitor_.discoverThisClick(); };
 }
 

@@ -9,6 +9,7 @@
 #include "app/BrandProfile.h"
 #include "app/FormLayout.h"
 #include "app/NetworkMonitor.h"
+#include "app/NetworkScan.h"
 #include "app/Picture.h"
 #include "app/ProjectCommands.h"
 #include "app/RadioList.h"
@@ -194,6 +195,7 @@ class TTopoConfig : public Form, public TparmPanel {
   TradioList& radioList() { return radioList_; }
   TprojectCommands& projectCommands() { return projectCommands_; }
   TnetworkMonitor& networkMonitor() { return networkMonitor_; }
+  TnetworkScan& networkScan() { return networkScan_; }
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
   TradioParms& radioParms() { return radioParms_; }
@@ -246,6 +248,7 @@ class TTopoConfig : public Form, public TparmPanel {
   TradioList radioList_{*this};
   TprojectCommands projectCommands_{*this, radioList_};
   TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_};
+  TnetworkScan networkScan_{*this, radioList_};
 };
 
 }  // namespace z70
