@@ -6,6 +6,7 @@
 
 #include "app/HealthLimitsDialogView.h"
 #include "app/HistoryWindowView.h"
+#include "app/NetworkScanView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
@@ -46,6 +47,7 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   radioHistory_ = std::make_unique<HistoryWindowView>(program.radioHistory());
   rssiOverview_ = std::make_unique<HistoryWindowView>(program.rssiOverview());
   healthLimits_ = std::make_unique<HealthLimitsDialogView>(program.healthLimits());
+  scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
 }
 
 ProgramView::~ProgramView() = default;

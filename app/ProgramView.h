@@ -14,6 +14,7 @@ class TerminalView;
 class SplashScreenView;
 class HistoryWindowView;
 class HealthLimitsDialogView;
+class NetworkScanView;
 class QtDialogs;
 
 // The Qt views of the whole program: one per window, created in the windows' order, and the
@@ -38,6 +39,7 @@ class ProgramView {
   std::unique_ptr<HistoryWindowView> radioHistory_;
   std::unique_ptr<HistoryWindowView> rssiOverview_;
   std::unique_ptr<HealthLimitsDialogView> healthLimits_;
+  std::unique_ptr<NetworkScanView> scan_;
 };
 
 }  // namespace z70::qt

@@ -57,6 +57,10 @@ class TradioLink::MainWindowAdapter : public TmainWindowLink {
   void hideProgress() override { w_.hideTransferProgress(); }
   void markPolledRadio(const TpollRecord& poll) override { w_.networkMonitor().pollEnded(poll); }
   void discoverThisCleanup() override { w_.networkMonitor().discoverThisCleanup(); }
+  void scanFound(const TscanHit& hit) override { w_.networkScan().scanFound(hit); }
+  void scanEnded(TlistEnd end, int32_t dialled) override {
+    w_.networkScan().scanEnded(end, dialled);
+  }
 
  private:
   TTopoConfig& w_;

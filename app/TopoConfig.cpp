@@ -245,6 +245,7 @@ void TTopoConfig::buildMenus() {
   About1->onClick = [this] { About1Click(); };
   transferCancel.onClick = [this] { transferCancelClick(); };
   autoDiscovery->onClick = [this] { networkMonitor_.discoverThisClick(); };
+  scanNetwork->onClick = [this] { networkScan_.scanNetworkClick(); };
   cancel.onClick = [this] { networkMonitor_.discoverThisClick(); };
   radioHistory->onClick = [this] { monitorHealth_.radioHistoryClick(); };
   rssiOverview->onClick = [this] { monitorHealth_.rssiOverviewClick(); };

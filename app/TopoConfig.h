@@ -10,6 +10,7 @@
 #include "app/FormLayout.h"
 #include "app/MonitorHealth.h"
 #include "app/NetworkMonitor.h"
+#include "app/NetworkScan.h"
 #include "app/Picture.h"
 #include "app/ProjectCommands.h"
 #include "app/RadioList.h"
@@ -198,6 +199,7 @@ class TTopoConfig : public Form, public TparmPanel {
   TprojectCommands& projectCommands() { return projectCommands_; }
   TnetworkMonitor& networkMonitor() { return networkMonitor_; }
   TmonitorHealth& monitorHealth() { return monitorHealth_; }
+  TnetworkScan& networkScan() { return networkScan_; }
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
   TradioParms& radioParms() { return radioParms_; }
@@ -251,6 +253,7 @@ class TTopoConfig : public Form, public TparmPanel {
   TprojectCommands projectCommands_{*this, radioList_};
   TmonitorHealth monitorHealth_{*this, radioList_};
   TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_, monitorHealth_};
+  TnetworkScan networkScan_{*this, radioList_};
 };
 
 }  // namespace z70

@@ -57,6 +57,9 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   void hideProgress() override {}
   void markPolledRadio(const TpollRecord& poll) override;
   void discoverThisCleanup() override { ended_ = true; }
+  // The command line starts no network scan.
+  void scanFound(const TscanHit&) override {}
+  void scanEnded(TlistEnd, int32_t) override {}
 
   // ---- CommErrorRecord (UI thread)
   void setCommError(int errorNumber) override;

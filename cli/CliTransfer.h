@@ -46,6 +46,9 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
   void hideProgress() override {}
   void markPolledRadio(const TpollRecord&) override {}
   void discoverThisCleanup() override;
+  // The command line starts no network scan.
+  void scanFound(const TscanHit&) override {}
+  void scanEnded(TlistEnd, int32_t) override {}
 
   // ---- CommErrorRecord (UI thread)
   void setCommError(int errorNumber) override;

@@ -20,6 +20,15 @@ struct Texchange {
   int32_t attempts = 4;
   // Reply time-out of one attempt in milliseconds (it fixes the receive attempts).
   int32_t timeout = kFixedTimeout;
+  // What happens to a reply still on its way after an attempt timed out.
+  enum class Tlate : uint8_t {
+    Discard,  // waited for (one more time-out) and dropped, so no later command takes it
+    // Left to the next command's flush: for a probe whose silence is the common answer and
+    // whose next command is one the local radio answers itself ("ATD"), so the extra wait
+    // would be spent on every silent ID.
+    LeaveToNextCommand,
+  };
+  Tlate late = Tlate::Discard;
 };
 
 // How an exchange ended: with the reply lines, or why there is none.

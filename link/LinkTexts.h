@@ -16,6 +16,11 @@ inline constexpr const char* kV1NoMonitor =
 inline constexpr const char* kInvalidRevision = "Invalid software revision string.";
 inline constexpr const char* kNotMaster =
     "Monitoring requires the local radio be a master. Local radio is not a master.";
+// A network scan needs a master on the port, as monitoring does.
+inline constexpr const char* kV1NoScan =
+    "Ver. 1.xx radio firmware cannot be used to scan the network.";
+inline constexpr const char* kScanNotMaster =
+    "Scanning the network requires the local radio be a master. Local radio is not a master.";
 inline constexpr const char* kInvalidMode = "Invalid radio mode string.";
 inline constexpr const char* kClosingPort = "Closing serial port";
 inline constexpr const char* kCloseFailed =

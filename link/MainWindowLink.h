@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "link/Exchange.h"
 #include "link/PollRecord.h"
+#include "link/ScanRecord.h"
 
 namespace z70 {
 
@@ -32,6 +34,11 @@ class TmainWindowLink {
   virtual void markPolledRadio(const TpollRecord& poll) = 0;
   // Restores the window after monitoring has ended.
   virtual void discoverThisCleanup() = 0;
+  // A network scan: a radio answered its dial.
+  virtual void scanFound(const TscanHit& hit) = 0;
+  // The scan has ended, however it ended (a refused log-on too, after its message); dialled:
+  // how many IDs went out.
+  virtual void scanEnded(TlistEnd end, int32_t dialled) = 0;
 };
 
 }  // namespace z70

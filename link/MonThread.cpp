@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "link/LinkTexts.h"
@@ -31,6 +32,8 @@ const char* taskName(Ttask task) {
       return "PollNextRadio";
     case ptNoTaskAvailable:
       return "NoTaskAvailable";
+    case ptScanNetwork:
+      return "ScanNetwork";
   }
   return "?";
 }
@@ -340,7 +343,8 @@ TexchangeResult TMonThread::run(const Texchange& request, Tcancel cancel) {
       return {R::Answered, std::move(reply.lines)};
     // A reply may still be on its way: it must not be taken for the answer to the next
     // attempt or command.
-    if (!reply.terminatorSeen) discardLateReply(request, cancel);
+    if (!reply.terminatorSeen && request.late == Texchange::Tlate::Discard)
+      discardLateReply(request, cancel);
   }
   if (interrupted(cancel)) return {R::Cancelled, {}};
   return {R::NoAnswer, {}};
@@ -401,7 +405,9 @@ bool TMonThread::logon() {
   const TexchangeResult ati = exchange({"ATI", 2, kAckOk, 4, calcTimeout(kAtiChars, baud)});
   if (!ati.ok()) return unable(ati);
   if (!checkFirmware(ati)) {
-    setStatus(host_.isMonitoring() ? linktext::kV1NoMonitor : linktext::kInvalidRevision,
+    setStatus(host_.isScanning()     ? linktext::kV1NoScan
+              : host_.isMonitoring() ? linktext::kV1NoMonitor
+                                     : linktext::kInvalidRevision,
               TstatusKind::Error);
     return false;
   }
@@ -409,7 +415,9 @@ bool TMonThread::logon() {
   const TexchangeResult mode = exchange({"ATS3?", 2, kAckOk, 4, calcTimeout(kAts3Chars, baud)});
   if (!mode.ok()) return unable(mode);
   if (!checkRadioMode(mode)) {
-    setStatus(host_.isMonitoring() ? linktext::kNotMaster : linktext::kInvalidMode,
+    setStatus(host_.isScanning()     ? linktext::kScanNotMaster
+              : host_.isMonitoring() ? linktext::kNotMaster
+                                     : linktext::kInvalidMode,
               TstatusKind::Error);
     return false;
   }
@@ -418,7 +426,7 @@ bool TMonThread::logon() {
 
 bool TMonThread::checkFirmware(const TexchangeResult& ati) {
   const std::string line = ati.line(0);
-  const auto type = identifyRadioType(line, host_.isMonitoring());
+  const auto type = identifyRadioType(line, host_.needsLocalMaster());
   if (!type) return false;
   host_.setRadioType(*type);
   deliverRegister(-1, *type, line);
@@ -427,12 +435,13 @@ bool TMonThread::checkFirmware(const TexchangeResult& ati) {
 
 bool TMonThread::checkRadioMode(const TexchangeResult& ats3) {
   if (ats3.lineContains("MSTR", 0)) return true;
-  if (host_.isMonitoring()) return false;
+  if (host_.needsLocalMaster()) return false;
   return ats3.lineContains("SLAV", 0) || ats3.lineContains("RPTR", 0);
 }
 
 void TMonThread::hangUp() {
-  if (host_.isMonitoring()) run({"ATD", 1, kAckOk, 1, kFixedTimeout}, Tcancel::Honour);
+  // Back from a remote radio to the local one first.
+  if (host_.needsLocalMaster()) run({"ATD", 1, kAckOk, 1, kFixedTimeout}, Tcancel::Honour);
   run({host_.curRadioType() == rtV1 ? "ATD" : "ATH", 0, kAckOk, 1, kFixedTimeout}, Tcancel::Ignore);
 }
 
@@ -493,6 +502,8 @@ bool TMonThread::executeTask(Ttask task) {
       return taskPollNextRadio();
     case ptNoTaskAvailable:
       return true;
+    case ptScanNetwork:
+      return taskScanNetwork();
   }
   return true;
 }
@@ -617,6 +628,50 @@ bool TMonThread::taskPollNextRadio() {
       setStatus(linktext::kInvalidAti, TstatusKind::Error);
     }
     return false;
+  }
+  return true;
+}
+
+// One task for the whole scan, so an ID costs its dial and its short wait, not a loop step
+// with its pause. An absent ID costs "ATD" (the local master answers at once) and one "ATI"
+// attempt of kScanWaitMs without the late-reply wait: the next "ATD" discards whatever the
+// absent radio might still send. A radio that answers is read with the usual time-out.
+bool TMonThread::taskScanNetwork() {
+  const TexchangeResult own = exchange({"ATS1?", 2, kAckOk, 4, kFixedTimeout});
+  if (!own.ok()) return failTask(own, linktext::kUnableMaster);
+  // The master answers to its own ID as any radio would: it is not dialled.
+  const std::optional<int32_t> ownId = isNumericReply(own.line(0))
+                                           ? std::optional<int32_t>(replyNumericValue(own.line(0)))
+                                           : std::nullopt;
+  std::vector<int32_t> ids = host_.scanIds();
+  std::erase_if(ids, [&](int32_t id) { return ownId && id == *ownId; });
+  const int32_t total = static_cast<int32_t>(ids.size());
+  int32_t dialled = 0;
+  handOff([&] { host_.scanProgress(dialled, total); });
+  for (const int32_t id : ids) {
+    if (cancelRequested() || stopping()) return false;
+    const TexchangeResult dial =
+        exchange({"ATD" + std::to_string(id), 1, kAckOk, 4, kFixedTimeout});
+    // A cancel met here came while the dial was out (it was looked for just before).
+    if (dial.ok() || dial.outcome == TexchangeResult::Cancelled) {
+      ++dialled;
+      handOff([&] { host_.scanProgress(dialled, total); });
+    }
+    if (!dial.ok()) return failTask(dial, linktext::kUnableMaster);
+    const TexchangeResult ati =
+        exchange({"ATI", 2, kAckOk, 1, kScanWaitMs, Texchange::Tlate::LeaveToNextCommand});
+    if (ati.outcome == TexchangeResult::Cancelled || ati.outcome == TexchangeResult::PortError)
+      return failTask(ati, nullptr);
+    if (ati.ok()) {
+      if (const auto type = identifyRadioType(ati.line(0), false)) {
+        TscanHit hit{id, *type, ati.line(0), {}, {}};
+        const TexchangeResult mode = exchange({"ATS3?", 2, kAckOk, 1, kFixedTimeout});
+        if (mode.ok()) hit.mode = mode.line(0);
+        const TexchangeResult rssi = exchange({"ATS10?", 2, kAckOk, 1, kFixedTimeout});
+        if (rssi.ok()) hit.rssi = rssi.line(0);
+        handOff([&] { host_.scanFound(hit); });
+      }
+    }
   }
   return true;
 }

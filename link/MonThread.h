@@ -22,6 +22,10 @@ namespace z70 {
 
 class PollExec;
 
+// How long a network scan waits for a dialled radio's identification: one attempt, two
+// receive steps. A radio in reach answers well within it; an absent ID costs no more.
+inline constexpr int32_t kScanWaitMs = 150;
+
 // What runs on the UI thread when a task list ends, told how it ended.
 using TtaskListDone = std::function<void(TlistEnd)>;
 
@@ -132,6 +136,7 @@ class TMonThread {
   bool taskSaveParams();
   bool taskResetRadio();
   bool taskPollNextRadio();
+  bool taskScanNetwork();
 
   PollExec& host_;
   TlinkPort& port_;

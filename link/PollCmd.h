@@ -24,6 +24,7 @@ enum Ttask : int32_t {
   ptTermTaskList = 4,
   ptPollNextRadio = 5,
   ptNoTaskAvailable = 6,
+  ptScanNetwork = 7,  // dials the IDs of a network scan, one after another
 };
 
 using TtaskArray = std::vector<Ttask>;

@@ -15,6 +15,7 @@ const TtaskArray kSetLocalList = {ptWriteSRegs, ptSaveParams, ptResetRadio, ptTe
 const TtaskArray kMonitorList = {ptPollNextRadio, ptReadSRegs};
 const TtaskArray kGetRemoteList = {ptPollNextRadio, ptReadSRegs, ptTermTaskList};
 const TtaskArray kResetRemoteList = {ptPollNextRadio, ptResetRadio, ptTermTaskList};
+const TtaskArray kScanList = {ptScanNetwork, ptTermTaskList};
 const TtaskArray kSetRemoteList = {ptPollNextRadio, ptWriteSRegs, ptSaveParams, ptResetRadio,
                                    ptTermTaskList};
 
@@ -116,6 +117,20 @@ void PollExec::startMonitorTask(const TpollArray& radios) {
   startTransfer(radios, kMonitorList, &PollExec::endMonitorTask);
 }
 
+void PollExec::startScanTask(const std::vector<int32_t>& ids) {
+  monitorMode_.store(false);
+  scanMode_.store(true);
+  regIndex_.store(0);
+  curRadioType_.store(-1);
+  panelRadioType_.store(-1);
+  scanDialled_ = 0;
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    scanIds_ = ids;
+  }
+  startTransfer({}, kScanList, &PollExec::scanComplete);
+}
+
 void PollExec::stopMonitorTask() {
   stopRequested_.store(true);
   monitor_->issuePollCmd(pcCancel);
@@ -204,6 +219,17 @@ void PollExec::endMonitorTask(TlistEnd end) {
   port_.showStatus();
 }
 
+void PollExec::scanComplete(TlistEnd end) {
+  scanMode_.store(false);
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    scanIds_.clear();
+  }
+  mainWindow_.hideProgress();
+  mainWindow_.mainFormProcsEnable(true);
+  mainWindow_.scanEnded(end, scanDialled_);
+}
+
 void PollExec::endLocalTransfer(TlistEnd end, const char* completeText) {
   mainWindow_.hideProgress();
   mainWindow_.mainFormProcsEnable(true);
@@ -222,6 +248,8 @@ void PollExec::setRadioComplete(TlistEnd end) {
 
 void PollExec::deliverRegValue(int32_t n, int32_t value, const std::string& text) {
   if (monitorMode_.load() && stopRequested_.load()) return;
+  // A scan's log-on identifies the local radio; the panel shows another radio.
+  if (scanMode_.load()) return;
   mainWindow_.setFormValue(regToParm(n), value, text);
 }
 
@@ -263,7 +291,21 @@ void PollExec::reportProgress(int32_t done, int32_t total) {
   mainWindow_.showProgress(done, total);
 }
 
+void PollExec::scanProgress(int32_t dialled, int32_t total) {
+  scanDialled_ = dialled;
+  mainWindow_.showProgress(dialled, total);
+}
+
+void PollExec::scanFound(const TscanHit& hit) {
+  mainWindow_.scanFound(hit);
+}
+
 // ---------------------------------------------------------------- monitor thread side
+
+std::vector<int32_t> PollExec::scanIds() const {
+  std::lock_guard<Lock> g(stateLock_);
+  return scanIds_;
+}
 
 int32_t PollExec::getNextRadio() {
   const bool pending = pendingInUse();

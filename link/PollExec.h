@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "link/LinkPort.h"
 #include "link/LinkTiming.h"
@@ -55,6 +56,7 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   void startGetRemoteTask(const TpollArray& radio) override;
   void startResetRemoteTask(const TpollArray& radio) override;
   void startSetRemoteTask(const TpollArray& radio) override;
+  void startScanTask(const std::vector<int32_t>& ids) override;
   void cancelTransfer() override;
 
   // ---- Completion procedures (UI thread, inside a hand-off of the thread). Every end of a
@@ -64,6 +66,7 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   void endMonitorTask(TlistEnd end);
   void runPendingTask(TlistEnd end);
   void resumeMonitorTask(TlistEnd end);
+  void scanComplete(TlistEnd end);
 
   // ---- UI halves of the hand-offs
   void deliverRegValue(int32_t n, int32_t value, const std::string& text);
@@ -78,9 +81,14 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   bool firstReportOfRun(int32_t radioId, const std::string& text);
   // Progress of the running task: done of total registers.
   void reportProgress(int32_t done, int32_t total);
+  // A network scan: dialled of total IDs have gone out; a radio answered.
+  void scanProgress(int32_t dialled, int32_t total);
+  void scanFound(const TscanHit& hit);
 
   // ---- Monitor thread side
   int32_t getNextRadio();
+  // The IDs the running scan dials, as the window gave them.
+  std::vector<int32_t> scanIds() const;
   void setRadioType(int32_t type);
   bool getNextReg(std::string& regNo);
   int32_t regToParm(int32_t regNo) const;
@@ -94,6 +102,10 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
 
   // ---- TregisterWalkState
   bool isMonitoring() const override { return monitorMode_.load(); }
+  // A network scan runs (from its start to its end).
+  bool isScanning() const { return scanMode_.load(); }
+  // The log-on accepts only a master of a type that can reach other radios.
+  bool needsLocalMaster() const { return isMonitoring() || isScanning(); }
   bool noPendingTask() const override { return !pendingTask_.load(); }
   int32_t regIndex() const override { return regIndex_.load(); }
   void setRegIndex(int32_t index) override { regIndex_.store(index); }
@@ -142,12 +154,16 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   // Monitoring was told to stop: what the thread still reads until it takes the stop belongs
   // to no window any more (the project may already be closed).
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> scanMode_{false};
+  // IDs the running scan has dialled; set on the UI thread by the thread's hand-offs.
+  int32_t scanDialled_ = 0;
 
   // Guarded by stateLock_.
   mutable Lock stateLock_;
   TregTable table_;
   TtaskArray taskList_;
   TtaskArray pendingTaskList_;
+  std::vector<int32_t> scanIds_;
   std::unique_ptr<TradioNumber> radioList_;
   std::unique_ptr<TradioNumber> pendingRadioList_;
   // The entry getNextRadio returned last: which list and where; -1 when none since the list

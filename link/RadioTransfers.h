@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "link/PollArray.h"
 
 namespace z70 {
@@ -27,6 +30,10 @@ class TradioTransfers {
   virtual void startGetRemoteTask(const TpollArray& radio) = 0;
   virtual void startSetRemoteTask(const TpollArray& radio) = 0;
   virtual void startResetRemoteTask(const TpollArray& radio) = 0;
+  // "Scan &Network...": through the local master, which must be one, dials each of ids once
+  // (its own ID left out) with a short wait, reports every radio that answers and hangs up.
+  // Progress and Cancel as for a get; the window hears of the end through scanEnded.
+  virtual void startScanTask(const std::vector<int32_t>& ids) = 0;
   // The Cancel beside the progress bar: ends the running transfer as a failure would (hang-up,
   // commands enabled again, no completion box); no further command goes out.
   virtual void cancelTransfer() = 0;

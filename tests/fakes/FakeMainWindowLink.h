@@ -113,6 +113,29 @@ class FakeMainWindowLink : public TmainWindowLink {
     }
     if (log_) log_("mark:" + std::to_string(poll.radioId) + (poll.answered ? ":ok" : ":failed"));
   }
+  void scanFound(const TscanHit& hit) override {
+    {
+      std::lock_guard g(m_);
+      scanHits_.push_back(hit);
+    }
+    if (log_) log_("found:" + std::to_string(hit.radioId));
+  }
+  void scanEnded(TlistEnd end, int32_t dialled) override {
+    {
+      std::lock_guard g(m_);
+      scanEnds_.emplace_back(end, dialled);
+    }
+    if (log_) log_("scan ended:" + std::to_string(dialled));
+  }
+  // The radios a scan found, and how each scan ended with the IDs it dialled, in order.
+  std::vector<TscanHit> scanHits() const {
+    std::lock_guard g(m_);
+    return scanHits_;
+  }
+  std::vector<std::pair<TlistEnd, int32_t>> scanEnds() const {
+    std::lock_guard g(m_);
+    return scanEnds_;
+  }
   void discoverThisCleanup() override {
     {
       std::lock_guard g(m_);
@@ -132,6 +155,8 @@ class FakeMainWindowLink : public TmainWindowLink {
   std::vector<std::string> problems_;
   std::vector<TpollRecord> polls_;
   int cleanups_ = 0;
+  std::vector<TscanHit> scanHits_;
+  std::vector<std::pair<TlistEnd, int32_t>> scanEnds_;
   std::vector<std::pair<int32_t, int32_t>> progress_;
 };
 

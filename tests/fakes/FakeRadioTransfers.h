@@ -16,8 +16,10 @@ class FakeRadioTransfers : public TradioTransfers {
   bool busy = false;
   bool monitoring = false;
   // (command, radios) in call order: "get", "set", "monitor", "stopMonitor", "getRemote",
-  // "setRemote", "resetRemote", "cancel" (with no radios).
+  // "setRemote", "resetRemote", "cancel", "scan" (with no radios).
   std::vector<std::pair<std::string, TpollArray>> calls;
+  // The IDs of each scan started, in order.
+  std::vector<std::vector<int32_t>> scans;
 
   bool monitorBusy() const override { return busy; }
   bool isMonitoring() const override { return monitoring; }
@@ -29,6 +31,10 @@ class FakeRadioTransfers : public TradioTransfers {
   void startSetRemoteTask(const TpollArray& r) override { calls.emplace_back("setRemote", r); }
   void startResetRemoteTask(const TpollArray& r) override { calls.emplace_back("resetRemote", r); }
   void cancelTransfer() override { calls.emplace_back("cancel", TpollArray{}); }
+  void startScanTask(const std::vector<int32_t>& ids) override {
+    calls.emplace_back("scan", TpollArray{});
+    scans.push_back(ids);
+  }
 
   std::vector<std::string> names() const {
     std::vector<std::string> n;

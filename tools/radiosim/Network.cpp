@@ -159,9 +159,10 @@ Network Network::demo() {
   away.reachable = false;
   preset(away, 12, "0");
 
-  SimRadio& behind2 = n.add(7, 0);  // also behind repeater 4
+  SimRadio& behind2 = n.add(7, 0);  // also behind repeater 4; drops out for a while
   group(behind2);
   behind2.drift = {6, 0, 2};
+  behind2.dropout = {3, 2};
   preset(behind2, 12, "4");
   preset(behind2, 10, "-92");
   preset(behind2, 16, "13.8");
@@ -228,6 +229,10 @@ std::optional<Network> Network::load(const std::filesystem::path& file, std::str
       } else if (k == "reachable") {
         if (v != "yes" && v != "no") return bad();
         r.reachable = v == "yes";
+      } else if (k == "dropout") {
+        auto d = parseDropout(v);
+        if (!d) return bad();
+        r.dropout = *d;
       } else if (k == "mismatch") {
         auto m = parseMismatch(v);
         if (!m) return bad();

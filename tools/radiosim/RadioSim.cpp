@@ -186,7 +186,7 @@ Reply RadioSim::handleCommand(std::string_view line, const SerialSettings& port)
   }
   if (remote_ && !isLocalCommand(cmd)) {
     SimRadio* remote = network_.remoteById(*remote_);
-    if (!remote || !remote->reachable) {
+    if (!remote || !remote->reachable || remoteDroppedOut_) {
       log("! remote " + std::to_string(*remote_) + " does not answer");
       return {};
     }
@@ -264,6 +264,7 @@ std::vector<std::string> RadioSim::execute(SimRadio& radio, std::string_view lin
     } else if (auto id = decimal(dialledId(cmd)); id && *id <= 255) {
       remote_ = *id;
       log("= remote " + std::to_string(*id));
+      noteDial(*id);
       lines({"OK"});
     } else {
       lines({"ERROR"});
@@ -276,6 +277,19 @@ std::vector<std::string> RadioSim::execute(SimRadio& radio, std::string_view lin
     lines({"ERROR"});
   }
   return r;
+}
+
+void RadioSim::noteDial(int id) {
+  remoteDroppedOut_ = false;
+  const SimRadio* remote = network_.remoteById(id);
+  if (!remote) return;
+  const int n = ++dials_[remote->slot()];
+  const Dropout& d = remote->dropout;
+  remoteDroppedOut_ = d.silentOnDial(n);
+  if (d.count == 0) return;
+  const std::string name = "! remote " + std::to_string(id);
+  if (n == d.from) log(name + " drops out");
+  if (n == d.from + d.count) log(name + " is back");
 }
 
 Reply RadioSim::answer(std::vector<std::string> lines, std::initializer_list<const SimRadio*> via) {

@@ -76,6 +76,9 @@ class RadioSim {
   Reply faulty(const SimRadio& radio);
   Reply garbage();
   void log(const std::string& line);
+  // "ATD" id went out: counts the dial of the radio it names and notes whether it has dropped
+  // out.
+  void noteDial(int id);
   // The drift of a radio's status readings at this moment.
   StatusOffsets driftOf(const SimRadio& radio);
 
@@ -91,6 +94,10 @@ class RadioSim {
   std::string pending_;                // bytes of the command not yet ended by CR
   bool dataMode_ = true;
   std::optional<int> remote_;  // radio ID dialled with ATD
+  // Dials so far of each remote radio (by slot), and whether the one dialled now has dropped
+  // out (Dropout).
+  std::map<int, int> dials_;
+  bool remoteDroppedOut_ = false;
   struct FaultTrigger {
     std::string command;
     Fault fault = Fault::None;

@@ -35,6 +35,15 @@ std::optional<Mismatch> parseMismatch(std::string_view t) {
   return std::nullopt;
 }
 
+std::optional<Dropout> parseDropout(std::string_view t) {
+  const std::size_t colon = t.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  auto from = toInt(t.substr(0, colon));
+  auto count = toInt(t.substr(colon + 1));
+  if (!from || !count || *from < 1 || *count < 0) return std::nullopt;
+  return Dropout{*from, *count};
+}
+
 const char* faultName(Fault f) {
   switch (f) {
     case Fault::None:

@@ -29,6 +29,17 @@ struct SerialFrame {
 };
 
 enum class Fault { None, Silent, Garbage, Error, NoTerm, Slow };
+
+// A radio that drops out for a while: from its from-th dial on ("ATD" naming it, counted from
+// 1), count dials find it silent over the air; then it answers again. count 0: never.
+struct Dropout {
+  int from = 1;
+  int count = 0;
+  bool operator==(const Dropout&) const = default;
+  // Whether the radio is silent on its n-th dial.
+  bool silentOnDial(int n) const { return count > 0 && n >= from && n < from + count; }
+};
+std::optional<Dropout> parseDropout(std::string_view text);
 enum class Mismatch { Silent, Garbage };
 
 std::optional<Fault> parseFault(std::string_view text);
@@ -51,6 +62,7 @@ class SimRadio {
   const std::string& ident() const { return ident_; }
   void setIdent(std::string ident) { ident_ = std::move(ident); }
   bool reachable = true;
+  Dropout dropout;
   Mismatch mismatch = Mismatch::Silent;
   Fault fault = Fault::None;
   int delayMs = 0;

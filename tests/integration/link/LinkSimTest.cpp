@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <map>
 
 #include "integration/link/SimLinkRig.h"
 #include "link/LinkTexts.h"
+#include "radio/ParmNumbers.h"
 #include "radio/RegisterTables.h"
 #include "radio/RegisterWalk.h"
 
@@ -349,7 +352,7 @@ TEST(LinkSim, AFaultRepeatingEveryTurnIsShownOncePerRunThenOnlyInTheRow) {
   struct Case {
     const char* name;
     std::function<void(SimLinkRig&)> fault;  // applied once the first poll has been read
-    int faultyRadio;                          // whose rows carry the reason; -1: every radio
+    int faultyRadio;                         // whose rows carry the reason; -1: every radio
     const char* message;
   };
   const Case cases[] = {
@@ -394,6 +397,218 @@ TEST(LinkSim, AFaultRepeatingEveryTurnIsShownOncePerRunThenOnlyInTheRow) {
       EXPECT_GE(failed, 2);
     }
   }
+}
+
+// A clock whose steady time moves one step on every reading: a poll's response time is then
+// exactly one step (read at "ATD" and at the last register reply). Used by the monitor thread
+// only.
+class SteppingClock : public Clock {
+ public:
+  static constexpr std::chrono::milliseconds kStep{7};
+  std::chrono::system_clock::time_point wall{std::chrono::seconds(1709642096)};
+  std::chrono::system_clock::time_point now() const override { return wall; }
+  std::chrono::steady_clock::time_point steadyNow() const override {
+    return std::chrono::steady_clock::time_point{} + kStep * ++readings_;
+  }
+  void sleepFor(std::chrono::milliseconds) const override {}
+
+ private:
+  mutable std::atomic<int> readings_{0};
+};
+
+// The simulator's log cut into dials: the radio dialled and the register replies it gave, in
+// order ("ATSn?" then its first reply line).
+struct SimDial {
+  int32_t radioId;
+  std::vector<TpollValue> values;
+};
+std::vector<SimDial> dialsInLog(const Lines& log) {
+  std::vector<SimDial> dials;
+  int32_t askedReg = -1;
+  for (const std::string& l : log) {
+    if (l.rfind("= remote ", 0) == 0) dials.push_back({std::stoi(l.substr(9)), {}});
+    if (l.rfind("< ", 0) == 0) {
+      askedReg = l.rfind("< ATS", 0) == 0 && l.back() == '?' ? std::stoi(l.substr(5)) : -1;
+    } else if (l.rfind("> ", 0) == 0) {
+      if (askedReg >= 0 && !dials.empty()) dials.back().values.push_back({askedReg, l.substr(2)});
+      askedReg = -1;
+    }
+  }
+  return dials;
+}
+
+// Each poll reaches the window as one record: the ID dialled, whether it was answered, the
+// register replies exactly as the radio sent them (the monitor table's parameter numbers are
+// its register numbers), when it began and how long it took by the link's clock.
+TEST(LinkSim, APollRecordCarriesTheRepliesAsSentAndItsTimeByTheLinksClock) {
+  Network n = localOnly(0);
+  n.add(1, 1);
+  n.add(2, 0);
+  n.add(3, 1).reachable = false;
+  SteppingClock clock;
+  SimLinkRig::Config config = fast();
+  config.timing.clock = &clock;
+  SimLinkRig rig(std::move(n), config);
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startMonitorTask({{1, 1}, {2, 0}, {3, 1}});
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.polls().size() >= 3; }));
+  rig.exec->stopMonitorTask();
+  ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.cleanups() == 1; }));
+
+  struct Expected {
+    int32_t radioId;
+    bool answered;
+    std::string problem;
+    int32_t responseMs;
+  } expected[] = {
+      {1, true, "", static_cast<int32_t>(SteppingClock::kStep.count())},
+      {2, true, "", static_cast<int32_t>(SteppingClock::kStep.count())},
+      {3, false, linktext::kNoAnswer, -1},
+  };
+  const std::vector<TpollRecord> polls = rig.main.polls();
+  const std::vector<SimDial> dials = dialsInLog(rig.simLog());
+  ASSERT_GE(dials.size(), 3u);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const Expected& e = expected[i];
+    const TpollRecord& p = polls[i];
+    SCOPED_TRACE(e.radioId);
+    EXPECT_EQ(p.radioId, e.radioId);
+    EXPECT_EQ(p.answered, e.answered);
+    EXPECT_EQ(p.problem, e.problem);
+    EXPECT_EQ(p.responseMs, e.responseMs);
+    EXPECT_EQ(p.time, clock.wall);
+    EXPECT_EQ(dials[i].radioId, e.radioId);
+    ASSERT_EQ(p.values.size(), dials[i].values.size());
+    for (size_t v = 0; v < p.values.size(); ++v) {
+      EXPECT_EQ(p.values[v].parmNo, dials[i].values[v].parmNo);
+      EXPECT_EQ(p.values[v].text, dials[i].values[v].text);
+    }
+  }
+  // The answered radios gave the whole monitor table; the silent one nothing.
+  EXPECT_EQ(polls[0].values.size(), mregs[rtV2].size());
+  EXPECT_EQ(polls[0].valueOf(pnRadioID), "1");
+  EXPECT_EQ(polls[1].valueOf(pnRadioID), "2");
+  EXPECT_TRUE(polls[2].values.empty());
+}
+
+// A scan waits its short time for each radio; the consumer's wait here is long enough that a
+// radio in reach always makes it, as the program's 100 ms does.
+SimLinkRig::Config scanning() {
+  SimLinkRig::Config c;
+  c.rxWait = 50ms;
+  return c;
+}
+
+// The commands of the scan that followed the log-on, and the scan's reading of the master's ID.
+Lines afterLogOn(const Lines& got) {
+  return got.size() > 3 ? Lines(got.begin() + 3, got.end()) : Lines{};
+}
+
+// The master on the port has ID 9 (it would answer its own dial); radios 3 and 5 answer,
+// radio 7 is out of reach. The project holds 6 and 8, so the window gives the rest.
+TEST(LinkSim, AScanDialsEachGivenIdOnceButTheMastersOwnAndReportsTheRadiosThatAnswer) {
+  Network n;
+  n.add(9, 0).preset(3, "MSTR");
+  n.setLocalSlot(9);
+  n.add(3, 1);
+  n.add(5, 0).preset(3, "RPTR");
+  n.add(6, 1);
+  n.add(7, 1).reachable = false;
+  n.add(8, 1);
+  SimLinkRig rig(std::move(n), scanning());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startScanTask({1, 2, 3, 4, 5, 7, 9, 10});
+  ASSERT_TRUE(rig.pumpUntil([&] { return !rig.main.scanEnds().empty(); }));
+  rig.awaitReceived(1);
+
+  const Lines expected = {"ATS1?",  "ATD1",   "ATI",  "ATD2",  "ATI",  "ATD3", "ATI",
+                          "ATS3?",  "ATS10?", "ATD4", "ATI",   "ATD5", "ATI",  "ATS3?",
+                          "ATS10?", "ATD7",   "ATI",  "ATD10", "ATI",  "ATD",  "ATH"};
+  EXPECT_EQ(afterLogOn(rig.received()), expected) << flat(rig.received());
+  EXPECT_EQ(rig.main.scanEnds(),
+            (std::vector<std::pair<TlistEnd, int32_t>>{{TlistEnd::Completed, 7}}));
+
+  // What each radio said, from the simulator's log: its identification and register replies.
+  std::map<int, Lines> said;
+  int dialled = -1;
+  for (const std::string& l : rig.simLog()) {
+    if (l.rfind("= remote ", 0) == 0) dialled = std::stoi(l.substr(9));
+    if (l.rfind("= local", 0) == 0) dialled = -1;
+    if (dialled >= 0 && l.rfind("> ", 0) == 0 && l != "> OK") said[dialled].push_back(l.substr(2));
+  }
+  const std::vector<TscanHit> hits = rig.main.scanHits();
+  ASSERT_EQ(hits.size(), 2u);
+  const struct {
+    int32_t id;
+    int32_t type;
+    std::string mode;
+  } found[] = {{3, rtV2, "SLAV"}, {5, rtIoExpansion, "RPTR"}};
+  for (size_t i = 0; i < hits.size(); ++i) {
+    SCOPED_TRACE(found[i].id);
+    const Lines& replies = said[found[i].id];
+    ASSERT_EQ(replies.size(), 3u);  // identification, mode, RSSI
+    EXPECT_EQ(hits[i], (TscanHit{found[i].id, found[i].type, replies[0], replies[1], replies[2]}));
+    EXPECT_EQ(hits[i].mode, found[i].mode);
+  }
+
+  // Progress: unknown at first, then IDs dialled of the seven to dial; hidden at the end, the
+  // commands enabled again, no box.
+  const auto progress = rig.main.progress();
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_EQ(progress.front(), std::make_pair(0, 0));
+  EXPECT_EQ(progress[progress.size() - 2], std::make_pair(7, 7));
+  EXPECT_EQ(progress.back(), std::make_pair(-1, -1));
+  EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+  EXPECT_TRUE(rig.dialogs.texts().empty()) << flat(rig.dialogs.texts());
+  EXPECT_FALSE(rig.exec->monitorBusy());
+  // The scan's log-on identified the local radio; the panel was not told.
+  EXPECT_TRUE(rig.main.readings().empty());
+}
+
+// Cancel stops the scan after the exchange under way: no further ID is dialled, the link hangs
+// up, and the window hears how many IDs went out.
+TEST(LinkSim, ACancelledScanDialsNoMoreAndHangsUp) {
+  Network n = localOnly(0);
+  SimLinkRig rig(std::move(n), scanning());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  std::vector<int32_t> ids;
+  for (int32_t id = 1; id <= 60; ++id) ids.push_back(id);
+  rig.exec->startScanTask(ids);
+  auto dials = [&] {
+    const Lines got = rig.received();
+    return std::count_if(got.begin(), got.end(),
+                         [](const std::string& c) { return c.rfind("ATD", 0) == 0 && c != "ATD"; });
+  };
+  ASSERT_TRUE(rig.pumpUntil([&] { return dials() >= 3; }));
+  rig.exec->cancelTransfer();
+  ASSERT_TRUE(rig.pumpUntil([&] { return !rig.main.scanEnds().empty(); }));
+  rig.awaitReceived(1);
+  const auto ends = rig.main.scanEnds();
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].first, TlistEnd::Cancelled);
+  EXPECT_EQ(ends[0].second, dials());
+  EXPECT_LT(dials(), 10);
+  EXPECT_EQ(rig.received().back(), "ATH");
+  EXPECT_EQ(rig.main.progress().back(), std::make_pair(-1, -1));
+  EXPECT_TRUE(rig.main.scanHits().empty());
+  EXPECT_TRUE(rig.dialogs.texts().empty());
+  EXPECT_FALSE(rig.exec->monitorBusy());
+}
+
+// Only a master reaches other radios: a scan through a slave ends after the log-on, saying so.
+TEST(LinkSim, AScanNeedsALocalMaster) {
+  Network n = localOnly(1, "SLAV");
+  n.add(1, 1);
+  SimLinkRig rig(std::move(n), scanning());
+  ASSERT_TRUE(rig.ready()) << rig.why();
+  rig.exec->startScanTask({1, 2});
+  ASSERT_TRUE(rig.pumpUntil([&] { return !rig.main.scanEnds().empty(); }));
+  rig.awaitReceived(3);
+  EXPECT_EQ(rig.received(), (Lines{"+++", "ATI", "ATS3?"}));
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kScanNotMaster}));
+  EXPECT_EQ(rig.main.scanEnds(),
+            (std::vector<std::pair<TlistEnd, int32_t>>{{TlistEnd::Failed, 0}}));
+  EXPECT_TRUE(rig.main.scanHits().empty());
 }
 
 // Values still on their way when the user stops the run belong to no window any more: the

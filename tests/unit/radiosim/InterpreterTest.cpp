@@ -301,6 +301,31 @@ TEST_F(Interpreter, LogsCommandsRepliesAndContext) {
   EXPECT_EQ(log_, expected);
 }
 
+// Radio 7 of the demo network drops out on its 3rd and 4th dial; by its alias radio 21's dials
+// count the same way.
+TEST_F(Interpreter, ARadioDropsOutForSomeDialsThenAnswersAgain) {
+  sim_.withNetwork([](Network& n) { n.bySlot(21)->dropout = {2, 1}; });
+  logOn();
+  struct Dial {
+    const char* id;
+    bool answers;
+  } dials[] = {{"7", true}, {"7", true}, {"7", false}, {"2", true},   {"7", false},
+               {"7", true}, {"7", true}, {"21", true}, {"11", false}, {"21", true}};
+  for (const Dial& d : dials) {
+    SCOPED_TRACE(d.id);
+    ASSERT_EQ(wire(std::string("ATD") + d.id), "OK\r\n");
+    EXPECT_EQ(wire("ATI").empty(), !d.answers);
+  }
+  std::vector<std::string> events;
+  for (const std::string& l : log_)
+    if (l.rfind("! ", 0) == 0) events.push_back(l);
+  const std::vector<std::string> expected = {
+      "! remote 7 drops out", "! remote 7 does not answer", "! remote 7 does not answer",
+      "! remote 7 is back",   "! remote 11 drops out",      "! remote 11 does not answer",
+      "! remote 21 is back"};
+  EXPECT_EQ(events, expected);
+}
+
 TEST_F(Interpreter, WrongSerialSettingsGetNoAnswer) {
   const SerialSettings cases[] = {{1200, 1}, {19200, 1}, {9600, 2}, {38400, 2}};
   for (const SerialSettings& port : cases) {

@@ -40,6 +40,7 @@ void expectSameRadios(const Network& a, const Network& b) {
     EXPECT_EQ(x.type(), y.type());
     EXPECT_EQ(x.ident(), y.ident());
     EXPECT_EQ(x.reachable, y.reachable);
+    EXPECT_EQ(x.dropout, y.dropout);
     EXPECT_EQ(x.mismatch, y.mismatch);
     EXPECT_EQ(x.fault, y.fault);
     EXPECT_EQ(x.delayMs, y.delayMs);
@@ -114,6 +115,7 @@ TEST_F(NetworkFile, KeysCommentsAndOverrides) {
                                "[radio 8]\n"
                                "type=2   ; first generation\n"
                                "reachable=no\n"
+                               "dropout=5:3\n"
                                "mismatch=garbage\n"
                                "fault=slow\n"
                                "delay-ms=40\n"
@@ -132,6 +134,7 @@ TEST_F(NetworkFile, KeysCommentsAndOverrides) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->type(), 2);
   EXPECT_FALSE(r->reachable);
+  EXPECT_EQ(r->dropout, (Dropout{5, 3}));
   EXPECT_EQ(r->mismatch, Mismatch::Garbage);
   EXPECT_EQ(r->fault, Fault::Slow);
   EXPECT_EQ(r->delayMs, 40);
@@ -156,6 +159,10 @@ TEST_F(NetworkFile, InvalidFilesAreRefusedWithAReason) {
       {"[Radio 0]\nbaud=1234\n", "baud=1234 is not valid"},
       {"[Radio 0]\nfault=sometimes\n", "fault=sometimes is not valid"},
       {"[Radio 0]\nreachable=maybe\n", "reachable=maybe is not valid"},
+      {"[Radio 0]\ndropout=3\n", "dropout=3 is not valid"},
+      {"[Radio 0]\ndropout=0:2\n", "dropout=0:2 is not valid"},
+      {"[Radio 0]\ndropout=2:-1\n", "dropout=2:-1 is not valid"},
+      {"[Radio 0]\ndropout=a:b\n", "dropout=a:b is not valid"},
       {"[Local]\nid=4\n[Radio 0]\ntype=1\n", "names no radio"},
       {"[Local]\nid=x\n[Radio 0]\ntype=1\n", "not a number"},
       {"[Local]\nid=0\n", "no [Radio n] section"},
