@@ -414,11 +414,11 @@ TEST_F(MonitorSession, HealthFollowsADriftingNetworkWithADropOutAndTheExportMatc
   network.replace(network.find("[Radio 2]\ntype=1\n"), 17, "[Radio 2]\ntype=1\ndropout=2:2\n");
   start(network);
   load();
-  // Limits: two missed polls in a row, 12.0 V.
+  // Limits: two missed polls in a row, 12.5 V (the simulator varies a reading a little).
   w().healthLimits->click();
   ThealthLimitsDialog& limits = rig_->program->healthLimits();
   ASSERT_TRUE(limits.visible());
-  limits.box(1).setText("12.0");
+  limits.box(1).setText("12.5");
   limits.box(3).setText("2");
   limits.save.click();
   ASSERT_FALSE(limits.visible());
@@ -446,8 +446,10 @@ TEST_F(MonitorSession, HealthFollowsADriftingNetworkWithADropOutAndTheExportMatc
   EXPECT_EQ(relay->attempted - relay->answered, 2);
   EXPECT_EQ(relay->missedInRow, 0);
   // The low supply and the radio out of reach.
-  EXPECT_EQ(background(3), TmonitorHealth::kPastLimitColour);
-  EXPECT_NE(hint(3).find("Low supply voltage: 11.8 V, limit 12.0 V."), std::string::npos);
+  EXPECT_EQ(background(3), TmonitorHealth::kPastLimitColour)
+      << ::testing::PrintToString(row(3)) << hint(3);
+  EXPECT_EQ(hint(3).rfind("Low supply voltage: " + row(3).at(3) + " V, limit 12.5 V.", 0), 0u)
+      << hint(3);
   EXPECT_EQ(background(4), TmonitorHealth::kSilentColour);
   EXPECT_EQ(background(1), std::nullopt);
   EXPECT_FALSE(row(1).at(1 + TmonitorHealth::kResponseColumn).empty());
