@@ -136,8 +136,10 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
     high = 1;
   }
   const double margin = std::max(0.5, (high - low) * 0.1);
-  const double bottom = std::floor(low - margin);
-  valueAxis_->setRange(bottom, std::ceil(high + margin));
+  valueAxis_->setRange(std::floor(low - margin), std::ceil(high + margin));
+  // Round ticks ("-90, -88, -86"), not the range's fifths.
+  valueAxis_->applyNiceNumbers();
+  const double bottom = valueAxis_->min();
   if (missSeries_) {
     // At most one mark per pixel column: a night of silence is a red bar, not thousands of dots.
     QList<QPointF> marks;
