@@ -1,5 +1,6 @@
 #include "app/NetworkMonitor.h"
 
+#include "app/MonitorHealth.h"
 #include "app/ProjectCommands.h"
 #include "app/RadioList.h"
 #include "app/TopoConfig.h"
@@ -17,17 +18,19 @@ constexpr int kProjectColumns = 0;
 constexpr size_t kFixedColumns = 2;
 // Columns sized to their contents still start this wide, so that the first values fit, and
 // the list is made wide enough to show them all.
-constexpr int kMonitorColumnWidths[] = {45, 45, 40, 75};
+constexpr int kMonitorColumnWidths[] = {45, 45, 40, 75, 45, 45};
 constexpr int kListMargin = 24;  // frame and a vertical scroll bar
 
 }  // namespace
 
-TnetworkMonitor::TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects)
-    : w_(window), list_(list), projects_(projects) {}
+TnetworkMonitor::TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects,
+                                 TmonitorHealth& health)
+    : w_(window), list_(list), projects_(projects), health_(health) {}
 
 const std::vector<std::string>& TnetworkMonitor::columnCaptions() {
   // The window's texts are Latin-1: the degree sign is the byte 0xB0.
-  static const std::vector<std::string> captions = {"RSSI", "V", "\xb0" "C", "Last Poll"};
+  static const std::vector<std::string> captions = {"RSSI", "V",  "\xb0" "C", "Last Poll",
+                                                    "OK %", "ms"};
   return captions;
 }
 
@@ -55,6 +58,7 @@ void TnetworkMonitor::discoverThisClick() {
     w_.cancel.setEnabled(true);
     enableRadioCommands(false);
     list_.startMonitorRun();
+    health_.startRun();
     if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->showStatus();
     transfers->startMonitorTask(list_.getPollArray());
   } else if (w_.autoDiscovery->checked()) {
@@ -103,6 +107,7 @@ void TnetworkMonitor::discoverThisCleanup() {
   w_.autoDiscovery->setChecked(false);
   w_.cancel.setEnabled(false);
   enableRadioCommands(true);
+  health_.endRun();
   if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->showStatus();
 }
 
@@ -120,6 +125,7 @@ void TnetworkMonitor::N051Click(MenuItem& item) {
 
 void TnetworkMonitor::pollEnded(const TpollRecord& poll) {
   list_.markPolled(poll.radioId, poll.answered, poll.problem);
+  health_.pollEnded(poll);
 }
 
 }  // namespace z70

@@ -12,6 +12,7 @@ namespace z70 {
 class TTopoConfig;
 class TradioList;
 class TprojectCommands;
+class TmonitorHealth;
 
 // Network monitoring as the main window shows it: "&Monitor" and the Cancel button start and
 // stop a run through the poll executor; around a run the window gets the discovery layout with
@@ -19,7 +20,8 @@ class TprojectCommands;
 // Also the poll interval items and the poll marks of the rows. UI thread only.
 class TnetworkMonitor {
  public:
-  TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects);
+  TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects,
+                  TmonitorHealth& health);
   TnetworkMonitor(const TnetworkMonitor&) = delete;
   TnetworkMonitor& operator=(const TnetworkMonitor&) = delete;
 
@@ -44,6 +46,7 @@ class TnetworkMonitor {
   TTopoConfig& w_;
   TradioList& list_;
   TprojectCommands& projects_;
+  TmonitorHealth& health_;
 };
 
 }  // namespace z70

@@ -40,6 +40,16 @@ Program::Program(Services s)
                                                 topoConfig_->ioValues(), s.clock, s.dialogs);
   qvez70sRegs_->create();
 
+  const TnetworkHealth& health = topoConfig_->monitorHealth().health();
+  radioHistory_ = std::make_unique<ThistoryWindow>(ThistoryWindow::Kind::Radio, health);
+  rssiOverview_ = std::make_unique<ThistoryWindow>(ThistoryWindow::Kind::Overview, health);
+  healthLimits_ = std::make_unique<ThealthLimitsDialog>(s.dialogs);
+  for (Form* f : std::initializer_list<Form*>{radioHistory_.get(), rssiOverview_.get(),
+                                              healthLimits_.get()})
+    f->create();
+  topoConfig_->monitorHealth().setWindows(radioHistory_.get(), rssiOverview_.get(),
+                                          healthLimits_.get());
+
   splash_ = std::make_unique<TsplashScreen>(topoConfig_->brand().splashResource);
   splash_->create();
 

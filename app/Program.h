@@ -6,6 +6,8 @@
 
 #include "app/AppContext.h"
 #include "app/Application.h"
+#include "app/HealthLimitsDialog.h"
+#include "app/HistoryWindow.h"
 #include "app/RadioLink.h"
 #include "app/SplashScreen.h"
 #include "app/TopoConfig.h"
@@ -52,6 +54,9 @@ class Program {
   TPort& comPortWindow() { return *port_; }
   TblockedFrequencies& blockedFrequencies() { return *blockedFrequencies_; }
   Tterminal& terminalWindow() { return *terminal_; }
+  ThistoryWindow& radioHistory() { return *radioHistory_; }
+  ThistoryWindow& rssiOverview() { return *rssiOverview_; }
+  ThealthLimitsDialog& healthLimits() { return *healthLimits_; }
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
   TradioLink& radioLink() { return *link_; }
@@ -71,6 +76,9 @@ class Program {
   std::unique_ptr<Tterminal> terminal_;
   std::unique_ptr<Tqvez70sRegs> qvez70sRegs_;
   std::unique_ptr<TsplashScreen> splash_;
+  std::unique_ptr<ThistoryWindow> radioHistory_;
+  std::unique_ptr<ThistoryWindow> rssiOverview_;
+  std::unique_ptr<ThealthLimitsDialog> healthLimits_;
   // Declared last so that the monitor thread ends before any window goes.
   std::unique_ptr<TradioLink> link_;
 };

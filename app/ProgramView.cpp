@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include "app/NetworkScanView.h"
+#include "app/HealthLimitsDialogView.h"
+#include "app/HistoryWindowView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
@@ -43,6 +45,9 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   io_ = std::make_unique<Qvez70sRegsView>(program.ioDialog());
   splash_ = std::make_unique<SplashScreenView>(program.splash());
   scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
+  radioHistory_ = std::make_unique<HistoryWindowView>(program.radioHistory());
+  rssiOverview_ = std::make_unique<HistoryWindowView>(program.rssiOverview());
+  healthLimits_ = std::make_unique<HealthLimitsDialogView>(program.healthLimits());
 }
 
 ProgramView::~ProgramView() = default;

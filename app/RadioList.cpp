@@ -1,6 +1,7 @@
 #include "app/RadioList.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "app/ProjectTexts.h"
 #include "app/TopoConfig.h"
@@ -315,16 +316,72 @@ void TradioList::startMonitorRun() {
   if (firstMaster && !(last && last->isMaster)) lastMasterID_ = firstMaster->radioID;
 }
 
-void TradioList::markPolled(int32_t radioID, bool succeeded, const std::string& problem) {
+int TradioList::rowOfID(int32_t radioID) const {
   const auto& items = w_.activeGroup.items();
-  for (size_t row = 0; row < items.size(); ++row) {
-    if (items[row].subItems.empty() || fieldInteger(items[row].subItems[0]) != radioID) continue;
-    ListView::Item& item = w_.activeGroup.item(row);
-    item.stateIndex = succeeded ? kNormalState : kFailedState;
-    item.hint = succeeded ? std::string() : problem;
-    w_.activeGroup.itemChanged(row);
-    return;
+  for (size_t row = 0; row < items.size(); ++row)
+    if (!items[row].subItems.empty() && fieldInteger(items[row].subItems[0]) == radioID)
+      return static_cast<int>(row);
+  return -1;
+}
+
+void TradioList::markPolled(int32_t radioID, bool succeeded, const std::string& problem) {
+  const int row = rowOfID(radioID);
+  if (row < 0) return;
+  ListView::Item& item = w_.activeGroup.item(static_cast<size_t>(row));
+  item.stateIndex = succeeded ? kNormalState : kFailedState;
+  item.hint = succeeded ? std::string() : problem;
+  w_.activeGroup.itemChanged(static_cast<size_t>(row));
+}
+
+void TradioList::showHealth(int32_t radioID,
+                            const std::vector<std::pair<size_t, std::string>>& columns,
+                            std::optional<std::uint32_t> background, const std::string& hint) {
+  const int row = rowOfID(radioID);
+  if (row < 0) return;
+  ListView::Item& item = w_.activeGroup.item(static_cast<size_t>(row));
+  for (const auto& [column, text] : columns) {
+    if (item.subItems.size() <= column) item.subItems.resize(column + 1);
+    item.subItems[column] = text;
   }
+  item.background = background;
+  item.hint = hint;
+  w_.activeGroup.itemChanged(static_cast<size_t>(row));
+}
+
+void TradioList::sortByColumn(int column) {
+  ListView& list = w_.activeGroup;
+  if (column < 0 || column >= static_cast<int>(list.columns.size())) return;
+  const bool descending = sort_.column == column && !sort_.descending;
+  sort_ = {column, descending};
+  const auto cell = [column](const ListView::Item& item) -> const std::string& {
+    static const std::string none;
+    if (column == 0) return item.caption;
+    const size_t sub = static_cast<size_t>(column - 1);
+    return sub < item.subItems.size() ? item.subItems[sub] : none;
+  };
+  // A cell that reads as a number ("-68", "13.6", "97.5") sorts as one; "N/A" and empty cells
+  // go last in either order.
+  const auto number = [](const std::string& s) -> std::optional<double> {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+  };
+  std::vector<ListView::Item> rows = list.items();
+  std::stable_sort(rows.begin(), rows.end(), [&](const ListView::Item& a, const ListView::Item& b) {
+    const std::string& ta = cell(a);
+    const std::string& tb = cell(b);
+    if (ta.empty() != tb.empty()) return tb.empty();
+    const auto na = number(ta);
+    const auto nb = number(tb);
+    if (na && nb) return descending ? *nb < *na : *na < *nb;
+    if (na.has_value() != nb.has_value()) return na.has_value();
+    return descending ? tb < ta : ta < tb;
+  });
+  list.setItems(std::move(rows));
+  list.setSortMark(sort_);
+  currentListItem_ = rowOf(currentRadio_);
+  list.setSelectedIndex(currentListItem_);
 }
 
 void TradioList::forgetTree() {
@@ -430,12 +487,16 @@ bool TradioList::listShowsRadioID(int32_t radioID) const {
 
 void TradioList::renumberRadio() {
   if (!currentRadio_ || !project_) return;
+  const int32_t oldID = currentRadio_->radioID;
   const TprojectResult moved = project_->renumberRadio(*currentRadio_);
   if (!moved) {
     report(moved);
     w_.radioID.setText(std::to_string(currentRadio_->radioID));
     return;
   }
+  // Its monitoring statistics and history go with it.
+  if (currentRadio_->radioID != oldID)
+    w_.monitorHealth().radioRenumbered(oldID, currentRadio_->radioID);
   const int row = rowOf(currentRadio_);
   if (row < 0) return;
   w_.activeGroup.item(static_cast<size_t>(row)).subItems.at(0) =

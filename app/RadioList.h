@@ -62,12 +62,21 @@ class TradioList : public TpanelProject {
   // The poll mark of the first row whose ID is radioID: state image 11 when the poll
   // succeeded, else 10 with the reason as the row's hint.
   void markPolled(int32_t radioID, bool succeeded, const std::string& problem);
+  // The health of the first row whose ID is radioID: the texts of sub-items (column, text),
+  // a background for a radio past a limit (none: the list's own) and the row's hint.
+  void showHealth(int32_t radioID, const std::vector<std::pair<size_t, std::string>>& columns,
+                  std::optional<std::uint32_t> background, const std::string& hint);
+  // A column's header was clicked: the rows are sorted by its values, numbers as numbers and
+  // empty cells last; the same column again reverses the order. The current row stays current.
+  void sortByColumn(int column);
   // The group tree empties and every radio forgets its entry in it.
   void forgetTree();
 
   Tradio* currentRadioEntry() const { return currentRadio_; }
   int currentListItem() const { return currentListItem_; }
   Tradio* radioOfRow(int row) const;
+  // The first row showing this ID; -1 when none does.
+  int rowOfID(int32_t radioID) const;
   int rowOf(const Tradio* radio) const;
 
   // ---- TpanelProject
@@ -119,6 +128,7 @@ class TradioList : public TpanelProject {
   std::string lastFailure_;
   SystemLocaleFormat locale_;
   TlastPollText lastPoll_;
+  ListView::SortMark sort_;
 };
 
 }  // namespace z70

@@ -23,6 +23,7 @@ constexpr const char* kClass = "TTopoConfig";
 constexpr int kHintHidePause = 10000;
 constexpr int kStatusBarHeight = 22;
 constexpr int kTransferCancelWidth = 60;
+constexpr int kHealthSummaryHeight = 20;
 constexpr int kProgressGap = 2;
 constexpr const char* kTransferCancelCaption = "Cancel";
 
@@ -172,6 +173,7 @@ void TTopoConfig::buildControls() {
   allGroups.sorted = true;
   // No room for the tree at the design width; the layouts show it when it has some.
   allGroups.setVisible(false);
+  add(healthSummary).setVisible(false);
 }
 
 void TTopoConfig::buildMenus() {
@@ -245,6 +247,13 @@ void TTopoConfig::buildMenus() {
   autoDiscovery->onClick = [this] { networkMonitor_.discoverThisClick(); };
   scanNetwork->onClick = [this] { networkScan_.scanNetworkClick(); };
   cancel.onClick = [this] { networkMonitor_.discoverThisClick(); };
+  radioHistory->onClick = [this] { monitorHealth_.radioHistoryClick(); };
+  rssiOverview->onClick = [this] { monitorHealth_.rssiOverviewClick(); };
+  healthLimits->onClick = [this] { monitorHealth_.healthLimitsClick(); };
+  exportHistory->onClick = [this] { monitorHealth_.exportHistoryClick(); };
+  appendPolls->onClick = [this] { monitorHealth_.appendPollsClick(); };
+  activeGroup.onDblClick = [this] { monitorHealth_.radioHistoryClick(); };
+  activeGroup.onColumnClick = [this](int column) { radioList_.sortByColumn(column); };
 }
 
 void TTopoConfig::FormCreate() {
@@ -477,11 +486,15 @@ void TTopoConfig::alignControls() {
   configParms.setBounds(0, logoPanel.height(), configParms.width(), below);
   comPortStatus.setTop(below - comPortStatus.height());
   placeTransferProgress();
+  // While monitoring, a line under the list and the tree summarises the last poll cycle.
+  const int summary = healthSummary.visible() ? kHealthSummaryHeight : 0;
   for (Control* c : std::initializer_list<Control*>{&activeGroup, &groupSplitter, &allGroups}) {
     c->setTop(logoPanel.height());
-    c->setHeight(below);
+    c->setHeight(below - summary);
   }
   layout_.alignHorizontally();
+  healthSummary.setBounds(activeGroup.left() + 4, logoPanel.height() + below - summary,
+                          std::max(0, w - activeGroup.left() - 8), summary);
 }
 
 // ---- Layouts
@@ -639,6 +652,7 @@ std::string TTopoConfig::accessibleName(const Control& c) const {
       {"activeGroup", "Radio list"},
       {"groupSplitter", "Splitter between radio list and group tree"},
       {"allGroups", "Group tree"},
+      {"healthSummary", "Poll cycle summary"},
   };
   auto it = fixed.find(c.name());
   return it == fixed.end() ? std::string() : it->second;

@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "app/BrandProfile.h"
 #include "app/FormLayout.h"
+#include "app/MonitorHealth.h"
 #include "app/NetworkMonitor.h"
 #include "app/NetworkScan.h"
 #include "app/Picture.h"
@@ -149,6 +150,8 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* healthLimits = nullptr;     // "Health &Limits...": the limits dialog
   MenuItem* exportHistory = nullptr;    // "&Export Monitoring History..."
   MenuItem* appendPolls = nullptr;      // "&Append Polls to CSV File...": ticked while it does
+  // Under the list and tree while monitoring: "43 of 45 radios answered in the last cycle".
+  Label healthSummary{"healthSummary"};
   MenuItem* Help1 = nullptr;
   MenuItem* LogFile = nullptr;
   MenuItem* terminalWindow = nullptr;
@@ -196,6 +199,7 @@ class TTopoConfig : public Form, public TparmPanel {
   TprojectCommands& projectCommands() { return projectCommands_; }
   TnetworkMonitor& networkMonitor() { return networkMonitor_; }
   TnetworkScan& networkScan() { return networkScan_; }
+  TmonitorHealth& monitorHealth() { return monitorHealth_; }
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
   TradioParms& radioParms() { return radioParms_; }
@@ -247,7 +251,8 @@ class TTopoConfig : public Form, public TparmPanel {
   TformValues formValues_;
   TradioList radioList_{*this};
   TprojectCommands projectCommands_{*this, radioList_};
-  TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_};
+  TmonitorHealth monitorHealth_{*this, radioList_};
+  TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_, monitorHealth_};
   TnetworkScan networkScan_{*this, radioList_};
 };
 

@@ -176,6 +176,7 @@ TopoConfigView::TopoConfigView(z70::TTopoConfig& f, z70::Application& app, QWidg
 
   // Radio list, splitter and group tree.
   bindListView(f.activeGroup, new QTreeWidget(client_), &f.images, &f.images);
+  label(f.healthSummary, client_);
   auto* tree = new QTreeWidget(client_);
   tree->setIndentation(19);
   bindTreeView(f.allGroups, tree, &f.images, &f.images);

@@ -16,7 +16,8 @@ using TradioNameOf = std::function<std::string(int32_t radioId)>;
 
 // Monitoring history as CSV (RFC 4180, UTF-8, CR LF): one row per poll with its time in
 // ISO 8601 UTC, radio ID, name, answered (1/0), response ms, RSSI, V and degrees Celsius;
-// values the poll did not bring are empty cells.
+// values the poll did not bring are empty cells. A name a spreadsheet would take for a formula
+// gets an apostrophe in front.
 namespace historycsv {
 // The header row, with its line end.
 std::string header();

@@ -28,7 +28,8 @@ class TnetworkHealth {
 
   // A run starts: statistics, history and cycle counts start empty.
   void startRun();
-  // A poll ended; returns the radio's statistics after it.
+  // A poll ended; returns the radio's statistics after it. The history keeps radio IDs 0 to
+  // 255: a poll for another ID counts in the statistics only.
   const TradioStats& record(const TpollRecord& poll);
   // Null for a radio not polled in this run.
   const TradioStats* stats(int32_t radioId) const;

@@ -22,8 +22,10 @@ std::optional<double> readingOf(const ThistorySample& sample, Treading reading);
 // What a plot draws of many points over a given width: for every pixel column the first, the
 // lowest, the highest and the last point in it, in time order. The line looks the same as with
 // every point, and a day of polls draws as a few thousand. Points outside [fromMs, toMs] are
-// left out, except the nearest one on each side so the line runs to the edges.
-std::vector<TplotPoint> decimate(const std::vector<TplotPoint>& points, double fromMs,
-                                 double toMs, int columns);
+// left out, except the nearest one on each side so the line runs to the edges. The points come
+// in time order. A window of no more than four points a column is drawn with every point; no
+// columns or an empty window draw nothing.
+std::vector<TplotPoint> decimate(const std::vector<TplotPoint>& points, double fromMs, double toMs,
+                                 int columns);
 
 }  // namespace z70

@@ -46,7 +46,8 @@ class TpollHistory {
   const ThistorySample& at(size_t i) const;
   // The polls of one radio, oldest first.
   std::vector<ThistorySample> samplesOf(int32_t radioId) const;
-  // Polls ever appended (also those the ring has dropped): a live plot's position.
+  // Polls ever appended (also those the ring has dropped or clear() emptied; it never goes
+  // back): a live plot's position.
   uint64_t appendedCount() const { return appended_; }
   // Adds to out the polls of one radio appended since appendedCount() was `since` (those still
   // held), so a live plot takes only what is new. Returns appendedCount().

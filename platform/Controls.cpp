@@ -355,6 +355,10 @@ void ListView::setColumns(std::vector<Column> c) {
   columns = std::move(c);
   rowsChanged();
 }
+void ListView::setSortMark(SortMark mark) {
+  sortMark_ = mark;
+  notifyChanged();
+}
 void ListView::setSelectedIndex(int i) {
   if (i < -1 || i >= static_cast<int>(items_.size())) i = -1;
   if (i == selected_) return;

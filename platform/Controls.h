@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,13 @@ class ListView : public Control {
     std::any data;
     // Shown when the pointer rests on the row.
     std::string hint = {};
+    // The row's background as 0xRRGGBB; none: the list's own.
+    std::optional<std::uint32_t> background = {};
+  };
+  // The column the rows are sorted by, shown in the header; -1: none.
+  struct SortMark {
+    int column = -1;
+    bool descending = false;
   };
   using Control::Control;
 
@@ -342,6 +350,14 @@ class ListView : public Control {
   Handler onSelectItem;
   Handler onClick;
   Handler onDblClick;
+  // A column's header was clicked; the form decides whether and how the rows are sorted.
+  std::function<void(int column)> onColumnClick;
+  void columnClick(int column) {
+    if (onColumnClick) onColumnClick(column);
+  }
+  const SortMark& sortMark() const { return sortMark_; }
+  // Shows which column the rows are sorted by (the form has put them in that order).
+  void setSortMark(SortMark mark);
   // A mouse button pressed over the list: the row under the pointer, or -1 over empty space.
   // The form decides the selection; the toolkit does not change it for a press.
   std::function<void(int row)> onMouseDown;
@@ -358,6 +374,7 @@ class ListView : public Control {
   void rowsChanged();
   std::vector<Item> items_;
   int selected_ = -1;
+  SortMark sortMark_;
   Handler rowsObserver_;
   std::function<void(size_t)> itemObserver_;
 };

@@ -6,7 +6,7 @@
 # installed, so it would be "missing" on every call and send apt-get to the network each time.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
-          libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+          libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libqt6opengl6-dev
           libgl1-mesa-dev xvfb xauth fonts-dejavu-core libcli11-dev nlohmann-json3-dev
           # the package tests: packaging, its checkers, window lookup, file types
           dpkg-dev lintian desktop-file-utils appstream shared-mime-info x11-utils file

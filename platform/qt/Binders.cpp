@@ -14,6 +14,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QBrush>
+#include <QColor>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -474,6 +476,10 @@ class ListPressFilter : public QObject {
     auto* me = static_cast<QMouseEvent*>(e);
     QTreeWidgetItem* item = w_->itemAt(me->position().toPoint());
     m_.mouseDown(item ? w_->indexOfTopLevelItem(item) : -1);
+    // The press was taken, so the toolkit reports no double-click of its own.
+    if (e->type() == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton && item &&
+        m_.onDblClick)
+      m_.onDblClick();
     // The context menu still follows a right press.
     return me->button() == Qt::LeftButton;
   }
@@ -491,7 +497,20 @@ void fillListRow(QTreeWidgetItem* row, const z70::ListView::Item& it, int column
     const size_t sub = static_cast<size_t>(c - 1);
     row->setText(c, sub < it.subItems.size() ? toQ(it.subItems[sub]) : QString());
   }
-  for (int c = 0; c < columns; ++c) row->setToolTip(c, toQ(it.hint));
+  const QBrush background = it.background ? QBrush(QColor::fromRgb(*it.background)) : QBrush();
+  for (int c = 0; c < columns; ++c) {
+    row->setToolTip(c, toQ(it.hint));
+    row->setBackground(c, background);
+  }
+}
+
+void showSortMark(const z70::ListView& m, QTreeWidget* w) {
+  const z70::ListView::SortMark mark = m.sortMark();
+  QHeaderView* header = w->header();
+  header->setSortIndicatorShown(mark.column >= 0);
+  if (mark.column >= 0)
+    header->setSortIndicator(mark.column,
+                             mark.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void fitListColumns(z70::ListView& m, QTreeWidget* w) {
@@ -563,6 +582,10 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
   QObject::connect(w, &QTreeWidget::itemDoubleClicked, w, [&m] {
     if (m.onDblClick) m.onDblClick();
   });
+  // The form sorts the rows itself (they map to its radios by position); the header only asks.
+  w->header()->setSectionsClickable(true);
+  QObject::connect(w->header(), &QHeaderView::sectionClicked, w,
+                   [&m](int section) { m.columnClick(section); });
   w->viewport()->installEventFilter(new ListPressFilter(m, w));
   if (m.popupMenu) {
     w->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -591,6 +614,7 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
     Guard g(*echo);
     if (w->topLevelItemCount() != static_cast<int>(m.items().size()))
       fillListRows(m, w, images, states);
+    showSortMark(m, w);
     int sel = m.selectedIndex();
     w->setCurrentItem(sel >= 0 && sel < w->topLevelItemCount() ? w->topLevelItem(sel) : nullptr);
   });

@@ -32,7 +32,9 @@ QApplication* application() {
   static char name[] = "e2e_app";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
+    // Another test of this binary may have made it already.
+    auto* a = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!a) a = new QApplication(argc, argv);
     qt::applyProgramFont();
     return a;
   }();

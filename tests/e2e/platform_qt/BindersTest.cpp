@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -243,4 +245,64 @@ TEST(FormBinder, AFormThatPlacesItselfMovesItsWindowOntoTheScreen) {
   const QRect room = w.screen()->availableGeometry();
   f.setBounds(room.right() + 500, 30, 200, 100);  // beside a window at the screen's edge
   EXPECT_EQ(w.pos(), QPoint(room.right() + 1 - w.width(), 30));
+}
+
+namespace {
+struct ListForm : Form {
+  ListForm() : Form("Lists") {
+    add(list).setBounds(0, 0, 300, 200);
+    list.columns = {{"Name", 100}, {"ID", 40}, {"RSSI", 50}};
+  }
+  ListView list{"list"};
+};
+}  // namespace
+
+TEST(ListViewBinder, RowColoursHeaderClicksSortMarkAndDoubleClicksReachTheModel) {
+  ListForm f;
+  QWidget window;
+  auto* tree = new QTreeWidget(&window);
+  qt::bindListView(f.list, tree, nullptr, nullptr);
+  qt::bindForm(f, &window);
+  f.show();
+  int clicked = -1;
+  int doubles = 0;
+  f.list.onColumnClick = [&clicked](int c) { clicked = c; };
+  f.list.onDblClick = [&doubles] { ++doubles; };
+  // The list decides the selection on a press, as the program's radio list does.
+  f.list.onMouseDown = [&f](int row) { f.list.setSelectedIndex(row); };
+  ListView::Item hub;
+  hub.caption = "Hub";
+  hub.subItems = {"0", "N/A"};
+  ListView::Item pump;
+  pump.caption = "Pump";
+  pump.subItems = {"9", "-70"};
+  f.list.setItems({hub, pump});
+
+  // A row's background, and back to the list's own.
+  f.list.item(1).background = 0xF4B6B6;
+  f.list.itemChanged(1);
+  EXPECT_EQ(tree->topLevelItem(1)->background(2).color(), QColor(0xF4, 0xB6, 0xB6));
+  EXPECT_EQ(tree->topLevelItem(0)->background(0).style(), Qt::NoBrush);
+  f.list.item(1).background.reset();
+  f.list.itemChanged(1);
+  EXPECT_EQ(tree->topLevelItem(1)->background(0).style(), Qt::NoBrush);
+
+  // The header asks; the form sorts and shows its mark.
+  QTest::mouseClick(tree->header()->viewport(), Qt::LeftButton, {},
+                    QPoint(tree->header()->sectionPosition(2) + 10, 5));
+  EXPECT_EQ(clicked, 2);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "Hub");  // the toolkit sorted nothing itself
+  f.list.setSortMark({2, true});
+  EXPECT_TRUE(tree->header()->isSortIndicatorShown());
+  EXPECT_EQ(tree->header()->sortIndicatorSection(), 2);
+  EXPECT_EQ(tree->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+  // A double-click on a row still arrives although the list takes the presses.
+  const QRect r = tree->visualItemRect(tree->topLevelItem(1));
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(f.list.selectedIndex(), 1);
+  // Not over empty space.
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, QPoint(10, 190));
+  EXPECT_EQ(doubles, 1);
 }

@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/HealthLimitsDialog.h"
+#include "app/HistoryWindow.h"
 #include "app/LastPollText.h"
+#include "app/MonitorHealth.h"
 #include "app/Program.h"
 #include "fakes/FakeRadioTransfers.h"
 #include "fakes/FixedClock.h"
@@ -135,7 +142,8 @@ TEST_F(NetworkMonitorTest, StartShowsTheColumnsDisablesTheCommandsAndPollsInSlot
 
   monitor();
   EXPECT_EQ(w().configMode, TTopoConfig::cfgDiscovery);
-  EXPECT_EQ(columns(), (Lines{"Name", "ID", "RSSI", "V", "\xb0" "C", "Last Poll"}));
+  EXPECT_EQ(columns(),
+            (Lines{"Name", "ID", "RSSI", "V", "\xb0" "C", "Last Poll", "OK %", "ms"}));
   // The list is wide enough for every column it starts with.
   int widths = 0;
   for (const auto& c : w().activeGroup.columns) widths += c.width;
@@ -163,7 +171,7 @@ TEST_F(NetworkMonitorTest, MonitorChosenAgainStopsAndCancelDisablesAtOnce) {
   // Cancel stops as well; a second run in the same layout adds no columns twice.
   runEnds();
   monitor();
-  EXPECT_EQ(columns().size(), 6u);
+  EXPECT_EQ(columns().size(), 8u);
   w().cancel.click();
   EXPECT_EQ(transfers_.names(), (Lines{"monitor", "stopMonitor", "monitor", "stopMonitor"}));
 }
@@ -309,6 +317,277 @@ class DayFormat : public LocaleFormat {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
   }
 };
+
+// ---- The network's health while monitoring: statistics columns, limits, summary, export
+
+// A poll as the link hands it over when it has ended.
+TpollRecord pollOf(int id, int ms, std::string rssi = "-70", std::string volts = "13.1",
+                   std::string degrees = "24") {
+  TpollRecord r;
+  r.radioId = id;
+  r.time = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000)) +
+           std::chrono::seconds(id);
+  r.answered = ms >= 0;
+  r.responseMs = ms;
+  if (r.answered) {
+    r.values = {{pnRadioID, std::to_string(id)},
+                {pnRssi, std::move(rssi)},
+                {pnSupplyVoltage, std::move(volts)},
+                {pnTemperature, std::move(degrees)}};
+  } else {
+    r.problem = "The radio did not answer.";
+  }
+  return r;
+}
+
+class NetworkHealthWindowTest : public NetworkMonitorTest {
+ protected:
+  // The project open, the dialogs' record empty.
+  void startWith(const std::string& project) {
+    start(project);
+    dialogs.clear();
+  }
+  void poll(const TpollRecord& r) { w().networkMonitor().pollEnded(r); }
+  const ListView::Item& row(int id) {
+    return w().activeGroup.item(static_cast<size_t>(w().radioList().rowOfID(id)));
+  }
+  std::string cell(int id, size_t sub) {
+    const ListView::Item& it = row(id);
+    return sub < it.subItems.size() ? it.subItems[sub] : std::string();
+  }
+  std::vector<int> ids() {
+    std::vector<int> out;
+    for (const auto& it : w().activeGroup.items()) out.push_back(std::stoi(it.subItems.at(0)));
+    return out;
+  }
+  static std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(NetworkHealthWindowTest, OkPercentAndResponseTimeFollowEveryPoll) {
+  startWith(kNetwork);
+  monitor();
+  poll(pollOf(9, 120));
+  EXPECT_EQ(cell(9, TmonitorHealth::kSuccessColumn), "100");
+  EXPECT_EQ(cell(9, TmonitorHealth::kResponseColumn), "120");
+  poll(pollOf(9, 180));
+  poll(pollOf(9, -1));
+  // Two of three answered; the last answered poll's time stays.
+  EXPECT_EQ(cell(9, TmonitorHealth::kSuccessColumn), "66.7");
+  EXPECT_EQ(cell(9, TmonitorHealth::kResponseColumn), "180");
+  // A radio never answering shows 0 % and no time.
+  poll(pollOf(12, -1));
+  EXPECT_EQ(cell(12, TmonitorHealth::kSuccessColumn), "0");
+  EXPECT_EQ(cell(12, TmonitorHealth::kResponseColumn), "");
+  // The other columns keep their texts and places.
+  EXPECT_EQ(columns()[6], "OK %");
+  EXPECT_EQ(columns()[7], "ms");
+}
+
+TEST_F(NetworkHealthWindowTest, ARadioPastALimitIsColouredAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::vector<TpollRecord> polls;
+    std::optional<std::uint32_t> background;
+    std::vector<std::string> hintHas;
+  };
+  const std::vector<Case> cases = {
+      {"within every limit", {pollOf(9, 100, "-70", "13.1", "24")}, std::nullopt, {}},
+      {"weak signal", {pollOf(9, 100, "-101")}, TmonitorHealth::kPastLimitColour,
+       {"Weak signal: RSSI -101 dBm, limit -95 dBm."}},
+      {"low supply and hot", {pollOf(9, 100, "-70", "10.6", "63")},
+       TmonitorHealth::kPastLimitColour,
+       {"Low supply voltage: 10.6 V, limit 11.0 V.", "High temperature: 63 \xb0" "C"}},
+      {"two missed polls are not yet past the limit",
+       {pollOf(9, 100), pollOf(9, -1), pollOf(9, -1)}, std::nullopt,
+       {"The radio did not answer."}},
+      {"three missed polls in a row",
+       {pollOf(9, 100), pollOf(9, -1), pollOf(9, -1), pollOf(9, -1)},
+       TmonitorHealth::kSilentColour,
+       {"The radio did not answer.", "No answer to 3 polls in a row, limit 3."}},
+      {"an answer ends it", {pollOf(9, -1), pollOf(9, -1), pollOf(9, -1), pollOf(9, 90)},
+       std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startWith(kNetwork);
+    monitor();
+    for (const TpollRecord& p : c.polls) poll(p);
+    EXPECT_EQ(row(9).background, c.background);
+    for (const std::string& part : c.hintHas)
+      EXPECT_NE(row(9).hint.find(part), std::string::npos) << row(9).hint;
+    if (c.hintHas.empty()) {
+      EXPECT_EQ(row(9).hint, "");
+    }
+    runEnds();
+    program_.reset();
+  }
+}
+
+TEST_F(NetworkHealthWindowTest, TheSummaryLineTellsTheLastCycleOnlyWhileMonitoring) {
+  startWith(kNetwork);
+  const int fullHeight = w().activeGroup.height();
+  EXPECT_FALSE(w().healthSummary.visible());
+  monitor();
+  EXPECT_TRUE(w().healthSummary.visible());
+  // The line takes its room from the list.
+  EXPECT_EQ(w().activeGroup.height() + w().healthSummary.height(), fullHeight);
+  for (int id : {0, 3, 9}) poll(pollOf(id, 100));
+  poll(pollOf(12, -1));
+  EXPECT_EQ(w().healthSummary.caption(), "3 of 4 radios answered so far in the first cycle");
+  poll(pollOf(0, -1));  // the cycle comes round
+  EXPECT_EQ(w().healthSummary.caption(), "3 of 4 radios answered in the last cycle");
+  runEnds();
+  EXPECT_FALSE(w().healthSummary.visible());
+  EXPECT_EQ(w().activeGroup.height(), fullHeight);
+}
+
+TEST_F(NetworkHealthWindowTest, AColumnHeaderSortsByItsValuesAndTheCurrentRadioStaysCurrent) {
+  startWith(kNetwork);
+  monitor();
+  deliver({0, "0", "-151", "0", "13.8", "25"});
+  deliver({3, "0", "-80", "0", "13.0", "22"});
+  deliver({9, "0", "-65", "0", "12.9", "30"});
+  w().activeGroup.mouseDown(2);  // radio 9 becomes current
+  w().radioList().selectListedRadio();
+  const Tradio* current = w().radioList().currentRadioEntry();
+  ASSERT_NE(current, nullptr);
+  // RSSI: numbers as numbers, the master's "N/A" and the unpolled radio's empty cell last.
+  w().activeGroup.columnClick(2);
+  EXPECT_EQ(ids(), (std::vector<int>{3, 9, 0, 12}));
+  EXPECT_EQ(w().activeGroup.sortMark().column, 2);
+  EXPECT_FALSE(w().activeGroup.sortMark().descending);
+  EXPECT_EQ(w().radioList().radioOfRow(w().activeGroup.selectedIndex()), current);
+  w().activeGroup.columnClick(2);  // again: the other way, empty cells still last
+  EXPECT_EQ(ids(), (std::vector<int>{9, 3, 0, 12}));
+  EXPECT_TRUE(w().activeGroup.sortMark().descending);
+  // By name, as text.
+  w().activeGroup.columnClick(0);
+  EXPECT_EQ(ids(), (std::vector<int>{0, 9, 3, 12}));
+  EXPECT_EQ(w().radioList().radioOfRow(w().radioList().currentListItem()), current);
+}
+
+TEST_F(NetworkHealthWindowTest, ExportWritesEveryPollOfTheRunAsCsv) {
+  startWith(kNetwork);
+  // Nothing to export before a run.
+  w().exportHistory->click();
+  ASSERT_EQ(dialogs.count(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Info);
+  monitor();
+  poll(pollOf(9, 120, "-71", "13.6", "27"));
+  poll(pollOf(12, -1));
+  const fs::path csv = dir_ / "history.csv";
+  dialogs.clear();
+  dialogs.choose(csv.string());
+  w().exportHistory->click();
+  EXPECT_EQ(readAll(csv),
+            "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0" "C\r\n"
+            "2027-01-15T08:00:09.000Z,9,Pump,1,120,-71,13.6,27\r\n"
+            "2027-01-15T08:00:12.000Z,12,Tank,0,,,,\r\n");
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.shown()[1].text, "2 polls were written to " + csv.string() + ".");
+
+  // A folder where the file should go: the reason is shown, nothing is claimed.
+  dialogs.clear();
+  dialogs.choose(dir_.string());
+  w().exportHistory->click();
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.shown()[1].kind, ScriptedDialogs::Kind::Error);
+}
+
+TEST_F(NetworkHealthWindowTest, AppendingWritesEachPollAsItComesUntilTurnedOff) {
+  startWith(kNetwork);
+  monitor();
+  const fs::path csv = dir_ / "polls.csv";
+  dialogs.choose(csv.string());
+  w().appendPolls->click();
+  EXPECT_TRUE(w().appendPolls->checked());
+  poll(pollOf(9, 120, "-71", "13.6", "27"));
+  // On disk at once, before anything else happens.
+  EXPECT_EQ(readAll(csv),
+            "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0" "C\r\n"
+            "2027-01-15T08:00:09.000Z,9,Pump,1,120,-71,13.6,27\r\n");
+  w().appendPolls->click();
+  EXPECT_FALSE(w().appendPolls->checked());
+  poll(pollOf(12, -1));
+  const std::string after = readAll(csv);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 2);
+
+  // A file that stops taking rows: said once, and appending ends.
+  dialogs.clear();
+  dialogs.choose("/dev/full");
+  w().appendPolls->click();
+  ASSERT_TRUE(w().appendPolls->checked());
+  poll(pollOf(9, 100));
+  EXPECT_FALSE(w().appendPolls->checked());
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.shown()[1].kind, ScriptedDialogs::Kind::Error);
+  poll(pollOf(9, 100));
+  EXPECT_EQ(dialogs.count(), 2u);
+}
+
+TEST_F(NetworkHealthWindowTest, TheLimitsDialogChecksItsBoxesStoresTheLimitsAndJudgesAgain) {
+  startWith(kNetwork);
+  monitor();
+  poll(pollOf(9, 100, "-85"));
+  EXPECT_EQ(row(9).background, std::nullopt);
+  w().healthLimits->click();
+  ThealthLimitsDialog& d = program_->healthLimits();
+  ASSERT_TRUE(d.visible());
+  EXPECT_EQ(d.box(0).text(), "-95");
+  EXPECT_EQ(d.box(1).text(), "11.0");
+  EXPECT_EQ(d.box(2).text(), "60");
+  EXPECT_EQ(d.box(3).text(), "3");
+
+  // Out of range: named, and the dialog stays.
+  d.box(0).setText("-10");
+  d.save.click();
+  EXPECT_TRUE(d.visible());
+  ASSERT_EQ(dialogs.count(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].text, "Weak RSSI at or below: enter a value from -150 to -30 dBm.");
+
+  d.box(0).setText("-80");
+  d.save.click();
+  EXPECT_FALSE(d.visible());
+  // The radio at -85 dBm is now weak; the limit is kept for the next start.
+  EXPECT_EQ(row(9).background, TmonitorHealth::kPastLimitColour);
+  auto key = store.openUserKey(w().brand().settingsKey + "\\Health", false);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->readInteger("WeakRssi"), -80);
+
+  // Cancel changes nothing.
+  w().healthLimits->click();
+  EXPECT_EQ(d.box(0).text(), "-80");
+  d.box(0).setText("-120");
+  d.cancel.click();
+  EXPECT_EQ(program_->mainWindow().monitorHealth().health().limits().weakRssiDbm, -80);
+}
+
+TEST_F(NetworkHealthWindowTest, HistoryWindowsShowTheCurrentRadioOrTheNetworkAndHearOfNewPolls) {
+  startWith(kNetwork);
+  monitor();
+  ThistoryWindow& history = program_->radioHistory();
+  ThistoryWindow& overview = program_->rssiOverview();
+  int heard = 0;
+  history.setPollsObserver([&heard] { ++heard; });
+  // The row double-clicked is the radio shown.
+  w().activeGroup.mouseDown(2);
+  w().radioList().selectListedRadio();
+  w().activeGroup.onDblClick();
+  ASSERT_TRUE(history.visible());
+  EXPECT_EQ(history.radioId(), 9);
+  EXPECT_EQ(history.caption(), "History of Pump (ID 9)");
+  poll(pollOf(9, 100));
+  EXPECT_EQ(heard, 1);
+
+  w().rssiOverview->click();
+  ASSERT_TRUE(overview.visible());
+  EXPECT_EQ(overview.radioId(), -1);
+  EXPECT_EQ(overview.names().size(), 4u);
+  EXPECT_EQ(overview.labelOf(3), "Relay (ID 3)");
+}
 
 TEST(LastPollText, TimeOfDayOnlyUntilTheRunPassesMidnight) {
   FixedClock clock;

@@ -1,0 +1,289 @@
+#include "app/HistoryWindowView.h"
+
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "app/HistoryWindow.h"
+#include "platform/qt/Binders.h"
+
+namespace z70::qt {
+
+namespace {
+// The shortest time range a zoom reaches: a few polls.
+constexpr double kMinRangeMs = 10 * 1000.0;
+}  // namespace
+
+HistoryPlot::HistoryPlot(const QString& title, const QString& unit, QWidget* parent)
+    : QChartView(parent), timeAxis_(new QDateTimeAxis), valueAxis_(new QValueAxis) {
+  auto* c = new QChart;
+  c->setTitle(title);
+  c->legend()->hide();
+  c->setMargins(QMargins(2, 2, 2, 2));
+  timeAxis_->setTickCount(6);
+  valueAxis_->setTitleText(unit);
+  valueAxis_->setLabelFormat(unit == "V" ? "%.1f" : "%.0f");
+  c->addAxis(timeAxis_, Qt::AlignBottom);
+  c->addAxis(valueAxis_, Qt::AlignLeft);
+  setChart(c);
+  setRenderHint(QPainter::Antialiasing, false);
+  setMinimumHeight(150);
+}
+
+HistoryPlot::Line& HistoryPlot::line(int key, const QString& label) {
+  auto it = lines_.find(key);
+  if (it != lines_.end()) return it->second;
+  Line& l = lines_[key];
+  l.series = new QLineSeries;
+  l.series->setName(label);
+  chart()->addSeries(l.series);
+  l.series->attachAxis(timeAxis_);
+  l.series->attachAxis(valueAxis_);
+  return l;
+}
+
+void HistoryPlot::append(int key, const QString& label, const std::vector<z70::TplotPoint>& points) {
+  Line& l = line(key, label);
+  l.points.insert(l.points.end(), points.begin(), points.end());
+}
+
+void HistoryPlot::clearPoints() {
+  chart()->removeAllSeries();
+  lines_.clear();
+  drawn_ = 0;
+}
+
+std::pair<double, double> HistoryPlot::span() const {
+  double first = 0;
+  double last = 0;
+  bool any = false;
+  for (const auto& [key, l] : lines_) {
+    if (l.points.empty()) continue;
+    first = any ? std::min(first, l.points.front().timeMs) : l.points.front().timeMs;
+    last = any ? std::max(last, l.points.back().timeMs) : l.points.back().timeMs;
+    any = true;
+  }
+  return {first, last};
+}
+
+void HistoryPlot::showRange(double fromMs, double toMs) {
+  if (toMs - fromMs < kMinRangeMs) {
+    const double mid = (fromMs + toMs) / 2;
+    fromMs = mid - kMinRangeMs / 2;
+    toMs = mid + kMinRangeMs / 2;
+  }
+  from_ = fromMs;
+  to_ = toMs;
+  const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
+  double low = 0;
+  double high = 0;
+  bool any = false;
+  drawn_ = 0;
+  for (auto& [key, l] : lines_) {
+    const std::vector<z70::TplotPoint> shown = z70::decimate(l.points, fromMs, toMs, columns);
+    QList<QPointF> qpoints;
+    qpoints.reserve(static_cast<qsizetype>(shown.size()));
+    for (const z70::TplotPoint& p : shown) {
+      qpoints.append(QPointF(p.timeMs, p.value));
+      if (p.timeMs < fromMs || p.timeMs > toMs) continue;
+      low = any ? std::min(low, p.value) : p.value;
+      high = any ? std::max(high, p.value) : p.value;
+      any = true;
+    }
+    drawn_ += shown.size();
+    l.series->replace(qpoints);
+  }
+  // The axis draws no labels until its format was changed once after it joined the chart, so
+  // the constructor leaves the toolkit's format for this first change.
+  const QString format = toMs - fromMs > 20 * 3600 * 1000.0 ? "dd.MM hh:mm" : "hh:mm:ss";
+  if (timeAxis_->format() != format) timeAxis_->setFormat(format);
+  timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(fromMs)),
+                      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMs)));
+  if (!any) {
+    low = 0;
+    high = 1;
+  }
+  const double margin = std::max(0.5, (high - low) * 0.1);
+  valueAxis_->setRange(std::floor(low - margin), std::ceil(high + margin));
+}
+
+size_t HistoryPlot::pointCount() const {
+  size_t n = 0;
+  for (const auto& [key, l] : lines_) n += l.points.size();
+  return n;
+}
+
+bool HistoryPlot::legendShown() const { return chart()->legend()->isVisible(); }
+
+void HistoryPlot::setLegendShown(bool shown) {
+  chart()->legend()->setVisible(shown);
+  chart()->legend()->setAlignment(Qt::AlignRight);
+}
+
+double HistoryPlot::timeAt(double x) const {
+  const QRectF area = chart()->plotArea();
+  if (area.width() <= 0) return from_;
+  return from_ + (x - area.left()) / area.width() * (to_ - from_);
+}
+
+void HistoryPlot::wheelEvent(QWheelEvent* event) {
+  const double at = timeAt(event->position().x());
+  const double factor = event->angleDelta().y() > 0 ? 0.8 : 1.25;
+  const double from = at - (at - from_) * factor;
+  const double to = at + (to_ - at) * factor;
+  if (onUserRange) onUserRange(from, to);
+  event->accept();
+}
+
+void HistoryPlot::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QChartView::mousePressEvent(event);
+  dragging_ = true;
+  dragX_ = event->position().x();
+  setCursor(Qt::ClosedHandCursor);
+  event->accept();
+}
+
+void HistoryPlot::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) return QChartView::mouseMoveEvent(event);
+  const double shift = timeAt(dragX_) - timeAt(event->position().x());
+  dragX_ = event->position().x();
+  if (onUserRange && shift != 0) onUserRange(from_ + shift, to_ + shift);
+  event->accept();
+}
+
+void HistoryPlot::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragging_) return QChartView::mouseReleaseEvent(event);
+  dragging_ = false;
+  unsetCursor();
+  event->accept();
+}
+
+void HistoryPlot::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  // The thinning depends on the width.
+  if (to_ > from_) showRange(from_, to_);
+}
+
+HistoryWindowView::HistoryWindowView(z70::ThistoryWindow& form, QWidget* parent)
+    : QWidget(parent, Qt::Window), form_(form) {
+  setObjectName(toQ(form.name()));
+  auto* layout = new QVBoxLayout(this);
+  if (form.kind() == z70::ThistoryWindow::Kind::Radio) {
+    plots_ = {new HistoryPlot("RSSI", "dBm", this), new HistoryPlot("Supply Voltage", "V", this),
+              new HistoryPlot(QString::fromUtf8("Temperature"), QString::fromUtf8("°C"), this)};
+  } else {
+    plots_ = {new HistoryPlot("RSSI of every radio", "dBm", this)};
+  }
+  for (HistoryPlot* p : plots_) {
+    layout->addWidget(p, 1);
+    p->onUserRange = [this](double from, double to) {
+      following_ = false;
+      applyRange(from, to);
+    };
+  }
+  auto* buttons = new QHBoxLayout;
+  auto* hint = new QLabel(this);
+  auto* live = new QPushButton("Follow &Live", this);
+  buttons->addWidget(hint, 1);
+  buttons->addWidget(live);
+  layout->addLayout(buttons);
+  status_ = hint;
+  follow_ = live;
+  QObject::connect(live, &QPushButton::clicked, this, [this] {
+    following_ = true;
+    follow();
+  });
+  form.setPollsObserver([this] { takeNewPolls(); });
+  form.setRestartObserver([this] { restart(); });
+  resize(form.width(), form.height());
+  bindForm(form, this);
+}
+
+void HistoryWindowView::restart() {
+  for (HistoryPlot* p : plots_) p->clearPoints();
+  seen_ = form_.health().history().appendedCount() - form_.health().history().size();
+  following_ = true;
+  takeNewPolls();
+}
+
+void HistoryWindowView::takeNewPolls() {
+  const z70::TpollHistory& history = form_.health().history();
+  const uint64_t fresh = std::min<uint64_t>(history.appendedCount() - seen_, history.size());
+  seen_ = history.appendedCount();
+  const bool oneRadio = form_.kind() == z70::ThistoryWindow::Kind::Radio;
+  const z70::Treading readings[] = {z70::Treading::Rssi, z70::Treading::Volts,
+                                    z70::Treading::Celsius};
+  // New points per plot and radio.
+  std::map<int, std::vector<z70::TplotPoint>> points[3];
+  for (size_t i = history.size() - static_cast<size_t>(fresh); i < history.size(); ++i) {
+    const z70::ThistorySample& s = history.at(i);
+    if (oneRadio && s.radioId != form_.radioId()) continue;
+    for (size_t p = 0; p < plots_.size(); ++p)
+      if (const auto v = z70::readingOf(s, readings[p]))
+        points[p][s.radioId].push_back({static_cast<double>(s.timeMs), *v});
+  }
+  for (size_t p = 0; p < plots_.size(); ++p)
+    for (const auto& [id, pts] : points[p]) plots_[p]->append(id, toQ(form_.labelOf(id)), pts);
+  if (!oneRadio) plots_[0]->setLegendShown(form_.names().size() <= 16);
+  showStatus();
+  if (following_) {
+    follow();
+  } else {
+    applyRange(plots_[0]->fromMs(), plots_[0]->toMs());
+  }
+}
+
+void HistoryWindowView::showStatus() {
+  QString text;
+  if (form_.kind() == z70::ThistoryWindow::Kind::Radio) {
+    const z70::TradioStats* s = form_.health().stats(form_.radioId());
+    if (!s) {
+      text = "Not polled in this run yet.";
+    } else {
+      text = QString("%1 polls, %2 answered (%3 %)")
+                 .arg(s->attempted)
+                 .arg(s->answered)
+                 .arg(s->successPercent(), 0, 'f', s->answered == s->attempted ? 0 : 1);
+      if (s->answered > 0)
+        text += QString(", response %1 ms (mean %2, max %3)")
+                    .arg(s->lastResponseMs)
+                    .arg(s->meanResponseMs())
+                    .arg(s->maxResponseMs);
+      if (s->missedInRow > 0) text += QString(", %1 missed in a row").arg(s->missedInRow);
+    }
+  } else {
+    text = QString("%1 radios, the last %2 minutes").arg(form_.health().allStats().size()).arg(
+        static_cast<int>(kStripMs / 60000));
+  }
+  status_->setText(text + QString::fromUtf8("   ·   Wheel: zoom, drag: pan"));
+}
+
+void HistoryWindowView::follow() {
+  double first = 0;
+  double last = 0;
+  for (HistoryPlot* p : plots_) {
+    const auto [f, l] = p->span();
+    if (l == 0) continue;
+    first = first == 0 ? f : std::min(first, f);
+    last = std::max(last, l);
+  }
+  if (last == 0) return applyRange(0, 60 * 1000.0);
+  if (form_.kind() == z70::ThistoryWindow::Kind::Overview) first = std::max(first, last - kStripMs);
+  applyRange(first, last);
+}
+
+void HistoryWindowView::applyRange(double fromMs, double toMs) {
+  for (HistoryPlot* p : plots_) p->showRange(fromMs, toMs);
+}
+
+}  // namespace z70::qt

@@ -1,0 +1,187 @@
+#include "app/MonitorHealth.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/HealthLimitsDialog.h"
+#include "app/HistoryWindow.h"
+#include "app/RadioList.h"
+#include "app/TopoConfig.h"
+#include "app/WindowText.h"
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+
+namespace z70 {
+
+namespace {
+
+// The settings key below the brand's that holds the limits.
+constexpr const char* kLimitsKey = "\\Health";
+constexpr const char* kCsvFilter = "CSV Files (*.csv)|*.csv";
+
+std::string percentText(double percent) {
+  char buf[16];
+  // Whole percent while it is one, else one decimal: "100", "97.5".
+  if (percent == std::floor(percent)) {
+    std::snprintf(buf, sizeof buf, "%.0f", percent);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.1f", percent);
+  }
+  return buf;
+}
+
+}  // namespace
+
+TmonitorHealth::TmonitorHealth(TTopoConfig& window, TradioList& list) : w_(window), list_(list) {}
+
+void TmonitorHealth::setWindows(ThistoryWindow* radioHistory, ThistoryWindow* overview,
+                                ThealthLimitsDialog* limits) {
+  radioHistory_ = radioHistory;
+  overview_ = overview;
+  limitsDialog_ = limits;
+}
+
+void TmonitorHealth::loadLimits() {
+  std::unique_ptr<SettingsKey> key =
+      w_.context().settings.openUserKey(w_.brand().settingsKey + kLimitsKey, false);
+  health_.setLimits(key ? loadHealthLimits(*key) : ThealthLimits{});
+}
+
+void TmonitorHealth::startRun() {
+  loadLimits();
+  health_.startRun();
+  showSummary("Waiting for the first poll...");
+  for (ThistoryWindow* window : {radioHistory_, overview_})
+    if (window) window->historyRestarted();
+}
+
+void TmonitorHealth::endRun() { showSummary(""); }
+
+void TmonitorHealth::showSummary(const std::string& text) {
+  Label& line = w_.healthSummary;
+  line.setCaption(text);
+  // The line takes room from the list and tree only while it says something.
+  if (line.visible() != !text.empty()) {
+    line.setVisible(!text.empty());
+    w_.alignControls();
+  }
+}
+
+std::string TmonitorHealth::nameOf(int32_t radioId) const {
+  Tproject* project = list_.project();
+  const Tradio* radio = project ? project->radio(radioId) : nullptr;
+  // The project's names are window texts; the CSV file is UTF-8.
+  return radio ? utf8Text(radio->radioName) : std::string();
+}
+
+void TmonitorHealth::pollEnded(const TpollRecord& poll) {
+  health_.record(poll);
+  showRow(poll.radioId, poll.problem);
+  showSummary(health_.cycleSummary());
+  if (appender_.isOpen()) {
+    const ThistorySample& last = health_.history().at(health_.history().size() - 1);
+    if (!appender_.append(last, nameOf(poll.radioId))) {
+      const std::string path = appender_.path();
+      appender_.close();
+      w_.appendPolls->setChecked(false);
+      w_.context().dialogs.error("Writing the polls to " + path +
+                                 " failed; they are no longer appended to it.");
+    }
+  }
+  for (ThistoryWindow* window : {radioHistory_, overview_})
+    if (window) window->pollsAdded();
+}
+
+void TmonitorHealth::showRow(int32_t radioId, const std::string& failure) {
+  const TradioStats* stats = health_.stats(radioId);
+  if (!stats) return;
+  const std::vector<std::string> problems = health_.problems(radioId);
+  std::string hint = failure;
+  for (const std::string& p : problems) hint += (hint.empty() ? "" : "\n") + windowText(p);
+  std::optional<std::uint32_t> background;
+  if (stats->missedInRow >= health_.limits().missedInRow) {
+    background = kSilentColour;
+  } else if (!problems.empty()) {
+    background = kPastLimitColour;
+  }
+  const std::string ms =
+      stats->lastResponseMs < 0 ? std::string() : std::to_string(stats->lastResponseMs);
+  list_.showHealth(radioId,
+                   {{kSuccessColumn, percentText(stats->successPercent())}, {kResponseColumn, ms}},
+                   background, hint);
+}
+
+void TmonitorHealth::radioRenumbered(int32_t from, int32_t to) { health_.renumber(from, to); }
+
+void TmonitorHealth::exportHistoryClick() {
+  Dialogs& dialogs = w_.context().dialogs;
+  if (health_.history().size() == 0) {
+    dialogs.info("There is no monitoring history to export yet: start monitoring first.");
+    return;
+  }
+  const std::string path =
+      dialogs.saveFile("Export Monitoring History", kCsvFilter, std::string(), "csv");
+  if (path.empty()) return;
+  const std::string failure = historycsv::exportTo(
+      health_.history(), [this](int32_t id) { return nameOf(id); }, path);
+  if (!failure.empty()) {
+    dialogs.error(windowText(failure));
+    return;
+  }
+  dialogs.info(std::to_string(health_.history().size()) + " polls were written to " + path + ".");
+}
+
+void TmonitorHealth::appendPollsClick() {
+  if (appender_.isOpen()) {
+    appender_.close();
+    w_.appendPolls->setChecked(false);
+    return;
+  }
+  Dialogs& dialogs = w_.context().dialogs;
+  const std::string path =
+      dialogs.saveFile("Append Polls to CSV File", kCsvFilter, std::string(), "csv");
+  if (path.empty()) return;
+  const std::string failure = appender_.open(path);
+  if (!failure.empty()) {
+    dialogs.error(windowText(failure));
+    return;
+  }
+  w_.appendPolls->setChecked(true);
+}
+
+void TmonitorHealth::healthLimitsClick() {
+  if (!limitsDialog_) return;
+  loadLimits();
+  limitsDialog_->edit(health_.limits(), [this](const ThealthLimits& limits) {
+    health_.setLimits(limits);
+    std::unique_ptr<SettingsKey> key =
+        w_.context().settings.openUserKey(w_.brand().settingsKey + kLimitsKey, true);
+    if (!key || !saveHealthLimits(*key, limits))
+      w_.context().dialogs.error("The limits could not be stored; they hold until the program ends.");
+    // Every row polled so far is judged again.
+    for (const auto& [id, stats] : health_.allStats()) showRow(id, std::string());
+  });
+}
+
+void TmonitorHealth::radioHistoryClick() {
+  if (!radioHistory_) return;
+  const Tradio* radio = list_.currentRadioEntry();
+  if (!radio) {
+    w_.context().dialogs.info("Select a radio in the list to see its history.");
+    return;
+  }
+  std::map<int32_t, std::string> names;
+  names[radio->radioID] = radio->radioName;
+  radioHistory_->showHistory(radio->radioID, std::move(names));
+}
+
+void TmonitorHealth::rssiOverviewClick() {
+  if (!overview_) return;
+  std::map<int32_t, std::string> names;
+  if (Tproject* project = list_.project())
+    for (std::int32_t id = 0; id < 256; ++id)
+      if (const Tradio* r = project->radio(id)) names[id] = r->radioName;
+  overview_->showHistory(-1, std::move(names));
+}
+
+}  // namespace z70

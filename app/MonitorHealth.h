@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "health/HistoryCsv.h"
+#include "health/NetworkHealth.h"
+#include "link/PollRecord.h"
+
+namespace z70 {
+
+class TTopoConfig;
+class TradioList;
+class ThistoryWindow;
+class ThealthLimitsDialog;
+
+// The network's health as the main window shows it while monitoring: the statistics and the
+// history of every poll (kept by TnetworkHealth), the "OK %" and "ms" columns, rows past a
+// limit coloured and explained, the status bar's cycle summary, the CSV export, the CSV file
+// each poll is appended to, and the history windows it feeds. UI thread only.
+class TmonitorHealth {
+ public:
+  TmonitorHealth(TTopoConfig& window, TradioList& list);
+  TmonitorHealth(const TmonitorHealth&) = delete;
+  TmonitorHealth& operator=(const TmonitorHealth&) = delete;
+
+  // The windows this part drives (the program makes them; null: none).
+  void setWindows(ThistoryWindow* radioHistory, ThistoryWindow* overview,
+                  ThealthLimitsDialog* limits);
+
+  // A run starts: statistics and history start empty, the limits are read from the settings.
+  void startRun();
+  // The run has ended: the summary leaves the status bar (the history stays for export).
+  void endRun();
+  // A poll has ended (after its row was marked).
+  void pollEnded(const TpollRecord& poll);
+  // A radio took another ID.
+  void radioRenumbered(int32_t from, int32_t to);
+
+  // ---- Menu commands
+  void exportHistoryClick();
+  void appendPollsClick();
+  void healthLimitsClick();
+  // The current radio's history window (also a double-click on a row).
+  void radioHistoryClick();
+  void rssiOverviewClick();
+
+  const TnetworkHealth& health() const { return health_; }
+  const TcsvAppender& appender() const { return appender_; }
+
+  // Row colours: a reading past its limit, and a radio that stopped answering.
+  static constexpr std::uint32_t kPastLimitColour = 0xFFE699;
+  static constexpr std::uint32_t kSilentColour = 0xF4B6B6;
+  // The columns this part fills, as sub-items of a row (after RSSI, V, degrees, Last Poll).
+  static constexpr size_t kSuccessColumn = 5;
+  static constexpr size_t kResponseColumn = 6;
+
+ private:
+  // The radio's project name in UTF-8, for the CSV files.
+  std::string nameOf(int32_t radioId) const;
+  void showRow(int32_t radioId, const std::string& failure);
+  void loadLimits();
+  // The line under the list and tree; empty hides it.
+  void showSummary(const std::string& text);
+
+  TTopoConfig& w_;
+  TradioList& list_;
+  TnetworkHealth health_;
+  TcsvAppender appender_;
+  ThistoryWindow* radioHistory_ = nullptr;
+  ThistoryWindow* overview_ = nullptr;
+  ThealthLimitsDialog* limitsDialog_ = nullptr;
+};
+
+}  // namespace z70

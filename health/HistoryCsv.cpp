@@ -1,0 +1,179 @@
+#include "health/HistoryCsv.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "health/ReadingText.h"
+#include "radio/ParmNumbers.h"
+
+namespace z70 {
+
+namespace {
+
+int16_t packed(std::optional<int64_t> value) {
+  // kNone is the lowest int16, so a reading must lie above it.
+  if (!value || *value <= std::numeric_limits<int16_t>::min() ||
+      *value > std::numeric_limits<int16_t>::max())
+    return ThistorySample::kNone;
+  return static_cast<int16_t>(*value);
+}
+
+// A cell holding a radio's name, which comes from the radios themselves. A leading = + - @,
+// tab or CR would make a spreadsheet run the name as a formula, so such a name is kept as text
+// with an apostrophe in front; a comma, quote or line break puts it in quotes.
+std::string nameCell(const std::string& name) {
+  std::string cell = name;
+  if (!cell.empty() && std::strchr("=+-@\t\r", cell.front()) != nullptr) cell.insert(0, "'");
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  std::string quoted = "\"";
+  for (char c : cell) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string reasonOf(int error) {
+  return error != 0 ? std::generic_category().message(error) : "the write failed";
+}
+
+std::string cannotWrite(const std::string& path, const std::string& reason) {
+  return "Cannot write " + path + ": " + reason + ".";
+}
+
+}  // namespace
+
+ThistorySample sampleOf(const TpollRecord& poll) {
+  using readingtext::parseFixed;
+  ThistorySample s;
+  s.timeMs = std::chrono::floor<std::chrono::milliseconds>(poll.time.time_since_epoch()).count();
+  s.responseMs = poll.answered ? poll.responseMs : -1;
+  s.radioId = static_cast<uint8_t>(poll.radioId);
+  s.answered = poll.answered;
+  // A radio that hears no master (a master itself) reports -151: no reading.
+  const std::optional<int64_t> rssi = parseFixed(poll.valueOf(pnRssi), 0);
+  if (rssi != -151) s.rssiDbm = packed(rssi);
+  s.centiVolts = packed(parseFixed(poll.valueOf(pnSupplyVoltage), 2));
+  s.deciCelsius = packed(parseFixed(poll.valueOf(pnTemperature), 1));
+  return s;
+}
+
+namespace historycsv {
+
+std::string header() {
+  return "time,radio ID,name,answered,response ms,RSSI,V,°C\r\n";
+}
+
+std::string isoTime(int64_t timeMs) {
+  using namespace std::chrono;
+  const sys_time<milliseconds> t{milliseconds(timeMs)};
+  const sys_days day = floor<days>(t);
+  const year_month_day ymd{day};
+  const hh_mm_ss<milliseconds> hms{t - day};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int{ymd.year()},
+                unsigned{ymd.month()}, unsigned{ymd.day()}, static_cast<int>(hms.hours().count()),
+                static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()),
+                static_cast<int>(hms.subseconds().count()));
+  return text;
+}
+
+std::string row(const ThistorySample& sample, const std::string& name) {
+  std::string r = isoTime(sample.timeMs);
+  r += ',';
+  r += std::to_string(sample.radioId);
+  r += ',';
+  r += nameCell(name);
+  r += sample.answered ? ",1," : ",0,";
+  if (sample.answered && sample.responseMs >= 0) r += std::to_string(sample.responseMs);
+  r += ',';
+  if (sample.rssiDbm != ThistorySample::kNone) r += std::to_string(sample.rssiDbm);
+  r += ',';
+  if (sample.centiVolts != ThistorySample::kNone) r += readingtext::voltsText(sample.centiVolts);
+  r += ',';
+  if (sample.deciCelsius != ThistorySample::kNone)
+    r += readingtext::celsiusText(sample.deciCelsius);
+  r += "\r\n";
+  return r;
+}
+
+bool write(const TpollHistory& history, const TradioNameOf& nameOf, std::ostream& out) {
+  out << header();
+  for (size_t i = 0; i < history.size() && out; ++i) {
+    const ThistorySample& s = history.at(i);
+    out << row(s, nameOf ? nameOf(s.radioId) : std::string());
+  }
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+std::string exportTo(const TpollHistory& history, const TradioNameOf& nameOf,
+                     const std::string& path) {
+  const std::string temp = path + ".tmp";
+  std::error_code ec;
+  errno = 0;
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  if (!out) return cannotWrite(path, reasonOf(errno));
+  const bool written = write(history, nameOf, out);
+  out.close();
+  const int error = errno;
+  if (!written || out.fail()) {
+    std::filesystem::remove(temp, ec);
+    return cannotWrite(path, reasonOf(error));
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return cannotWrite(path, ec.message());
+  }
+  return {};
+}
+
+}  // namespace historycsv
+
+TcsvAppender::~TcsvAppender() {
+  close();
+}
+
+std::string TcsvAppender::open(const std::string& path) {
+  close();
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) return cannotWrite(path, reasonOf(errno));
+  // Unbuffered: a row goes to the file in one write, and a failed one leaves nothing behind in
+  // a buffer to come out later in the middle of another row.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  file_ = file;
+  path_ = path;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size == 0) {
+    const std::string h = historycsv::header();
+    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0) {
+      const int error = errno;
+      close();
+      return cannotWrite(path, reasonOf(error));
+    }
+  }
+  return {};
+}
+
+void TcsvAppender::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool TcsvAppender::append(const ThistorySample& sample, const std::string& name) {
+  if (!file_) return false;
+  const std::string r = historycsv::row(sample, name);
+  const bool whole = std::fwrite(r.data(), 1, r.size(), file_) == r.size();
+  return whole && std::fflush(file_) == 0 && !std::ferror(file_);
+}
+
+}  // namespace z70

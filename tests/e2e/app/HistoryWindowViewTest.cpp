@@ -1,0 +1,121 @@
+// The history windows on screen (offscreen platform): the plots take the polls of the history
+// as they come, follow the newest until the user zooms or pans, and "Follow Live" goes back.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <chrono>
+
+#include "app/HistoryWindow.h"
+#include "app/HistoryWindowView.h"
+#include "health/NetworkHealth.h"
+#include "radio/ParmNumbers.h"
+
+namespace z70::test {
+namespace {
+
+using std::chrono::seconds;
+using std::chrono::system_clock;
+
+const system_clock::time_point kStart{seconds(1'800'000'000)};
+
+TpollRecord poll(int id, int secondsIn, std::string rssi, bool answered = true) {
+  TpollRecord r;
+  r.radioId = id;
+  r.time = kStart + seconds(secondsIn);
+  r.answered = answered;
+  r.responseMs = answered ? 110 : -1;
+  if (answered)
+    r.values = {{pnRssi, std::move(rssi)}, {pnSupplyVoltage, "13.2"}, {pnTemperature, "24"}};
+  return r;
+}
+
+double msAt(int secondsIn) {
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::milliseconds>((kStart + seconds(secondsIn))
+                                                                .time_since_epoch())
+          .count());
+}
+
+struct HistoryWindowViewTest : ::testing::Test {
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "e2e_app";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  }
+  TnetworkHealth health;
+  void feed(ThistoryWindow& form, const TpollRecord& r) {
+    health.record(r);
+    form.pollsAdded();
+  }
+};
+
+TEST_F(HistoryWindowViewTest, ARadiosPlotsFollowItsPollsUntilTheUserMovesThemAndFollowLiveReturns) {
+  ThistoryWindow form(ThistoryWindow::Kind::Radio, health);
+  qt::HistoryWindowView view(form);
+  health.record(poll(9, 0, "-70"));
+  health.record(poll(4, 5, "-90"));  // another radio: not in this window
+  form.showHistory(9, {{9, "Pump"}});
+  ASSERT_TRUE(view.isVisible());
+  EXPECT_EQ(view.windowTitle(), "History of Pump (ID 9)");
+  ASSERT_EQ(view.plots().size(), 3u);  // RSSI, supply voltage, temperature
+  for (const qt::HistoryPlot* p : view.plots()) EXPECT_EQ(p->pointCount(), 1u);
+
+  for (int t = 60; t <= 600; t += 60) feed(form, poll(9, t, std::to_string(-70 - t / 60)));
+  feed(form, poll(9, 660, "", false));  // an unanswered poll brings no point
+  for (const qt::HistoryPlot* p : view.plots()) {
+    EXPECT_EQ(p->pointCount(), 11u);
+    EXPECT_EQ(p->lineCount(), 1u);
+    // Following: from the first poll to the newest.
+    EXPECT_DOUBLE_EQ(p->fromMs(), msAt(0));
+    EXPECT_DOUBLE_EQ(p->toMs(), msAt(600));
+  }
+
+  // The wheel zooms every plot alike and stops the following.
+  qt::HistoryPlot* rssi = view.plots()[0];
+  const QPointF at = rssi->chart()->plotArea().center();
+  QWheelEvent wheel(at, rssi->mapToGlobal(at.toPoint()), {}, QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(rssi->viewport(), &wheel);
+  EXPECT_FALSE(view.following());
+  const double from = rssi->fromMs();
+  const double to = rssi->toMs();
+  EXPECT_GT(from, msAt(0));
+  EXPECT_LT(to, msAt(600));
+  for (const qt::HistoryPlot* p : view.plots()) EXPECT_DOUBLE_EQ(p->toMs() - p->fromMs(), to - from);
+  feed(form, poll(9, 720, "-80"));
+  EXPECT_DOUBLE_EQ(rssi->fromMs(), from);  // a new poll does not move what the user chose
+
+  QTest::mouseClick(view.followButton(), Qt::LeftButton);
+  EXPECT_TRUE(view.following());
+  EXPECT_DOUBLE_EQ(rssi->toMs(), msAt(720));
+}
+
+TEST_F(HistoryWindowViewTest, TheOverviewDrawsALinePerRadioOverTheLastHalfHour) {
+  ThistoryWindow form(ThistoryWindow::Kind::Overview, health);
+  qt::HistoryWindowView view(form);
+  form.showHistory(-1, {{1, "Pump"}, {2, "Tank"}, {3, "Well"}});
+  ASSERT_EQ(view.plots().size(), 1u);
+  for (int t = 0; t <= 3600; t += 60) {
+    feed(form, poll(1, t, "-70"));
+    feed(form, poll(2, t + 1, "-80"));
+  }
+  const qt::HistoryPlot* plot = view.plots()[0];
+  EXPECT_EQ(plot->lineCount(), 2u);  // radio 3 was never polled
+  EXPECT_TRUE(plot->legendShown());
+  // A strip chart: the newest half hour.
+  EXPECT_DOUBLE_EQ(plot->toMs(), msAt(3601));
+  EXPECT_DOUBLE_EQ(plot->toMs() - plot->fromMs(), qt::HistoryWindowView::kStripMs);
+
+  // A new run starts the plots empty.
+  health.startRun();
+  form.historyRestarted();
+  EXPECT_EQ(plot->pointCount(), 0u);
+}
+
+}  // namespace
+}  // namespace z70::test
