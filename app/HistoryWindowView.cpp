@@ -8,6 +8,7 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -57,9 +58,26 @@ void HistoryPlot::append(int key, const QString& label, const std::vector<z70::T
   l.points.insert(l.points.end(), points.begin(), points.end());
 }
 
+void HistoryPlot::appendMisses(const std::vector<double>& timesMs) {
+  if (timesMs.empty()) return;
+  if (!missSeries_) {
+    missSeries_ = new QScatterSeries;
+    missSeries_->setName("No answer");
+    missSeries_->setColor(QColor(0xD0, 0x30, 0x30));
+    missSeries_->setBorderColor(QColor(0xD0, 0x30, 0x30));
+    missSeries_->setMarkerSize(7);
+    chart()->addSeries(missSeries_);
+    missSeries_->attachAxis(timeAxis_);
+    missSeries_->attachAxis(valueAxis_);
+  }
+  misses_.insert(misses_.end(), timesMs.begin(), timesMs.end());
+}
+
 void HistoryPlot::clearPoints() {
   chart()->removeAllSeries();
   lines_.clear();
+  missSeries_ = nullptr;
+  misses_.clear();
   drawn_ = 0;
 }
 
@@ -72,6 +90,10 @@ std::pair<double, double> HistoryPlot::span() const {
     first = any ? std::min(first, l.points.front().timeMs) : l.points.front().timeMs;
     last = any ? std::max(last, l.points.back().timeMs) : l.points.back().timeMs;
     any = true;
+  }
+  if (!misses_.empty()) {
+    first = any ? std::min(first, misses_.front()) : misses_.front();
+    last = any ? std::max(last, misses_.back()) : misses_.back();
   }
   return {first, last};
 }
@@ -114,7 +136,23 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
     high = 1;
   }
   const double margin = std::max(0.5, (high - low) * 0.1);
-  valueAxis_->setRange(std::floor(low - margin), std::ceil(high + margin));
+  const double bottom = std::floor(low - margin);
+  valueAxis_->setRange(bottom, std::ceil(high + margin));
+  if (missSeries_) {
+    // At most one mark per pixel column: a night of silence is a red bar, not thousands of dots.
+    QList<QPointF> marks;
+    const double perColumn = (toMs - fromMs) / columns;
+    double lastColumn = -1;
+    for (double t : misses_) {
+      if (t < fromMs || t > toMs) continue;
+      const double column = std::floor((t - fromMs) / perColumn);
+      if (column == lastColumn) continue;
+      lastColumn = column;
+      marks.append(QPointF(t, bottom));
+    }
+    drawn_ += static_cast<size_t>(marks.size());
+    missSeries_->replace(marks);
+  }
 }
 
 size_t HistoryPlot::pointCount() const {
@@ -223,17 +261,20 @@ void HistoryWindowView::takeNewPolls() {
   const bool oneRadio = form_.kind() == z70::ThistoryWindow::Kind::Radio;
   const z70::Treading readings[] = {z70::Treading::Rssi, z70::Treading::Volts,
                                     z70::Treading::Celsius};
-  // New points per plot and radio.
+  // New points per plot and radio; a radio's unanswered polls are marked on its RSSI plot.
   std::map<int, std::vector<z70::TplotPoint>> points[3];
+  std::vector<double> misses;
   for (size_t i = history.size() - static_cast<size_t>(fresh); i < history.size(); ++i) {
     const z70::ThistorySample& s = history.at(i);
     if (oneRadio && s.radioId != form_.radioId()) continue;
+    if (oneRadio && !s.answered) misses.push_back(static_cast<double>(s.timeMs));
     for (size_t p = 0; p < plots_.size(); ++p)
       if (const auto v = z70::readingOf(s, readings[p]))
         points[p][s.radioId].push_back({static_cast<double>(s.timeMs), *v});
   }
   for (size_t p = 0; p < plots_.size(); ++p)
     for (const auto& [id, pts] : points[p]) plots_[p]->append(id, toQ(form_.labelOf(id)), pts);
+  plots_[0]->appendMisses(misses);
   if (!oneRadio) plots_[0]->setLegendShown(form_.names().size() <= 16);
   showStatus();
   if (following_) {

@@ -9,6 +9,7 @@
 #include "health/PlotSeries.h"
 
 class QLineSeries;
+class QScatterSeries;
 class QDateTimeAxis;
 class QValueAxis;
 class QLabel;
@@ -31,6 +32,9 @@ class HistoryPlot : public QChartView {
 
   // A line per key (a radio); a new key gets a line named label.
   void append(int key, const QString& label, const std::vector<z70::TplotPoint>& points);
+  // Polls that went unanswered, drawn as red marks along the bottom of the plot.
+  void appendMisses(const std::vector<double>& timesMs);
+  size_t missCount() const { return misses_.size(); }
   void clearPoints();
   // The time range shown, ms since the epoch; the lines are thinned for it and the value axis
   // fits what is in it.
@@ -64,6 +68,8 @@ class HistoryPlot : public QChartView {
   double timeAt(double x) const;
   Line& line(int key, const QString& label);
 
+  QScatterSeries* missSeries_ = nullptr;
+  std::vector<double> misses_;
   QDateTimeAxis* timeAxis_;
   QValueAxis* valueAxis_;
   std::map<int, Line> lines_;

@@ -4,9 +4,9 @@
 #include <QIcon>
 #include <QTimer>
 
-#include "app/NetworkScanView.h"
 #include "app/HealthLimitsDialogView.h"
 #include "app/HistoryWindowView.h"
+#include "app/NetworkScanView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
@@ -44,10 +44,10 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   terminal_ = std::make_unique<TerminalView>(program.terminalWindow());
   io_ = std::make_unique<Qvez70sRegsView>(program.ioDialog());
   splash_ = std::make_unique<SplashScreenView>(program.splash());
-  scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
   radioHistory_ = std::make_unique<HistoryWindowView>(program.radioHistory());
   rssiOverview_ = std::make_unique<HistoryWindowView>(program.rssiOverview());
   healthLimits_ = std::make_unique<HealthLimitsDialogView>(program.healthLimits());
+  scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
 }
 
 ProgramView::~ProgramView() = default;

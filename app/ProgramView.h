@@ -12,9 +12,9 @@ class BlockedFrequenciesView;
 class Qvez70sRegsView;
 class TerminalView;
 class SplashScreenView;
-class NetworkScanView;
 class HistoryWindowView;
 class HealthLimitsDialogView;
+class NetworkScanView;
 class QtDialogs;
 
 // The Qt views of the whole program: one per window, created in the windows' order, and the
@@ -36,10 +36,10 @@ class ProgramView {
   std::unique_ptr<TerminalView> terminal_;
   std::unique_ptr<Qvez70sRegsView> io_;
   std::unique_ptr<SplashScreenView> splash_;
-  std::unique_ptr<NetworkScanView> scan_;
   std::unique_ptr<HistoryWindowView> radioHistory_;
   std::unique_ptr<HistoryWindowView> rssiOverview_;
   std::unique_ptr<HealthLimitsDialogView> healthLimits_;
+  std::unique_ptr<NetworkScanView> scan_;
 };
 
 }  // namespace z70::qt

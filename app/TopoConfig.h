@@ -198,8 +198,8 @@ class TTopoConfig : public Form, public TparmPanel {
   TradioList& radioList() { return radioList_; }
   TprojectCommands& projectCommands() { return projectCommands_; }
   TnetworkMonitor& networkMonitor() { return networkMonitor_; }
-  TnetworkScan& networkScan() { return networkScan_; }
   TmonitorHealth& monitorHealth() { return monitorHealth_; }
+  TnetworkScan& networkScan() { return networkScan_; }
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
   TradioParms& radioParms() { return radioParms_; }

@@ -66,14 +66,16 @@ TEST_F(HistoryWindowViewTest, ARadiosPlotsFollowItsPollsUntilTheUserMovesThemAnd
   for (const qt::HistoryPlot* p : view.plots()) EXPECT_EQ(p->pointCount(), 1u);
 
   for (int t = 60; t <= 600; t += 60) feed(form, poll(9, t, std::to_string(-70 - t / 60)));
-  feed(form, poll(9, 660, "", false));  // an unanswered poll brings no point
+  feed(form, poll(9, 660, "", false));  // an unanswered poll brings no point, only a mark
+  feed(form, poll(4, 670, "", false));  // nor does another radio's
   for (const qt::HistoryPlot* p : view.plots()) {
     EXPECT_EQ(p->pointCount(), 11u);
     EXPECT_EQ(p->lineCount(), 1u);
-    // Following: from the first poll to the newest.
+    // Following: from the first poll to the newest, the unanswered one included.
     EXPECT_DOUBLE_EQ(p->fromMs(), msAt(0));
-    EXPECT_DOUBLE_EQ(p->toMs(), msAt(600));
+    EXPECT_DOUBLE_EQ(p->toMs(), msAt(660));
   }
+  EXPECT_EQ(view.plots()[0]->missCount(), 1u);
 
   // The wheel zooms every plot alike and stops the following.
   qt::HistoryPlot* rssi = view.plots()[0];
@@ -85,7 +87,7 @@ TEST_F(HistoryWindowViewTest, ARadiosPlotsFollowItsPollsUntilTheUserMovesThemAnd
   const double from = rssi->fromMs();
   const double to = rssi->toMs();
   EXPECT_GT(from, msAt(0));
-  EXPECT_LT(to, msAt(600));
+  EXPECT_LT(to, msAt(660));
   for (const qt::HistoryPlot* p : view.plots()) EXPECT_DOUBLE_EQ(p->toMs() - p->fromMs(), to - from);
   feed(form, poll(9, 720, "-80"));
   EXPECT_DOUBLE_EQ(rssi->fromMs(), from);  // a new poll does not move what the user chose

@@ -7,13 +7,18 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <charconv>
+#include <sstream>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/HealthLimitsDialog.h"
+#include "app/MonitorHealth.h"
 #include "platform/IniFile.h"
 #include "tests/e2e/program/ProgramRig.h"
 
@@ -167,7 +172,7 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
   w().autoDiscovery->click();
   ASSERT_EQ(w().configMode, TTopoConfig::cfgDiscovery);
-  EXPECT_EQ(w().activeGroup.columns.size(), 6u);
+  EXPECT_EQ(w().activeGroup.columns.size(), 8u);
   EXPECT_EQ(w().comPortStatus.panels.at(1).text, "Monitoring");
 
   // One whole cycle and radio 1's second poll: the dial of radio 2 follows every radio's mark
@@ -184,8 +189,8 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
 
   const Lines pump = row(1);
   const Lines relay = row(2);
-  ASSERT_EQ(pump.size(), 6u);
-  ASSERT_EQ(relay.size(), 6u);
+  ASSERT_EQ(pump.size(), 8u);  // with "OK %" and "ms"
+  ASSERT_EQ(relay.size(), 8u);
   EXPECT_EQ(Lines(pump.begin(), pump.begin() + 5), polledRow("Pump", 1));
   EXPECT_EQ(relay.at(2).substr(0, 1), "-");
   EXPECT_EQ(polledRow("Pump", 1).at(3).substr(0, 2), "13");  // the network's 13.6, varied
@@ -354,6 +359,145 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndAfterReplugMonitorWork
   EXPECT_EQ(boxes(), Lines{});
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+}
+
+// A poll as radiosim's log tells it: the radio dialled, whether it answered the poll's
+// register reads, and its replies to "ATS10?", "ATS16?" and "ATS17?".
+struct LoggedPoll {
+  int id = -1;
+  bool answered = false;
+  std::string rssi, volts, degrees;
+};
+
+std::vector<LoggedPoll> pollsInLog(const Lines& log) {
+  std::vector<LoggedPoll> polls;
+  for (size_t i = 0; i < log.size(); ++i) {
+    const std::string& l = log[i];
+    if (l.rfind("= remote ", 0) == 0) {
+      polls.push_back({std::stoi(l.substr(9)), false, {}, {}, {}});
+    } else if (!polls.empty() && l.rfind("< ATS", 0) == 0 && i + 1 < log.size() &&
+               log[i + 1].rfind("> ", 0) == 0) {
+      const std::string reply = log[i + 1].substr(2);
+      const int reg = std::stoi(l.substr(5));
+      if (reg == 10) polls.back().rssi = reply;
+      if (reg == 16) polls.back().volts = reply;
+      if (reg == 17) {
+        polls.back().degrees = reply;
+        polls.back().answered = true;  // the poll's last register
+      }
+    }
+  }
+  return polls;
+}
+
+Lines csvCells(const std::string& line) {
+  Lines cells;
+  std::stringstream in(line);
+  std::string cell;
+  while (std::getline(in, cell, ',')) cells.push_back(cell);
+  if (!line.empty() && line.back() == ',') cells.push_back("");
+  return cells;
+}
+
+double number(const std::string& s) {
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+TEST_F(MonitorSession, HealthFollowsADriftingNetworkWithADropOutAndTheExportMatchesTheLog) {
+  // The pump's readings drift; the relay drops out from its second dial for two dials; the
+  // roaming slave's supply is low for the limit chosen below.
+  std::string network = kNetwork;
+  network.replace(network.find("[Radio 1]\ntype=1\n"), 17,
+                  "[Radio 1]\ntype=1\nrssi-drift=6\ntemp-drift=2\n");
+  network.replace(network.find("[Radio 2]\ntype=1\n"), 17, "[Radio 2]\ntype=1\ndropout=2:2\n");
+  start(network);
+  load();
+  // Limits: two missed polls in a row, 12.5 V (the simulator varies a reading a little).
+  w().healthLimits->click();
+  ThealthLimitsDialog& limits = rig_->program->healthLimits();
+  ASSERT_TRUE(limits.visible());
+  limits.box(1).setText("12.5");
+  limits.box(3).setText("2");
+  limits.save.click();
+  ASSERT_FALSE(limits.visible());
+  const fs::path csv = fs::path(dir_.path().toStdString()) / "polls.csv";
+  rig_->dialogs.choose(csv.string());
+  w().appendPolls->click();
+  ASSERT_TRUE(w().appendPolls->checked());
+
+  w().autoDiscovery->click();
+  const auto background = [&](int id) -> std::optional<std::uint32_t> {
+    const int r = w().radioList().rowOfID(id);
+    return r < 0 ? std::nullopt : w().activeGroup.items()[static_cast<size_t>(r)].background;
+  };
+  // The relay drops out: red, and says why; then it answers again and the colour goes.
+  ASSERT_TRUE(waitFor([&] { return background(2) == TmonitorHealth::kSilentColour; },
+                      std::chrono::seconds(120)))
+      << ::testing::PrintToString(rig_->sim.log());
+  EXPECT_NE(hint(2).find("No answer to 2 polls in a row, limit 2."), std::string::npos) << hint(2);
+  EXPECT_NE(hint(2).find("The radio did not answer."), std::string::npos);
+  ASSERT_TRUE(waitFor([&] { return background(2) == std::nullopt && count("ATD2") >= 4; },
+                      std::chrono::seconds(120)));
+  // Exactly the two dials of the drop-out went unanswered.
+  const TradioStats* relay = w().monitorHealth().health().stats(2);
+  ASSERT_NE(relay, nullptr);
+  EXPECT_EQ(relay->attempted - relay->answered, 2);
+  EXPECT_EQ(relay->missedInRow, 0);
+  // The low supply and the radio out of reach.
+  EXPECT_EQ(background(3), TmonitorHealth::kPastLimitColour)
+      << ::testing::PrintToString(row(3)) << hint(3);
+  EXPECT_EQ(hint(3).rfind("Low supply voltage: " + row(3).at(3) + " V, limit 12.5 V.", 0), 0u)
+      << hint(3);
+  EXPECT_EQ(background(4), TmonitorHealth::kSilentColour);
+  EXPECT_EQ(background(1), std::nullopt);
+  EXPECT_FALSE(row(1).at(1 + TmonitorHealth::kResponseColumn).empty());
+  EXPECT_NE(w().healthSummary.caption().find("radios answered in the last cycle"),
+            std::string::npos);
+
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  const fs::path exported = fs::path(dir_.path().toStdString()) / "history.csv";
+  rig_->dialogs.choose(exported.string());
+  w().exportHistory->click();
+
+  // Both files hold the polls the radios saw, in order and with the values they gave; the
+  // poll the stop cut short is the only one the log may have beyond them.
+  const std::vector<LoggedPoll> logged = pollsInLog(rig_->sim.log());
+  for (const fs::path& file : {csv, exported}) {
+    SCOPED_TRACE(file.string());
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0" "C\r");
+    std::vector<Lines> rows;
+    while (std::getline(in, line)) {
+      ASSERT_FALSE(line.empty());
+      ASSERT_EQ(line.back(), '\r');
+      line.pop_back();
+      rows.push_back(csvCells(line));
+    }
+    ASSERT_GE(rows.size(), logged.size() - 1);
+    ASSERT_LE(rows.size(), logged.size());
+    std::string lastTime;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE("poll " + std::to_string(i));
+      const Lines& r = rows[i];
+      ASSERT_EQ(r.size(), 8u);
+      EXPECT_GE(r[0], lastTime);
+      lastTime = r[0];
+      EXPECT_EQ(r[1], std::to_string(logged[i].id));
+      EXPECT_EQ(r[3], logged[i].answered ? "1" : "0");
+      EXPECT_EQ(r[4].empty(), !logged[i].answered);
+      if (!logged[i].answered) continue;
+      if (logged[i].id != 0) {  // the master's "-151" is no reading
+        EXPECT_EQ(number(r[5]), number(logged[i].rssi));
+      }
+      EXPECT_EQ(number(r[6]), number(logged[i].volts));
+      EXPECT_EQ(number(r[7]), number(logged[i].degrees));
+    }
+  }
 }
 
 }  // namespace
