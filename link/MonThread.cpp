@@ -635,7 +635,8 @@ bool TMonThread::taskPollNextRadio() {
 // One task for the whole scan, so an ID costs its dial and its short wait, not a loop step
 // with its pause. An absent ID costs "ATD" (the local master answers at once) and one "ATI"
 // attempt of kScanWaitMs without the late-reply wait: the next "ATD" discards whatever the
-// absent radio might still send. A radio that answers is read with the usual time-out.
+// absent radio might still send. A radio that answers is read with the usual time-out. As in
+// monitoring, the next "ATD" takes the link from one radio to the next; the end hangs up.
 bool TMonThread::taskScanNetwork() {
   const TexchangeResult own = exchange({"ATS1?", 2, kAckOk, 4, kFixedTimeout});
   if (!own.ok()) return failTask(own, linktext::kUnableMaster);
