@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScatterSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,8 @@ HistoryPlot::Line& HistoryPlot::line(int key, const QString& label) {
   return l;
 }
 
-void HistoryPlot::append(int key, const QString& label, const std::vector<z70::TplotPoint>& points) {
+void HistoryPlot::append(int key, const QString& label,
+                         const std::vector<z70::TplotPoint>& points) {
   Line& l = line(key, label);
   l.points.insert(l.points.end(), points.begin(), points.end());
 }
@@ -163,7 +164,9 @@ size_t HistoryPlot::pointCount() const {
   return n;
 }
 
-bool HistoryPlot::legendShown() const { return chart()->legend()->isVisible(); }
+bool HistoryPlot::legendShown() const {
+  return chart()->legend()->isVisible();
+}
 
 void HistoryPlot::setLegendShown(bool shown) {
   chart()->legend()->setVisible(shown);
@@ -305,8 +308,9 @@ void HistoryWindowView::showStatus() {
       if (s->missedInRow > 0) text += QString(", %1 missed in a row").arg(s->missedInRow);
     }
   } else {
-    text = QString("%1 radios, the last %2 minutes").arg(form_.health().allStats().size()).arg(
-        static_cast<int>(kStripMs / 60000));
+    text = QString("%1 radios, the last %2 minutes")
+               .arg(form_.health().allStats().size())
+               .arg(static_cast<int>(kStripMs / 60000));
   }
   status_->setText(text + QString::fromUtf8("   ·   Wheel: zoom, drag: pan"));
 }

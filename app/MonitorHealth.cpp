@@ -55,7 +55,9 @@ void TmonitorHealth::startRun() {
     if (window) window->historyRestarted();
 }
 
-void TmonitorHealth::endRun() { showSummary(""); }
+void TmonitorHealth::endRun() {
+  showSummary("");
+}
 
 void TmonitorHealth::showSummary(const std::string& text) {
   Label& line = w_.healthSummary;
@@ -111,7 +113,9 @@ void TmonitorHealth::showRow(int32_t radioId, const std::string& failure) {
                    background, hint);
 }
 
-void TmonitorHealth::radioRenumbered(int32_t from, int32_t to) { health_.renumber(from, to); }
+void TmonitorHealth::radioRenumbered(int32_t from, int32_t to) {
+  health_.renumber(from, to);
+}
 
 void TmonitorHealth::exportHistoryClick() {
   Dialogs& dialogs = w_.context().dialogs;
@@ -157,7 +161,8 @@ void TmonitorHealth::healthLimitsClick() {
     std::unique_ptr<SettingsKey> key =
         w_.context().settings.openUserKey(w_.brand().settingsKey + kLimitsKey, true);
     if (!key || !saveHealthLimits(*key, limits))
-      w_.context().dialogs.error("The limits could not be stored; they hold until the program ends.");
+      w_.context().dialogs.error(
+          "The limits could not be stored; they hold until the program ends.");
     // Every row polled so far is judged again.
     for (const auto& [id, stats] : health_.allStats()) showRow(id, std::string());
   });

@@ -29,8 +29,13 @@ TnetworkMonitor::TnetworkMonitor(TTopoConfig& window, TradioList& list, Tproject
 
 const std::vector<std::string>& TnetworkMonitor::columnCaptions() {
   // The window's texts are Latin-1: the degree sign is the byte 0xB0.
-  static const std::vector<std::string> captions = {"RSSI", "V",  "\xb0" "C", "Last Poll",
-                                                    "OK %", "ms"};
+  static const std::vector<std::string> captions = {"RSSI",
+                                                    "V",
+                                                    "\xb0"
+                                                    "C",
+                                                    "Last Poll",
+                                                    "OK %",
+                                                    "ms"};
   return captions;
 }
 
@@ -77,7 +82,8 @@ void TnetworkMonitor::showMonitorColumns(int mode) {
       // The stored width; -1 sizes the columns to their contents.
       const bool fit = w_.gpNameWidth < 0;
       for (size_t i = 0; i < columnCaptions().size(); ++i)
-        columns.push_back({columnCaptions()[i], fit ? kMonitorColumnWidths[i] : w_.gpNameWidth, fit});
+        columns.push_back(
+            {columnCaptions()[i], fit ? kMonitorColumnWidths[i] : w_.gpNameWidth, fit});
       list.setColumns(std::move(columns));
     }
     w_.FormMode(TTopoConfig::cfgDiscovery);

@@ -44,8 +44,8 @@ Program::Program(Services s)
   radioHistory_ = std::make_unique<ThistoryWindow>(ThistoryWindow::Kind::Radio, health);
   rssiOverview_ = std::make_unique<ThistoryWindow>(ThistoryWindow::Kind::Overview, health);
   healthLimits_ = std::make_unique<ThealthLimitsDialog>(s.dialogs);
-  for (Form* f : std::initializer_list<Form*>{radioHistory_.get(), rssiOverview_.get(),
-                                              healthLimits_.get()})
+  for (Form* f :
+       std::initializer_list<Form*>{radioHistory_.get(), rssiOverview_.get(), healthLimits_.get()})
     f->create();
   topoConfig_->monitorHealth().setWindows(radioHistory_.get(), rssiOverview_.get(),
                                           healthLimits_.get());

@@ -13,9 +13,7 @@ class TradioLink::PortSlot : public TlinkPort {
  public:
   std::unique_ptr<TportLink> link;
   bool isOpen() override { return link && link->isOpen(); }
-  bool writeCommand(const std::string& bytes) override {
-    return link && link->writeCommand(bytes);
-  }
+  bool writeCommand(const std::string& bytes) override { return link && link->writeCommand(bytes); }
   void FlushSerialRx() override {
     if (link) link->FlushSerialRx();
   }

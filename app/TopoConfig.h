@@ -144,12 +144,12 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* autoDiscovery = nullptr;  // "&Monitor": starts and stops monitoring
   MenuItem* SetPollInterval = nullptr;
   // The network's health while monitoring, and the search for radios the project lacks.
-  MenuItem* scanNetwork = nullptr;      // "Scan &Network...": dials every free ID once
-  MenuItem* radioHistory = nullptr;     // "Radio &History...": the current radio's plots
-  MenuItem* rssiOverview = nullptr;     // "RSSI &Overview...": every radio's RSSI over time
-  MenuItem* healthLimits = nullptr;     // "Health &Limits...": the limits dialog
-  MenuItem* exportHistory = nullptr;    // "&Export Monitoring History..."
-  MenuItem* appendPolls = nullptr;      // "&Append Polls to CSV File...": ticked while it does
+  MenuItem* scanNetwork = nullptr;    // "Scan &Network...": dials every free ID once
+  MenuItem* radioHistory = nullptr;   // "Radio &History...": the current radio's plots
+  MenuItem* rssiOverview = nullptr;   // "RSSI &Overview...": every radio's RSSI over time
+  MenuItem* healthLimits = nullptr;   // "Health &Limits...": the limits dialog
+  MenuItem* exportHistory = nullptr;  // "&Export Monitoring History..."
+  MenuItem* appendPolls = nullptr;    // "&Append Polls to CSV File...": ticked while it does
   // Under the list and tree while monitoring: "43 of 45 radios answered in the last cycle".
   Label healthSummary{"healthSummary"};
   MenuItem* Help1 = nullptr;

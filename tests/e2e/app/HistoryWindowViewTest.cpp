@@ -34,10 +34,9 @@ TpollRecord poll(int id, int secondsIn, std::string rssi, bool answered = true) 
 }
 
 double msAt(int secondsIn) {
-  return static_cast<double>(
-      std::chrono::duration_cast<std::chrono::milliseconds>((kStart + seconds(secondsIn))
-                                                                .time_since_epoch())
-          .count());
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 (kStart + seconds(secondsIn)).time_since_epoch())
+                                 .count());
 }
 
 struct HistoryWindowViewTest : ::testing::Test {
@@ -88,7 +87,8 @@ TEST_F(HistoryWindowViewTest, ARadiosPlotsFollowItsPollsUntilTheUserMovesThemAnd
   const double to = rssi->toMs();
   EXPECT_GT(from, msAt(0));
   EXPECT_LT(to, msAt(660));
-  for (const qt::HistoryPlot* p : view.plots()) EXPECT_DOUBLE_EQ(p->toMs() - p->fromMs(), to - from);
+  for (const qt::HistoryPlot* p : view.plots())
+    EXPECT_DOUBLE_EQ(p->toMs() - p->fromMs(), to - from);
   feed(form, poll(9, 720, "-80"));
   EXPECT_DOUBLE_EQ(rssi->fromMs(), from);  // a new poll does not move what the user chose
 

@@ -5,15 +5,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QTreeWidget>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 #include <memory>

@@ -7,13 +7,13 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <charconv>
-#include <sstream>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,15 +37,19 @@ const std::string kGroup = "S0=12\nS2=4711\n";
 // dialled, and says it is 21.
 const std::string kNetwork = "[Local]\nid=0\n\n[Radio 0]\ntype=0\n" + kGroup +
                              "S3=MSTR\n\n"
-                             "[Radio 1]\ntype=1\n" + kGroup +
+                             "[Radio 1]\ntype=1\n" +
+                             kGroup +
                              "S3=SLAV\nS7=NO\nS8=0\nS10=-68\nS12=0\nS16=13.6\nS17=27\nS13=10\n\n"
-                             "[Radio 2]\ntype=1\n" + kGroup +
+                             "[Radio 2]\ntype=1\n" +
+                             kGroup +
                              "S3=RPTR\nS7=NO\nS8=0\nS10=-61\nS12=0\nS16=12.9\nS17=31\n\n"
-                             "[Radio 3]\ntype=0\n" + kGroup +
+                             "[Radio 3]\ntype=0\n" +
+                             kGroup +
                              "S3=SLAV\nS7=YES\nS10=-83\nS12=2\nS16=11.8\nS17=35\n\n"
                              "[Radio 4]\ntype=1\nreachable=no\n\n"
                              "[Radio 5]\ntype=2\n\n"
-                             "[Radio 21]\ntype=1\nalias=11\n" + kGroup + "S3=SLAV\nS12=0\n";
+                             "[Radio 21]\ntype=1\nalias=11\n" +
+                             kGroup + "S3=SLAV\nS12=0\n";
 
 std::string section(int id, const std::string& name, const std::string& mode,
                     const std::string& extra = "") {
@@ -54,14 +58,13 @@ std::string section(int id, const std::string& name, const std::string& mode,
          "\r\n" + extra;
 }
 
-const std::string kProject = "[Program]\r\nProduct=PlantWave\r\nVersion=x\r\n"
-                             "[Project]\r\nGroup ID=12\r\nSecurity ID=4711\r\nRF Band=2\r\n" +
-                             section(0, "Hub", "Master") +
-                             section(1, "Pump", "Slave", "Roaming=No\r\nRetries=10\r\n") +
-                             section(2, "Relay", "Repeater") +
-                             section(3, "...", "Slave", "Roaming=Yes\r\n") +
-                             section(4, "Dead", "Slave") + section(5, "Old", "Slave") +
-                             section(11, "Booster", "Slave", "Roaming=Yes\r\n");
+const std::string kProject =
+    "[Program]\r\nProduct=PlantWave\r\nVersion=x\r\n"
+    "[Project]\r\nGroup ID=12\r\nSecurity ID=4711\r\nRF Band=2\r\n" +
+    section(0, "Hub", "Master") + section(1, "Pump", "Slave", "Roaming=No\r\nRetries=10\r\n") +
+    section(2, "Relay", "Repeater") + section(3, "...", "Slave", "Roaming=Yes\r\n") +
+    section(4, "Dead", "Slave") + section(5, "Old", "Slave") +
+    section(11, "Booster", "Slave", "Roaming=Yes\r\n");
 
 class MonitorSession : public ::testing::Test {
  protected:
@@ -103,8 +106,7 @@ class MonitorSession : public ::testing::Test {
       if (l == "= local") dialled = -1;
       if (dialled != id || l.rfind("< ATS", 0) != 0 || l.back() != '?' || i + 1 >= log.size())
         continue;
-      if (log[i + 1].rfind("> ", 0) == 0)
-        replies[std::stoi(l.substr(5))] = log[i + 1].substr(2);
+      if (log[i + 1].rfind("> ", 0) == 0) replies[std::stoi(l.substr(5))] = log[i + 1].substr(2);
     }
     return replies;
   }
@@ -186,7 +188,6 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   EXPECT_EQ(row(21).at(0), "Radio 021");
   EXPECT_EQ(stored(21, "Radio Name"), "Radio 021");
 
-
   const Lines pump = row(1);
   const Lines relay = row(2);
   ASSERT_EQ(pump.size(), 8u);  // with "OK %" and "ms"
@@ -194,8 +195,8 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   EXPECT_EQ(Lines(pump.begin(), pump.begin() + 5), polledRow("Pump", 1));
   EXPECT_EQ(relay.at(2).substr(0, 1), "-");
   EXPECT_EQ(polledRow("Pump", 1).at(3).substr(0, 2), "13");  // the network's 13.6, varied
-  EXPECT_FALSE(pump.at(5).empty());  // Last Poll
-  EXPECT_EQ(row(0).at(2), "N/A");    // the master hears no master
+  EXPECT_FALSE(pump.at(5).empty());                          // Last Poll
+  EXPECT_EQ(row(0).at(2), "N/A");                            // the master hears no master
   // The unnamed radio got its name in the list and in its section.
   EXPECT_EQ(row(3).at(0), "Radio 003");
   EXPECT_EQ(stored(3, "Radio Name"), "Radio 003");
@@ -218,7 +219,8 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   EXPECT_TRUE(w().GetLocal->enabled());
   EXPECT_EQ(w().comPortStatus.panels.at(1).text, "Local Only");
   // The hang-up reached the radio.
-  ASSERT_TRUE(waitFor([&] { return !commands().empty() && commands().back() == "ATH"; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(waitFor([&] { return !commands().empty() && commands().back() == "ATH"; },
+                      std::chrono::seconds(5)));
 }
 
 TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
@@ -278,9 +280,8 @@ TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
   const Lines log = rig_->sim.log();
   const auto set = std::find(log.begin(), log.end(), "< ATS13=7");
   ASSERT_NE(set, log.end());
-  const auto context = std::find_if(std::make_reverse_iterator(set), log.rend(), [](const auto& l) {
-    return l.rfind("= ", 0) == 0;
-  });
+  const auto context = std::find_if(std::make_reverse_iterator(set), log.rend(),
+                                    [](const auto& l) { return l.rfind("= ", 0) == 0; });
   ASSERT_NE(context, log.rend());
   EXPECT_EQ(*context, "= remote 1");
 }
@@ -354,7 +355,8 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndAfterReplugMonitorWork
   const long dials = count("ATD2");
   w().autoDiscovery->click();
   // Radio 1 is marked as radio 2's turn begins.
-  ASSERT_TRUE(waitFor([&] { return count("ATD2") > dials; })) << ::testing::PrintToString(commands());
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") > dials; }))
+      << ::testing::PrintToString(commands());
   EXPECT_EQ(state(1), 11);
   EXPECT_EQ(boxes(), Lines{});
   w().autoDiscovery->click();
@@ -470,7 +472,9 @@ TEST_F(MonitorSession, HealthFollowsADriftingNetworkWithADropOutAndTheExportMatc
     std::ifstream in(file, std::ios::binary);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
-    EXPECT_EQ(line, "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0" "C\r");
+    EXPECT_EQ(line,
+              "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0"
+              "C\r");
     std::vector<Lines> rows;
     while (std::getline(in, line)) {
       ASSERT_FALSE(line.empty());

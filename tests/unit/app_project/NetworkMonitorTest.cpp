@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,10 +130,9 @@ class NetworkMonitorTest : public ::testing::Test, protected ProgramServices {
   std::unique_ptr<Program> program_;
 };
 
-const std::string kNetwork = program() + radio(0, "Hub", "Master") +
-                             radio(3, "Relay", "Repeater", "Roaming=No\r\n") +
-                             radio(9, "Pump", "Slave", "Roaming=Yes\r\n") +
-                             radio(12, "Tank", "Slave", "Roaming=Yes\r\n");
+const std::string kNetwork =
+    program() + radio(0, "Hub", "Master") + radio(3, "Relay", "Repeater", "Roaming=No\r\n") +
+    radio(9, "Pump", "Slave", "Roaming=Yes\r\n") + radio(12, "Tank", "Slave", "Roaming=Yes\r\n");
 
 TEST_F(NetworkMonitorTest, StartShowsTheColumnsDisablesTheCommandsAndPollsInSlotOrder) {
   start(kNetwork);
@@ -142,8 +141,10 @@ TEST_F(NetworkMonitorTest, StartShowsTheColumnsDisablesTheCommandsAndPollsInSlot
 
   monitor();
   EXPECT_EQ(w().configMode, TTopoConfig::cfgDiscovery);
-  EXPECT_EQ(columns(),
-            (Lines{"Name", "ID", "RSSI", "V", "\xb0" "C", "Last Poll", "OK %", "ms"}));
+  EXPECT_EQ(columns(), (Lines{"Name", "ID", "RSSI", "V",
+                              "\xb0"
+                              "C",
+                              "Last Poll", "OK %", "ms"}));
   // The list is wide enough for every column it starts with.
   int widths = 0;
   for (const auto& c : w().activeGroup.columns) widths += c.width;
@@ -285,8 +286,8 @@ TEST_F(NetworkMonitorTest, EachPollIntervalItemSetsItsInterval) {
   auto* port = dynamic_cast<TPort*>(w().peers().comPort);
   ASSERT_NE(port, nullptr);
   const std::pair<const char*, int> cases[] = {
-      {"N15Seconds1", 1500}, {"N20seconds1", 2000}, {"N25Seconds1", 2500},
-      {"N30Seconds1", 3000}, {"N35Seconds1", 3500}, {"N40Seconds1", 4000}, {"N101", 1000}};
+      {"N15Seconds1", 1500}, {"N20seconds1", 2000}, {"N25Seconds1", 2500}, {"N30Seconds1", 3000},
+      {"N35Seconds1", 3500}, {"N40Seconds1", 4000}, {"N101", 1000}};
   for (const auto& [name, ms] : cases) {
     MenuItem* item = nullptr;
     for (auto& c : w().SetPollInterval->items())
@@ -395,20 +396,28 @@ TEST_F(NetworkHealthWindowTest, ARadioPastALimitIsColouredAndSaysWhy) {
   };
   const std::vector<Case> cases = {
       {"within every limit", {pollOf(9, 100, "-70", "13.1", "24")}, std::nullopt, {}},
-      {"weak signal", {pollOf(9, 100, "-101")}, TmonitorHealth::kPastLimitColour,
-       {"Weak signal: RSSI -101 dBm, limit -95 dBm."}},
-      {"low supply and hot", {pollOf(9, 100, "-70", "10.6", "63")},
+      {"weak signal",
+       {pollOf(9, 100, "-101")},
        TmonitorHealth::kPastLimitColour,
-       {"Low supply voltage: 10.6 V, limit 11.0 V.", "High temperature: 63 \xb0" "C"}},
+       {"Weak signal: RSSI -101 dBm, limit -95 dBm."}},
+      {"low supply and hot",
+       {pollOf(9, 100, "-70", "10.6", "63")},
+       TmonitorHealth::kPastLimitColour,
+       {"Low supply voltage: 10.6 V, limit 11.0 V.",
+        "High temperature: 63 \xb0"
+        "C"}},
       {"two missed polls are not yet past the limit",
-       {pollOf(9, 100), pollOf(9, -1), pollOf(9, -1)}, std::nullopt,
+       {pollOf(9, 100), pollOf(9, -1), pollOf(9, -1)},
+       std::nullopt,
        {"The radio did not answer."}},
       {"three missed polls in a row",
        {pollOf(9, 100), pollOf(9, -1), pollOf(9, -1), pollOf(9, -1)},
        TmonitorHealth::kSilentColour,
        {"The radio did not answer.", "No answer to 3 polls in a row, limit 3."}},
-      {"an answer ends it", {pollOf(9, -1), pollOf(9, -1), pollOf(9, -1), pollOf(9, 90)},
-       std::nullopt, {}},
+      {"an answer ends it",
+       {pollOf(9, -1), pollOf(9, -1), pollOf(9, -1), pollOf(9, 90)},
+       std::nullopt,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,7 +492,8 @@ TEST_F(NetworkHealthWindowTest, ExportWritesEveryPollOfTheRunAsCsv) {
   dialogs.choose(csv.string());
   w().exportHistory->click();
   EXPECT_EQ(readAll(csv),
-            "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0" "C\r\n"
+            "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0"
+            "C\r\n"
             "2027-01-15T08:00:09.000Z,9,Pump,1,120,-71,13.6,27\r\n"
             "2027-01-15T08:00:12.000Z,12,Tank,0,,,,\r\n");
   ASSERT_EQ(dialogs.count(), 2u);
@@ -507,7 +517,8 @@ TEST_F(NetworkHealthWindowTest, AppendingWritesEachPollAsItComesUntilTurnedOff) 
   poll(pollOf(9, 120, "-71", "13.6", "27"));
   // On disk at once, before anything else happens.
   EXPECT_EQ(readAll(csv),
-            "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0" "C\r\n"
+            "time,radio ID,name,answered,response ms,RSSI,V,\xc2\xb0"
+            "C\r\n"
             "2027-01-15T08:00:09.000Z,9,Pump,1,120,-71,13.6,27\r\n");
   w().appendPolls->click();
   EXPECT_FALSE(w().appendPolls->checked());
