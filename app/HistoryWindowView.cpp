@@ -112,9 +112,10 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
   double high = 0;
   bool any = false;
   drawn_ = 0;
+  std::vector<QList<QPointF>> shownPoints;
   for (auto& [key, l] : lines_) {
     const std::vector<z70::TplotPoint> shown = z70::decimate(l.points, fromMs, toMs, columns);
-    QList<QPointF> qpoints;
+    QList<QPointF>& qpoints = shownPoints.emplace_back();
     qpoints.reserve(static_cast<qsizetype>(shown.size()));
     for (const z70::TplotPoint& p : shown) {
       qpoints.append(QPointF(p.timeMs, p.value));
@@ -124,8 +125,10 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
       any = true;
     }
     drawn_ += shown.size();
-    l.series->replace(qpoints);
+    // Every axis change below lays out the lines again: with no points that costs nothing.
+    l.series->clear();
   }
+  if (missSeries_) missSeries_->clear();
   // The axis draws no labels until its format was changed once after it joined the chart, so
   // the constructor leaves the toolkit's format for this first change.
   const QString format = toMs - fromMs > 20 * 3600 * 1000.0 ? "dd.MM hh:mm" : "hh:mm:ss";
@@ -141,6 +144,8 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
   // Round ticks ("-90, -88, -86"), not the range's fifths.
   valueAxis_->applyNiceNumbers();
   const double bottom = valueAxis_->min();
+  size_t line = 0;
+  for (auto& [key, l] : lines_) l.series->replace(shownPoints[line++]);
   if (missSeries_) {
     // At most one mark per pixel column: a night of silence is a red bar, not thousands of dots.
     QList<QPointF> marks;

@@ -39,12 +39,15 @@ int main(int argc, char** argv) {
 
   QImage frame(plot.size(), QImage::Format_ARGB32_Premultiplied);
   std::vector<double> ms;
+  std::vector<double> updateMs;
   const int kFrames = 40;
   for (int f = 0; f < kFrames; ++f) {
     // Every frame a slightly different range, as a pan or zoom would ask for.
     const double from = start + f * 60000.0;
     const auto t0 = std::chrono::steady_clock::now();
     plot.showRange(from, start + kPoints * 1000.0);
+    updateMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     frame.fill(Qt::white);
     QPainter painter(&frame);
     plot.render(&painter);
@@ -53,10 +56,13 @@ int main(int argc, char** argv) {
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(updateMs.begin(), updateMs.end());
   std::printf("plot of %d points, %dx%d px: %zu points drawn\n", kPoints, plot.width(),
               plot.height(), plot.drawnPoints());
   std::printf("  redraw (thinning + paint)   median %.2f ms, max %.2f ms  (target 16 ms)\n",
               ms[ms.size() / 2], ms.back());
+  std::printf("  of it the thinning and the series update: median %.2f ms\n",
+              updateMs[updateMs.size() / 2]);
   if (!png.empty()) frame.save(QString::fromStdString(png));
   return 0;
 }
