@@ -158,6 +158,7 @@ void TnetworkScan::scanNetworkClick() {
   hits_.clear();
   results_.hide();
   w_.mainFormProcsEnable(false);
+  scanning_ = true;
   transfers->startScanTask(ids);
 }
 
@@ -166,6 +167,7 @@ void TnetworkScan::scanFound(const TscanHit& hit) {
 }
 
 void TnetworkScan::scanEnded(TlistEnd end, int32_t dialled) {
+  scanning_ = false;
   // A failed scan has said why already; what it found until then is still offered.
   if (hits_.empty()) {
     if (end == TlistEnd::Completed) w_.context().dialogs.info(scantext::kNoneAnswered);

@@ -107,6 +107,8 @@ class TnetworkScan {
   void cancelClick();
 
   TscanResults& results() { return results_; }
+  // A scan was started and has not ended yet (its progress counts IDs, not registers).
+  bool scanning() const { return scanning_; }
   // The radios found by the scan that runs or ran last.
   const std::vector<TscanHit>& hits() const { return hits_; }
 
@@ -123,6 +125,7 @@ class TnetworkScan {
   TradioList& list_;
   std::vector<TscanHit> hits_;
   TscanResults results_;
+  bool scanning_ = false;
 };
 
 }  // namespace z70

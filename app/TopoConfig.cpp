@@ -27,8 +27,10 @@ constexpr int kHealthSummaryHeight = 20;
 constexpr int kProgressGap = 2;
 constexpr const char* kTransferCancelCaption = "Cancel";
 
-std::string progressText(std::int32_t done, std::int32_t total) {
-  return "register " + std::to_string(done) + " of " + std::to_string(total);
+// A read or write counts registers; a scan counts the IDs it has dialled.
+std::string progressText(std::int32_t done, std::int32_t total, bool scanning) {
+  return scanning ? std::to_string(done) + " of " + std::to_string(total) + " IDs dialled"
+                  : "register " + std::to_string(done) + " of " + std::to_string(total);
 }
 constexpr int kRecentProjects = 4;
 
@@ -533,7 +535,8 @@ void TTopoConfig::placeTransferProgress() {
 }
 
 void TTopoConfig::showTransferProgress(std::int32_t done, std::int32_t total) {
-  transferProgress.setProgress(done, total, total > 0 ? progressText(done, total) : "");
+  transferProgress.setProgress(done, total,
+                               total > 0 ? progressText(done, total, networkScan_.scanning()) : "");
   transferProgress.setVisible(true);
   transferCancel.setVisible(true);
   transferCancel.setEnabled(true);

@@ -134,6 +134,12 @@ TEST_F(NetworkScanTest, DialsEveryIdTheProjectDoesNotHoldAndDisablesTheRadioComm
   EXPECT_FALSE(w().GetLocal->enabled());
   EXPECT_FALSE(w().autoDiscovery->enabled());
   EXPECT_FALSE(results().visible());
+  // The progress counts the IDs dialled while the scan runs, registers again after it.
+  w().showTransferProgress(41, 252);
+  EXPECT_EQ(w().transferProgress.text(), "41 of 252 IDs dialled");
+  scan().scanEnded(TlistEnd::Completed, 252);
+  w().showTransferProgress(3, 38);
+  EXPECT_EQ(w().transferProgress.text(), "register 3 of 38");
 }
 
 TEST_F(NetworkScanTest, OffersTheRadiosThatAnsweredAllTicked) {
