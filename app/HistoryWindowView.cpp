@@ -1,5 +1,6 @@
 #include "app/HistoryWindowView.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -44,12 +46,34 @@ HistoryPlot::HistoryPlot(const QString& title, const QString& unit, QWidget* par
 HistoryPlot::Line& HistoryPlot::line(int key, const QString& label) {
   auto it = lines_.find(key);
   if (it != lines_.end()) return it->second;
+  // Twelve colours a reader can tell apart; the toolkit's own theme repeats after five.
+  static const QColor kColours[] = {
+      QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
+      QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+      QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
+      QColor(0x17, 0xbe, 0xcf), QColor(0x00, 0x00, 0x80), QColor(0x80, 0x80, 0x00)};
+  const size_t index = lines_.size();
   Line& l = lines_[key];
   l.series = new QLineSeries;
   l.series->setName(label);
+  l.series->setColor(kColours[index % std::size(kColours)]);
   chart()->addSeries(l.series);
   l.series->attachAxis(timeAxis_);
   l.series->attachAxis(valueAxis_);
+  // Resting the pointer on a line names its radio and the value there, for plots with many.
+  QLineSeries* series = l.series;
+  QObject::connect(
+      series, &QLineSeries::hovered, this, [this, series](const QPointF& point, bool state) {
+        if (!state) return QToolTip::hideText();
+        const QString when =
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(point.x())).toString("hh:mm:ss");
+        QToolTip::showText(QCursor::pos(),
+                           QString("%1\n%2  %3 %4")
+                               .arg(series->name(), when)
+                               .arg(point.y(), 0, 'f', 1)
+                               .arg(valueAxis_->titleText()),
+                           this);
+      });
   return l;
 }
 

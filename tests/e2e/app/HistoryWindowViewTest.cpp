@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <chrono>
 
@@ -112,6 +114,16 @@ TEST_F(HistoryWindowViewTest, TheOverviewDrawsALinePerRadioOverTheLastHalfHour) 
   // A strip chart: the newest half hour.
   EXPECT_DOUBLE_EQ(plot->toMs(), msAt(3601));
   EXPECT_DOUBLE_EQ(plot->toMs() - plot->fromMs(), qt::HistoryWindowView::kStripMs);
+
+  // Resting the pointer on a line names the radio, the time and the value there.
+  auto* series = qobject_cast<QLineSeries*>(plot->chart()->series().at(1));
+  ASSERT_NE(series, nullptr);
+  emit series->hovered(QPointF(msAt(61), -80.0), true);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().startsWith("Tank (ID 2)\n")) << QToolTip::text().toStdString();
+  EXPECT_TRUE(QToolTip::text().endsWith("-80.0 dBm")) << QToolTip::text().toStdString();
+  emit series->hovered(QPointF(msAt(61), -80.0), false);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 
   // A new run starts the plots empty.
   health.startRun();
