@@ -25,6 +25,8 @@ namespace z70::qt {
 namespace {
 // The shortest time range a zoom reaches: a few polls.
 constexpr double kMinRangeMs = 10 * 1000.0;
+// Up to this many points shown, a line marks each of them.
+constexpr qsizetype kMarkedPoints = 60;
 }  // namespace
 
 HistoryPlot::HistoryPlot(const QString& title, const QString& unit, QWidget* parent)
@@ -169,7 +171,11 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
   valueAxis_->applyNiceNumbers();
   const double bottom = valueAxis_->min();
   size_t line = 0;
-  for (auto& [key, l] : lines_) l.series->replace(shownPoints[line++]);
+  for (auto& [key, l] : lines_) {
+    // A line of a few polls (a radio's first cycle) shows its points: one alone draws no line.
+    l.series->setPointsVisible(shownPoints[line].size() <= kMarkedPoints);
+    l.series->replace(shownPoints[line++]);
+  }
   if (missSeries_) {
     // At most one mark per pixel column: a night of silence is a red bar, not thousands of dots.
     QList<QPointF> marks;

@@ -65,6 +65,10 @@ TEST_F(HistoryWindowViewTest, ARadiosPlotsFollowItsPollsUntilTheUserMovesThemAnd
   EXPECT_EQ(view.windowTitle(), "History of Pump (ID 9)");
   ASSERT_EQ(view.plots().size(), 3u);  // RSSI, supply voltage, temperature
   for (const qt::HistoryPlot* p : view.plots()) EXPECT_EQ(p->pointCount(), 1u);
+  // A single poll draws no line: its point is marked.
+  auto* first = qobject_cast<QLineSeries*>(view.plots()[0]->chart()->series().at(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->pointsVisible());
 
   for (int t = 60; t <= 600; t += 60) feed(form, poll(9, t, std::to_string(-70 - t / 60)));
   feed(form, poll(9, 660, "", false));  // an unanswered poll brings no point, only a mark
