@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "SerialTestSupport.h"
@@ -261,15 +262,12 @@ TEST(ConsumerProtocol, LinesReachAConsumerThreadInOrder) {
   constexpr int kLines = 200;
   std::vector<std::string> got;
   std::thread consumer([&] {
+    // Waits for the lines, not for a number of empty attempts: under a loaded machine the
+    // producer may fall far behind, and only a generous deadline ends a real failure.
     std::string line;
-    int idle = 0;
-    while (static_cast<int>(got.size()) < kLines && idle < 100) {
-      if (port.receivePath().takeReplyLine(line)) {
-        got.push_back(line);
-        idle = 0;
-      } else {
-        ++idle;
-      }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (static_cast<int>(got.size()) < kLines && std::chrono::steady_clock::now() < deadline) {
+      if (port.receivePath().takeReplyLine(line)) got.push_back(line);
     }
   });
   for (int i = 0; i < kLines; ++i) rig.device.feed("L" + std::to_string(i) + "\r\n");
