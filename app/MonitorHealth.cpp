@@ -82,12 +82,14 @@ void TmonitorHealth::pollEnded(const TpollRecord& poll) {
   showSummary(health_.cycleSummary());
   if (appender_.isOpen()) {
     const ThistorySample& last = health_.history().at(health_.history().size() - 1);
-    if (!appender_.append(last, nameOf(poll.radioId))) {
-      const std::string path = appender_.path();
+    const TappendResult appended = appender_.append(last, nameOf(poll.radioId));
+    if (!appended) {
       appender_.close();
       w_.appendPolls->setChecked(false);
-      w_.context().dialogs.error("Writing the polls to " + path +
-                                 " failed; they are no longer appended to it.");
+      w_.context().dialogs.error(windowText(appended.failure) +
+                                 " The polls are no longer appended to it.");
+    } else if (!appended.restarted.empty()) {
+      w_.context().dialogs.info(windowText(appended.restarted));
     }
   }
   for (ThistoryWindow* window : {radioHistory_, overview_})

@@ -403,7 +403,11 @@ void TradioList::placeUnderMaster(int32_t masterID) {
   TreeView::Node* masterNode = nodeOf(master);
   TreeView::Node* node = nodeOf(radio);
   if (node && node->parent == masterNode) return;
-  if (node) w_.allGroups.removeNode(node);
+  if (node) {
+    // The radios attached to this one move with it: their nodes stay the ones nodes_ holds.
+    w_.allGroups.moveNode(node, masterNode);
+    return;
+  }
   TreeView::Node* child = w_.allGroups.addNode(masterNode, radio->radioName);
   const int row = rowOf(radio);
   child->stateIndex = row >= 0 ? w_.activeGroup.items()[static_cast<size_t>(row)].imageIndex : -1;

@@ -87,12 +87,44 @@ void TlogFile::startLog(const std::string& baseName, const std::string& version)
 
 void TlogFile::logLine(int level, const std::string& text, std::int32_t count) {
   const auto now = clock_.now();
-  if ((linesInFile_ == 0 || linesInFile_ > kMaxLines) && !startFile(now)) return;
+  if (linesInFile_ == 0 || linesInFile_ > kMaxLines) {
+    if (!startFile(now)) return;
+  } else if (writeFailed_ && !reopen()) {
+    return;
+  }
+  std::error_code ec;
+  const std::uintmax_t sizeBefore = std::filesystem::file_size(currentPath_, ec);
   logFile_ << entry(timeStamp(now, locale_.dateSeparator(), locale_.timeSeparator()), level, text,
                     count);
   logFile_.flush();
-  if (!logFile_) return;  // the entry is lost; the next one starts a file again
+  if (!logFile_) {
+    dropFailedEntry(ec ? static_cast<std::uintmax_t>(-1) : sizeBefore);
+    return;
+  }
   ++linesInFile_;
+}
+
+// A failed write may have put part of the entry on disk: cut it off, so the next entry starts
+// a line of its own. The stream keeps its error state once set, so it is closed and the next
+// entry opens the file again.
+void TlogFile::dropFailedEntry(std::uintmax_t sizeBefore) {
+  logFile_.close();
+  logFile_.clear();
+  writeFailed_ = true;
+  std::error_code ec;
+  if (sizeBefore != static_cast<std::uintmax_t>(-1))
+    std::filesystem::resize_file(currentPath_, sizeBefore, ec);
+}
+
+bool TlogFile::reopen() {
+  logFile_.clear();
+  logFile_.open(currentPath_, std::ios::binary | std::ios::app);
+  if (!logFile_.is_open()) {
+    logFile_.clear();
+    return false;
+  }
+  writeFailed_ = false;
+  return true;
 }
 
 // The machine-wide "LogPath" when it names a folder; otherwise the working directory.
@@ -110,6 +142,7 @@ bool TlogFile::startFile(std::chrono::system_clock::time_point now) {
     logFile_.close();
   }
   logFile_.clear();
+  writeFailed_ = false;
   const int today = dayNumber(now);
   if (today != lastDate_) {
     lastDate_ = today;

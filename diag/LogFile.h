@@ -17,7 +17,8 @@ namespace z70 {
 // left from an earlier day is deleted when its name comes round again, so about a week of logs
 // stays. The folder is the machine-wide "LogPath" setting, read only, never created; without
 // one the files go to the current working directory, which is never changed. Failures lose the
-// entry silently. UI thread only.
+// entry silently, and leave no part of it in the file; the next entry tries the file again (a
+// disk that was full takes lines once it has room). UI thread only.
 class TlogFile : public LogWriter {
  public:
   // A file takes entries while it holds no more than this many lines, so its last count is one
@@ -51,6 +52,8 @@ class TlogFile : public LogWriter {
  private:
   bool startFile(std::chrono::system_clock::time_point now);
   std::filesystem::path folder();
+  void dropFailedEntry(std::uintmax_t sizeBefore);
+  bool reopen();
 
   SettingsStore& settings_;
   std::string settingsKey_;
@@ -59,6 +62,7 @@ class TlogFile : public LogWriter {
   std::string executablePath_;
 
   std::ofstream logFile_;
+  bool writeFailed_ = false;  // the last entry was lost; the stream was closed
   std::filesystem::path currentPath_;
   std::string baseName_;
   std::int32_t linesInFile_ = 0;

@@ -137,43 +137,77 @@ std::string exportTo(const TpollHistory& history, const TradioNameOf& nameOf,
 
 }  // namespace historycsv
 
-TcsvAppender::~TcsvAppender() {
-  close();
+namespace {
+
+// Writes text at the end of the file in one write. When that fails, whatever part of it reached
+// the file is cut off again. Empty on success, else the reason.
+std::string appendWhole(const std::string& path, const std::string& text) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) return reasonOf(errno);
+  // Unbuffered: the text goes to the file in one write, none of it is held back for later.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  std::error_code sizeError;
+  const auto before = std::filesystem::file_size(path, sizeError);
+  errno = 0;
+  bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+               std::fflush(file) == 0 && !std::ferror(file);
+  int error = errno;
+  if (std::fclose(file) != 0 && whole) {
+    whole = false;
+    error = errno;
+  }
+  if (whole) return {};
+  std::error_code ignored;
+  if (!sizeError) std::filesystem::resize_file(path, before, ignored);
+  return reasonOf(error);
 }
+
+}  // namespace
 
 std::string TcsvAppender::open(const std::string& path) {
   close();
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) return cannotWrite(path, reasonOf(errno));
-  // Unbuffered: a row goes to the file in one write, and a failed one leaves nothing behind in
-  // a buffer to come out later in the middle of another row.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  file_ = file;
-  path_ = path;
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size == 0) {
-    const std::string h = historycsv::header();
-    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0) {
-      const int error = errno;
-      close();
-      return cannotWrite(path, reasonOf(error));
-    }
-  }
+  // A file that is not there yet or empty takes the header now, so the file is a whole CSV
+  // file before the first poll; a device (a size that cannot be read) takes rows only.
+  const bool empty = !std::filesystem::exists(path, ec) || (!ec && size == 0);
+  const std::string failure = appendWhole(path, empty ? historycsv::header() : std::string());
+  if (!failure.empty()) return cannotWrite(path, failure);
+  path_ = path;
+  started_ = true;
   return {};
 }
 
 void TcsvAppender::close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  path_.clear();
+  started_ = false;
 }
 
-bool TcsvAppender::append(const ThistorySample& sample, const std::string& name) {
-  if (!file_) return false;
-  const std::string r = historycsv::row(sample, name);
-  const bool whole = std::fwrite(r.data(), 1, r.size(), file_) == r.size();
-  return whole && std::fflush(file_) == 0 && !std::ferror(file_);
+TappendResult TcsvAppender::append(const ThistorySample& sample, const std::string& name) {
+  TappendResult result;
+  if (path_.empty()) {
+    result.failure = "The polls are not being appended to a file.";
+    return result;
+  }
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path_, ec);
+  const auto size = exists ? std::filesystem::file_size(path_, ec) : 0;
+  const bool fresh = !exists || (!ec && size == 0);
+  std::string text = historycsv::row(sample, name);
+  if (fresh) text.insert(0, historycsv::header());
+  const std::string failure = appendWhole(path_, text);
+  if (!failure.empty()) {
+    result.failure = cannotWrite(path_, failure);
+    return result;
+  }
+  if (fresh && started_)
+    result.restarted = path_ +
+                       " was deleted or emptied while the polls were appended to it; a new file "
+                       "was started with the header.";
+  started_ = true;
+  result.written = true;
+  return result;
 }
 
 }  // namespace z70

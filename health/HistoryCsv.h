@@ -36,27 +36,38 @@ std::string exportTo(const TpollHistory& history, const TradioNameOf& nameOf,
 // A poll sample made from a poll record (values parsed, out-of-range ones left out).
 ThistorySample sampleOf(const TpollRecord& poll);
 
+// What one append did.
+struct TappendResult {
+  bool written = false;  // the row is in the file, whole
+  std::string failure;   // why not, for the user; empty when written
+  // Said once: the file had gone or been emptied since the last row, so a new one was started
+  // with the header. Empty otherwise.
+  std::string restarted;
+  explicit operator bool() const { return written; }
+};
+
 // Appends each poll to a CSV file as it happens, for unattended runs: the header goes into a
 // new or empty file, every row is written whole and flushed at once, so a crash loses at most
-// the poll it happened in. UI thread.
+// the poll it happened in. The file is opened by its path for every row, so a file that was
+// deleted or replaced while appending is never written to its old inode: the next row starts
+// a new file there. A row that does not fit (a full disk) is cut off again, so the file never
+// ends in part of a row. UI thread, or the one thread that uses it.
 class TcsvAppender {
  public:
   TcsvAppender() = default;
-  ~TcsvAppender();
   TcsvAppender(const TcsvAppender&) = delete;
   TcsvAppender& operator=(const TcsvAppender&) = delete;
 
   // Empty on success, else why the file cannot be written.
   std::string open(const std::string& path);
   void close();
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return !path_.empty(); }
   const std::string& path() const { return path_; }
-  // False when the row could not be written (the disk full, the file gone).
-  bool append(const ThistorySample& sample, const std::string& name);
+  TappendResult append(const ThistorySample& sample, const std::string& name);
 
  private:
-  std::FILE* file_ = nullptr;
   std::string path_;
+  bool started_ = false;  // the file holds our header or rows
 };
 
 }  // namespace z70

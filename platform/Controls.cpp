@@ -406,6 +406,25 @@ void TreeView::removeNode(Node* node) {
   structureChanged();
   if (selGone && onChange) onChange();
 }
+void TreeView::moveNode(Node* node, Node* newParent) {
+  if (!node || node == newParent || node->parent == newParent) return;
+  for (Node* p = newParent; p; p = p->parent) {
+    if (p == node) {
+      moveNode(newParent, node->parent);
+      break;
+    }
+  }
+  auto& from = siblings(node->parent);
+  auto it =
+      std::find_if(from.begin(), from.end(), [node](const auto& p) { return p.get() == node; });
+  if (it == from.end()) return;
+  std::unique_ptr<Node> owned = std::move(*it);
+  from.erase(it);
+  owned->parent = newParent;
+  siblings(newParent).push_back(std::move(owned));
+  sortSiblings(newParent);
+  structureChanged();
+}
 void TreeView::clear() {
   bool hadSel = selected_ != nullptr;
   roots_.clear();

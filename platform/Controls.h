@@ -396,6 +396,10 @@ class TreeView : public Control {
   const std::vector<std::unique_ptr<Node>>& roots() const { return roots_; }
   Node* addNode(Node* parent, std::string text);
   void removeNode(Node* node);
+  // Moves a node with its whole subtree under another parent (nullptr: a root); the nodes stay
+  // the same objects. A new parent from inside the node's own subtree first takes the node's
+  // place, so the tree never loops.
+  void moveNode(Node* node, Node* newParent);
   void clear();
   void setText(Node* node, std::string text);  // re-sorts its siblings
   void nodeChanged(Node* node);

@@ -237,6 +237,39 @@ TEST_F(NetworkMonitorTest, PolledValuesFillTheColumnsAndHangRadiosUnderMasterAnd
   EXPECT_EQ(tree(), (Lines{"Hub", "  Pump", "  Relay", "  Tank"}));
 }
 
+// Two levels of repeaters that roam: a repeater moves with the radios behind it, and the nodes
+// the list keeps for them stay the tree's own (the address sanitizer run reads them every poll).
+TEST_F(NetworkMonitorTest, ARepeaterMovesInTheTreeWithTheRadiosAttachedToIt) {
+  start(program() + radio(0, "Hub", "Master") + radio(6, "Six", "Repeater", "Roaming=Yes\r\n") +
+        radio(5, "Five", "Repeater", "Roaming=Yes\r\n") +
+        radio(4, "Four", "Slave", "Roaming=Yes\r\n"));
+  monitor();
+  struct Cycle {
+    const char* what;
+    std::string six, five, four;  // the ID each is attached to
+    Lines tree;
+  } cycles[] = {
+      {"a chain", "0", "6", "5", {"Hub", "  Six", "    Five", "      Four"}},
+      {"Five moves to the master with Four", "0", "0", "5", {"Hub", "  Five", "    Four", "  Six"}},
+      {"Six behind Five", "5", "0", "5", {"Hub", "  Five", "    Four", "    Six"}},
+      {"Five behind Six, which was behind Five",
+       "0",
+       "6",
+       "5",
+       {"Hub", "  Six", "    Five", "      Four"}},
+      {"the chain again", "0", "6", "5", {"Hub", "  Six", "    Five", "      Four"}},
+  };
+  for (const Cycle& c : cycles) {
+    SCOPED_TRACE(c.what);
+    deliver({0, "0", "-151", "255", "13.8", "22"});
+    deliver({6, "0", "-61", c.six, "12.2", "25"});
+    deliver({5, "0", "-62", c.five, "12.1", "25"});
+    deliver({4, "0", "-70", c.four, "13.1", "24"});
+    EXPECT_EQ(tree(), c.tree);
+  }
+  EXPECT_EQ(w().allGroups.count(), 4u);
+}
+
 TEST_F(NetworkMonitorTest, MinusOneFiftyOneIsNotApplicableOnlyForAMaster) {
   start(kNetwork);
   monitor();
@@ -535,8 +568,34 @@ TEST_F(NetworkHealthWindowTest, AppendingWritesEachPollAsItComesUntilTurnedOff) 
   EXPECT_FALSE(w().appendPolls->checked());
   ASSERT_EQ(dialogs.count(), 2u);
   EXPECT_EQ(dialogs.shown()[1].kind, ScriptedDialogs::Kind::Error);
+  EXPECT_EQ(dialogs.shown()[1].text,
+            "Cannot write /dev/full: No space left on device. The polls are no longer appended "
+            "to it.");
   poll(pollOf(9, 100));
   EXPECT_EQ(dialogs.count(), 2u);
+}
+
+TEST_F(NetworkHealthWindowTest, AFileDeletedWhileAppendingIsStartedAgainWithItsHeaderAndSaidOnce) {
+  startWith(kNetwork);
+  monitor();
+  const fs::path csv = dir_ / "polls.csv";
+  dialogs.choose(csv.string());
+  w().appendPolls->click();
+  poll(pollOf(9, 120, "-71", "13.6", "27"));
+  dialogs.clear();
+  fs::remove(csv);
+  poll(pollOf(9, 130, "-72", "13.6", "27"));
+  poll(pollOf(9, 140, "-73", "13.6", "27"));
+  EXPECT_TRUE(w().appendPolls->checked());
+  ASSERT_EQ(dialogs.count(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Info);
+  EXPECT_EQ(dialogs.shown()[0].text,
+            csv.string() +
+                " was deleted or emptied while the polls were appended to it; a new file was "
+                "started with the header.");
+  const std::string after = readAll(csv);
+  EXPECT_EQ(after.rfind("time,radio ID,", 0), 0u);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 3);
 }
 
 TEST_F(NetworkHealthWindowTest, TheLimitsDialogChecksItsBoxesStoresTheLimitsAndJudgesAgain) {

@@ -2,9 +2,11 @@
 // folder from the machine-wide settings and the fallback name, with a fixed clock and locale.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +244,34 @@ TEST_F(LogFileTest, AnEntryThatCannotBeWrittenIsLostAndTheNextStartsAFile) {
   log.logLine(1, "Send(): ATI", 7);
   EXPECT_EQ(linesOf(work / "PlantWave.Mon.  1.log"),
             std::vector<std::string>{"2004.05.17 09:55:01.123  i          7 Send(): ATI"});
+}
+
+// A disk that fills up: the file may grow only so far. The entry that does not fit is lost
+// whole; once there is room again, the next entry lands in the same file on a line of its own.
+TEST_F(LogFileTest, AFailedWriteLeavesNoPartOfTheEntryAndTheNextEntryIsWritten) {
+  clock.t = localTime(2004, 5, 17, 9, 55, 1, 123);
+  TlogFile log = makeLog();
+  log.startLog("PlantWave", kVersion);
+  const fs::path file = log.currentFile();
+  const auto sizeBefore = fs::file_size(file);
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+  rlimit full = saved;
+  full.rlim_cur = static_cast<rlim_t>(sizeBefore + 20);  // room for part of one entry
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  log.logLine(1, "Send(): ATS3?", 2);
+  log.logLine(1, "Send(): ATS4?", 3);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(fs::file_size(file), sizeBefore);
+  log.logLine(1, "Send(): ATI", 7);
+  EXPECT_EQ(log.currentFile(), file);
+  const auto lines = linesOf(file);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "2004.05.17 09:55:01.123  i          7 Send(): ATI");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "health/HistoryCsv.h"
@@ -269,10 +272,80 @@ TEST_F(CsvFiles, AppenderSaysWhyItCannotWrite) {
   EXPECT_FALSE(appender.append(test::sample(1, 0), "x"));
 }
 
-TEST(TcsvAppender, AFullDiskFailsTheAppend) {
+TEST(TcsvAppender, AFullDiskFailsTheAppendAndSaysWhy) {
   TcsvAppender appender;
   ASSERT_EQ(appender.open("/dev/full"), "");
-  EXPECT_FALSE(appender.append(test::sample(1, 0), "x"));
+  const TappendResult result = appender.append(test::sample(1, 0), "x");
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(result.failure, "Cannot write /dev/full: No space left on device.");
+}
+
+TEST_F(CsvFiles, AFileDeletedOrEmptiedWhileAppendingStartsAgainWithItsHeader) {
+  const fs::path file = dir / "live.csv";
+  const ThistorySample a = sampleOf(poll(3, true, 0, 250, "-80", "13.6", "27"));
+  const ThistorySample b = sampleOf(poll(4, false, 1500));
+  const std::string restarted =
+      file.string() +
+      " was deleted or emptied while the polls were appended to it; a new file was started with "
+      "the header.";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"deleted", [&] { fs::remove(file); }},
+      {"emptied", [&] { put(file, ""); }},
+      // Moved away and a new file put in its place: the old inode never takes another row.
+      {"replaced",
+       [&] {
+         fs::rename(file, dir / "old.csv");
+         put(file, "");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    TcsvAppender appender;
+    ASSERT_EQ(appender.open(file.string()), "");
+    const TappendResult first = appender.append(a, "North");
+    ASSERT_TRUE(first.written);
+    EXPECT_EQ(first.restarted, "");
+    c.change();
+    const TappendResult second = appender.append(b, "South");
+    ASSERT_TRUE(second.written);
+    EXPECT_EQ(second.restarted, restarted);
+    const TappendResult third = appender.append(a, "North");
+    EXPECT_EQ(third.restarted, "");
+    EXPECT_EQ(slurp(file),
+              historycsv::header() + historycsv::row(b, "South") + historycsv::row(a, "North"));
+  }
+}
+
+// A file that may grow only so far, as on a disk that fills up: the row that does not fit is
+// not left in the file in part, and the reason is given.
+TEST_F(CsvFiles, ARowThatDoesNotFitLeavesNoPartOfItInTheFile) {
+  const fs::path file = dir / "live.csv";
+  const ThistorySample a = sampleOf(poll(3, true, 0, 250, "-80", "13.6", "27"));
+  TcsvAppender appender;
+  ASSERT_EQ(appender.open(file.string()), "");
+  ASSERT_TRUE(appender.append(a, "North").written);
+  const std::string before = slurp(file);
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+  rlimit full = saved;
+  full.rlim_cur = static_cast<rlim_t>(before.size() + 10);  // room for part of a row
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  const TappendResult cut = appender.append(a, "North");
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(cut.written);
+  EXPECT_EQ(cut.failure, "Cannot write " + file.string() + ": File too large.");
+  EXPECT_EQ(slurp(file), before);
+  // Room again: the next row goes in whole after the last whole one.
+  ASSERT_TRUE(appender.append(a, "North").written);
+  EXPECT_EQ(slurp(file), before + historycsv::row(a, "North"));
 }
 
 }  // namespace

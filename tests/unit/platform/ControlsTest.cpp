@@ -150,7 +150,8 @@ TEST(FormFocus, ExitThenEnterAndFocusBack) {
   f.a.setText("1");
   f.b.setFocus();
   EXPECT_EQ(f.activeControl(), &f.b);
-  EXPECT_EQ(events, (std::vector<std::string>{"enter a", "exit a", "enter a", "exit a", "enter b"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"enter a", "exit a", "enter a", "exit a", "enter b"}));
 }
 
 TEST(MenuModel, RadioItemsCheckExclusivelyAndDisabledIgnoresClick) {
@@ -205,6 +206,40 @@ TEST(TreeViewModel, KeepsSiblingsSorted) {
   tv.removeNode(root);
   EXPECT_EQ(tv.selected(), nullptr);
   EXPECT_EQ(tv.count(), 0u);
+}
+
+TEST(TreeViewModel, AMovedNodeTakesItsSubtreeAndStaysTheSameNode) {
+  TreeView tv("tv");
+  auto* hub = tv.addNode(nullptr, "Hub");
+  auto* six = tv.addNode(hub, "Six");
+  auto* five = tv.addNode(six, "Five");
+  auto* four = tv.addNode(five, "Four");
+  tv.setSelected(four);
+  int structureChanges = 0;
+  tv.setStructureObserver([&] { ++structureChanges; });
+
+  tv.moveNode(five, hub);
+  EXPECT_EQ(five->parent, hub);
+  ASSERT_EQ(five->children.size(), 1u);
+  EXPECT_EQ(five->children[0].get(), four);
+  EXPECT_TRUE(six->children.empty());
+  EXPECT_EQ(hub->children[0].get(), five);  // siblings stay sorted
+  EXPECT_EQ(tv.selected(), four);
+  EXPECT_EQ(structureChanges, 1);
+
+  // Under a node of its own subtree: that node first takes its place, so nothing loops.
+  tv.moveNode(hub, four);
+  EXPECT_EQ(four->parent, nullptr);
+  EXPECT_EQ(hub->parent, four);
+  EXPECT_EQ(five->parent, hub);
+  EXPECT_TRUE(five->children.empty());
+  EXPECT_EQ(tv.count(), 4u);
+
+  // Already there, or onto itself: nothing changes.
+  structureChanges = 0;
+  tv.moveNode(hub, four);
+  tv.moveNode(hub, hub);
+  EXPECT_EQ(structureChanges, 0);
 }
 
 TEST(TimerModel, FiresOnlyWhileEnabled) {
