@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -180,14 +181,25 @@ QIcon rowIcon(const z70::ImageList* images, const z70::ImageList* states, int im
 }  // namespace
 
 QString toQ(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 std::string fromQ(const QString& s) {
-  QByteArray b = s.toLatin1();
+  QByteArray b = s.toUtf8();
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+QString pathToQ(const std::string& path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+std::string pathFromQ(const QString& path) {
+  QByteArray b = QFile::encodeName(path);
   return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 QString caption(const std::string& s) {
   return toQ(s);
+}
+QString menuCaption(const z70::MenuItem& item) {
+  if (!item.captionIsPath) return toQ(item.caption());
+  return pathToQ(item.caption()).replace('&', QStringLiteral("&&"));
 }
 
 void centreOnScreen(QWidget* w) {
@@ -724,18 +736,18 @@ QAction* makeAction(z70::MenuItem& item, QWidget* owner) {
   }
   QAction* a;
   if (!item.items().empty()) {
-    auto* sub = new QMenu(toQ(item.caption()), owner);
+    auto* sub = new QMenu(menuCaption(item), owner);
     fillMenu(item, sub);
     a = sub->menuAction();
   } else {
-    a = new QAction(toQ(item.caption()), owner);
+    a = new QAction(menuCaption(item), owner);
     QObject::connect(a, &QAction::triggered, a, [&item] { item.click(); });
   }
   a->setObjectName(toQ(item.name()));
   QPointer<QAction> guard(a);
   auto sync = [&item, guard] {
     if (!guard) return;
-    guard->setText(toQ(item.caption()));
+    guard->setText(menuCaption(item));
     guard->setEnabled(item.enabled());
     guard->setVisible(item.visible());
     guard->setToolTip(toQ(item.hint()));

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/Program.h"
-#include "unit/app_project/ProjectFiles.h"
 #include "fakes/ProgramServices.h"
 #include "project/ProjectKeys.h"
 #include "radio/ParmNumbers.h"
+#include "unit/app_project/ProjectFiles.h"
 
 namespace z70::test {
 namespace {
@@ -296,8 +296,11 @@ TEST_F(ProjectCommandsTest, RecentListFollowsNewAndLoadButNotARecentItem) {
   EXPECT_EQ(dialogs.shown()[0].initialDir, dir_.string());
 }
 
+// The item holds the path as it is: an "&" in it (a folder "Süd & Nord", a file "R&D") is part
+// of the path, never an accelerator mark to strip.
 TEST_F(ProjectCommandsTest, RecentItemOpensWithoutReorderingTheList) {
-  const fs::path a = path("a.Z70"), b = path("b.Z70");
+  fs::create_directory(path("Süd & Nord"));
+  const fs::path a = path("a.Z70"), b = path("Süd & Nord") / "R&D Süd.Z70";
   writeFile(a, program() + radio(0, "A", "Master"));
   writeFile(b, program() + radio(0, "B", "Master"));
   store.user(kKey).strings["file1"] = a.string();
@@ -305,7 +308,8 @@ TEST_F(ProjectCommandsTest, RecentItemOpensWithoutReorderingTheList) {
   start();
   MenuItem* second = w().ProjectMenu->find("file2");
   ASSERT_NE(second, nullptr);
-  second->setCaption("&" + b.string());  // menus may add an accelerator mark
+  EXPECT_EQ(second->caption(), b.string());
+  EXPECT_TRUE(second->captionIsPath);
   second->click();
   EXPECT_EQ(w().caption(), "PlantWave: " + b.string());
   EXPECT_EQ(recent(1), a.string());
