@@ -41,6 +41,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
 
 namespace z70::qt {
@@ -94,15 +95,17 @@ class KeyFilter : public QObject {
         key = 8;
         break;
       default: {
+        // The filters judge one byte; a character beyond ASCII is several bytes of UTF-8, so
+        // the toolkit inserts it and the change passes the filter byte by byte (filterAccepts).
         QString t = ke->text();
-        if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() > 0xFF) return false;
+        if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() >= 0x7F) return false;
         key = static_cast<char>(t[0].unicode());
       }
     }
     char out = filter_(key);
     if (out == 0) return true;  // swallowed
     if (out == key) return false;
-    if (static_cast<unsigned char>(out) >= 0x20) {
+    if (static_cast<unsigned char>(out) >= 0x20 && static_cast<unsigned char>(out) < 0x7F) {
       // Replaced key: let the toolkit insert the replacement instead.
       QKeyEvent repl(QEvent::KeyPress, 0, ke->modifiers(), QString(QChar(uchar(out))));
       QApplication::sendEvent(target_, &repl);
@@ -252,6 +255,18 @@ QString shownText(const QLineEdit* w) {
 }
 }  // namespace
 
+namespace {
+// The models count caret and selection in bytes of their UTF-8 text; the toolkit in UTF-16
+// units of its own.
+int bytePos(const QString& text, int pos) {
+  return static_cast<int>(text.left(pos).toUtf8().size());
+}
+int widgetPos(const std::string& text, int pos) {
+  const auto n = static_cast<size_t>(std::clamp(pos, 0, static_cast<int>(text.size())));
+  return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)).size());
+}
+}  // namespace
+
 void bindEdit(z70::Edit& m, QLineEdit* w) {
   bindControl(m, w);
   auto echo = std::make_shared<bool>(false);
@@ -264,20 +279,27 @@ void bindEdit(z70::Edit& m, QLineEdit* w) {
     if (!m.enabled() || m.readOnly() ||
         !filterAccepts([&m](char k) { return m.keyPress(k); }, m.text(), text)) {
       w->setText(toQ(m.text()));
-      w->setCursorPosition(m.selStart());
+      w->setCursorPosition(widgetPos(m.text(), m.selStart()));
       return;
     }
+    const QString shown = shownText(w);
     int start = w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
     int len = w->hasSelectedText() ? static_cast<int>(w->selectedText().size()) : 0;
-    m.userEdited(text, start, len);
+    const int byteStart = bytePos(shown, start);
+    m.userEdited(text, byteStart, bytePos(shown, start + len) - byteStart);
   });
   QObject::connect(w, &QLineEdit::cursorPositionChanged, w, [&m, w, echo](int, int pos) {
     if (*echo) return;
     Guard g(*echo);
-    if (w->hasSelectedText())
-      m.setSelection(w->selectionStart(), static_cast<int>(w->selectedText().size()));
-    else
-      m.setSelection(pos, 0);
+    const QString shown = shownText(w);
+    if (w->hasSelectedText()) {
+      const int start = bytePos(shown, w->selectionStart());
+      const int end =
+          bytePos(shown, w->selectionStart() + static_cast<int>(w->selectedText().size()));
+      m.setSelection(start, end - start);
+    } else {
+      m.setSelection(bytePos(shown, pos), 0);
+    }
   });
   observe(m, w, [&m, w, echo] {
     if (*echo) return;
@@ -286,10 +308,11 @@ void bindEdit(z70::Edit& m, QLineEdit* w) {
     if (shownText(w) != toQ(m.text())) w->setText(toQ(m.text()));
     w->setReadOnly(m.readOnly());
     if (m.maxLength > 0) w->setMaxLength(m.maxLength);
+    const int start = widgetPos(m.text(), m.selStart());
     if (m.selLength() > 0)
-      w->setSelection(m.selStart(), m.selLength());
-    else if (w->cursorPosition() != m.selStart())
-      w->setCursorPosition(m.selStart());
+      w->setSelection(start, widgetPos(m.text(), m.selStart() + m.selLength()) - start);
+    else if (w->cursorPosition() != start)
+      w->setCursorPosition(start);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -328,9 +330,31 @@ TEST_F(Fixture, TextsCrossAsUtf8BothWays) {
     QGuiApplication::clipboard()->setText(c.shown);
     radio->paste();
     EXPECT_EQ(f.radioID.text(), c.utf8);
+    // The caret after the pasted text, counted in the model's bytes.
+    EXPECT_EQ(f.radioID.selStart(), static_cast<int>(std::strlen(c.utf8)));
     EXPECT_EQ(qt::toQ(c.utf8), c.shown);
     EXPECT_EQ(qt::fromQ(c.shown), c.utf8);
   }
+}
+
+// Typed characters beyond ASCII reach the model whole, and the caret and selection the model
+// counts in bytes are the characters the widget shows.
+TEST_F(Fixture, TypedCharactersBeyondAsciiKeepCaretAndSelection) {
+  radio->setFocus();
+  f.radioID.setText("");
+  for (QChar ch : QString::fromUtf16(u"Müller Ω")) {
+    // As a keyboard layout with these keys delivers them (QTest types ASCII only).
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(radio, &press);
+  }
+  EXPECT_EQ(f.radioID.text(), "M\xC3\xBCller \xCE\xA9");
+  EXPECT_EQ(f.radioID.selStart(), 10);  // after "Ω": 1 + 2 + 4 + 1 + 2 bytes
+  QTest::keyClick(radio, Qt::Key_Left);
+  QTest::keyClick(radio, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(f.radioID.selStart(), 7);  // the blank before "Ω"
+  EXPECT_EQ(f.radioID.selLength(), 1);
+  f.radioID.setSelection(1, 2);  // "ü"
+  EXPECT_EQ(radio->selectedText(), QString::fromUtf16(u"ü"));
 }
 
 // A path goes to and from the toolkit in the file system's encoding, byte for byte, also one
@@ -348,7 +372,8 @@ TEST(PathBinder, PathsCrossAsTheSystemNamesThem) {
     EXPECT_EQ(qt::pathFromQ(qt::pathToQ(p)), p);
     EXPECT_EQ(qt::pathToQ(p), QFile::decodeName(QByteArray::fromStdString(p)));
   }
-  EXPECT_EQ(qt::pathToQ(paths[0]), QString::fromUtf16(u"/home/u/Projekte/Süd & Nord/Pumpwerk Süd.Z70"));
+  EXPECT_EQ(qt::pathToQ(paths[0]),
+            QString::fromUtf16(u"/home/u/Projekte/Süd & Nord/Pumpwerk Süd.Z70"));
 }
 
 // A recent project's item holds its path; the view doubles every "&" of it, so none becomes an
