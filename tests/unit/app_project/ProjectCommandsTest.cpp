@@ -334,6 +334,44 @@ TEST_F(ProjectCommandsTest, UnwritableProjectShowsOneMessageAndKeepsThePanel) {
   EXPECT_EQ(w().newRadio.caption(), "Save Radio");
 }
 
+// A name the file's encoding cannot hold is refused with the character named; the file and
+// the unsaved edit stay, and the same name saves into a file that can hold it.
+TEST_F(ProjectCommandsTest, ANameTheFilesEncodingCannotHoldIsRefusedNamingTheCharacter) {
+  const fs::path file = path("site.Z70"), utf8 = path("utf8.Z70");
+  writeFile(file, program() + radio(0,
+                                    "Zentrale S\xFC"
+                                    "d",
+                                    "Master"));
+  writeFile(utf8, "\xEF\xBB\xBF" + program() + radio(0, "Zentrale", "Master"));
+  start();
+  load(file);
+  EXPECT_EQ(w().radioName.text(), "Zentrale Süd");
+  const std::string before = readFile(file);
+  w().radioName.setText("Αντλία 1");
+  dialogs.clear();
+  w().newRadio.click();
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "Cannot write the project file " + file.string() +
+                          ": the file is in Windows-1252, which cannot hold \"Α\" (U+0391)"}));
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+  EXPECT_EQ(w().radioName.text(), "Αντλία 1");
+
+  dialogs.answer(Answer::No);  // the edit is dropped; the next project is another site
+  w().projectClose->click();
+  load(utf8);
+  // Closing wrote the group keys; the name stays as it was, in Windows-1252.
+  EXPECT_NE(readFile(file).find("Radio Name=Zentrale S\xFC"
+                                "d\r\n"),
+            std::string::npos);
+  w().radioName.setText("Αντλία 1");
+  dialogs.clear();
+  w().newRadio.click();
+  EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+  EXPECT_EQ(IniFile(utf8).readString("Radio0", "Radio Name", ""), "Αντλία 1");
+  EXPECT_NE(readFile(utf8).find("Radio Name=\xCE\x91\xCE\xBD"), std::string::npos);
+}
+
 TEST_F(ProjectCommandsTest, DeletingTheLastRadioClosesTheProject) {
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(4, "A", "Slave"));
