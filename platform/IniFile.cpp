@@ -137,7 +137,11 @@ struct IniFile::Content {
       text = text::asUtf8(bytes.substr(kUtf8Mark.size()));
     } else {
       c->encoding = unmarkedEncoding(bytes);
-      text = c->encoding == IniEncoding::Utf8 ? std::move(raw) : text::fromWindows1252(bytes);
+      // ASCII reads the same in both; most project files are ASCII only.
+      if (c->encoding == IniEncoding::Utf8 || text::isAscii(bytes))
+        text = std::move(raw);
+      else
+        text = text::fromWindows1252(bytes);
     }
     c->split(text);
     c->index();
@@ -189,6 +193,10 @@ struct IniFile::Content {
         out = std::move(text);
         return {};
       case IniEncoding::Windows1252: {
+        if (text::isAscii(text)) {
+          out = std::move(text);
+          return {};
+        }
         text::Encoded e = text::toWindows1252(text);
         if (e.unencodable)
           return IniResult::failure("the file is in " + std::string(nameOf(encoding)) +
