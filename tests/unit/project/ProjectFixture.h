@@ -70,8 +70,8 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
 // The peer check: python3's configparser reads every project file a test leaves, and each
 // value it reads must be the value we read. Python's own codecs decode each file as the project
 // files are meant: UTF-16 or UTF-8 by their mark; without one Windows-1252, unless the bytes are
-// UTF-8 holding more than ASCII. Values come back as UTF-8. The files are gathered in one folder and read by
-// one python run when the test program ends (python's start is slow on a busy machine).
+// UTF-8 holding more than ASCII. Values come back as UTF-8. The files are gathered in one folder
+// and read by one python run when the test program ends (python's start is slow on a busy machine).
 inline const std::filesystem::path& peerFolder() {
   static const std::filesystem::path folder = [] {
     char templ[] = "/tmp/z70-peer-XXXXXX";
