@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/WindowText.h"
-
 namespace z70 {
 
 namespace {
@@ -24,12 +22,12 @@ ThealthLimitsDialog::ThealthLimitsDialog(Dialogs& dialogs)
   int top = kGap;
   for (size_t n = 0; n < kFields; ++n) {
     add(labels_[n]).setBounds(kGap, top + 3, kLabelWidth, kRowHeight - 6);
-    labels_[n].setCaption(windowText(fields[n].caption));
+    labels_[n].setCaption(fields[n].caption);
     labels_[n].focusControl = &boxes_[n];
     add(boxes_[n]).setBounds(kGap * 2 + kLabelWidth, top, kBoxWidth, kRowHeight);
     add(units_[n]).setBounds(kGap * 3 + kLabelWidth + kBoxWidth, top + 3, kUnitWidth,
                              kRowHeight - 6);
-    units_[n].setCaption(windowText(fields[n].unit));
+    units_[n].setCaption(fields[n].unit);
     top += kRowHeight + kGap;
   }
   const int width = kGap * 4 + kLabelWidth + kBoxWidth + kUnitWidth;
@@ -73,9 +71,8 @@ std::optional<ThealthLimits> ThealthLimitsDialog::readBoxes() {
     const bool number = ec == std::errc() && end == text.data() + text.size();
     if (!number || value < f.min || value > f.max ||
         (f.decimals == 0 && value != std::floor(value))) {
-      dialogs_.error(windowText(std::string(f.caption) + ": enter a value from " +
-                                boxText(f, f.min) + " to " + boxText(f, f.max) + " " + f.unit +
-                                "."));
+      dialogs_.error((std::string(f.caption) + ": enter a value from " + boxText(f, f.min) +
+                      " to " + boxText(f, f.max) + " " + f.unit + "."));
       focusControl(&boxes_[n]);
       return std::nullopt;
     }

@@ -7,7 +7,6 @@
 #include "app/HistoryWindow.h"
 #include "app/RadioList.h"
 #include "app/TopoConfig.h"
-#include "app/WindowText.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 
@@ -72,8 +71,7 @@ void TmonitorHealth::showSummary(const std::string& text) {
 std::string TmonitorHealth::nameOf(int32_t radioId) const {
   Tproject* project = list_.project();
   const Tradio* radio = project ? project->radio(radioId) : nullptr;
-  // The project's names are window texts; the CSV file is UTF-8.
-  return radio ? utf8Text(radio->radioName) : std::string();
+  return radio ? radio->radioName : std::string();
 }
 
 void TmonitorHealth::pollEnded(const TpollRecord& poll) {
@@ -101,7 +99,7 @@ void TmonitorHealth::showRow(int32_t radioId, const std::string& failure) {
   if (!stats) return;
   const std::vector<std::string> problems = health_.problems(radioId);
   std::string hint = failure;
-  for (const std::string& p : problems) hint += (hint.empty() ? "" : "\n") + windowText(p);
+  for (const std::string& p : problems) hint += (hint.empty() ? "" : "\n") + p;
   std::optional<std::uint32_t> background;
   if (stats->missedInRow >= health_.limits().missedInRow) {
     background = kSilentColour;
@@ -131,7 +129,7 @@ void TmonitorHealth::exportHistoryClick() {
   const std::string failure = historycsv::exportTo(
       health_.history(), [this](int32_t id) { return nameOf(id); }, path);
   if (!failure.empty()) {
-    dialogs.error(windowText(failure));
+    dialogs.error(failure);
     return;
   }
   dialogs.info(std::to_string(health_.history().size()) + " polls were written to " + path + ".");
@@ -149,7 +147,7 @@ void TmonitorHealth::appendPollsClick() {
   if (path.empty()) return;
   const std::string failure = appender_.open(path);
   if (!failure.empty()) {
-    dialogs.error(windowText(failure));
+    dialogs.error(failure);
     return;
   }
   w_.appendPolls->setChecked(true);

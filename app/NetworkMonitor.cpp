@@ -28,14 +28,7 @@ TnetworkMonitor::TnetworkMonitor(TTopoConfig& window, TradioList& list, Tproject
     : w_(window), list_(list), projects_(projects), health_(health) {}
 
 const std::vector<std::string>& TnetworkMonitor::columnCaptions() {
-  // The window's texts are Latin-1: the degree sign is the byte 0xB0.
-  static const std::vector<std::string> captions = {"RSSI",
-                                                    "V",
-                                                    "\xb0"
-                                                    "C",
-                                                    "Last Poll",
-                                                    "OK %",
-                                                    "ms"};
+  static const std::vector<std::string> captions = {"RSSI", "V", "°C", "Last Poll", "OK %", "ms"};
   return captions;
 }
 

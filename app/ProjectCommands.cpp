@@ -21,12 +21,6 @@ std::string str(std::string_view s) {
   return std::string(s);
 }
 
-// A menu caption without its first accelerator mark.
-std::string withoutFirstAmpersand(std::string caption) {
-  if (auto at = caption.find('&'); at != std::string::npos) caption.erase(at, 1);
-  return caption;
-}
-
 }  // namespace
 
 // ---- The main window as the project sees it
@@ -161,7 +155,8 @@ void TprojectCommands::recentProjectClick(MenuItem& item) {
   if (!item.enabled()) return;
   // The same question as Close: edits of the current radio are not dropped without a word.
   if (w_.configMode != TTopoConfig::cfgLocal && !list_.askToSaveChanges()) return;
-  openFile(withoutFirstAmpersand(item.caption()), false);
+  // The item holds the path as it is; only the view marks accelerators.
+  openFile(item.caption(), false);
 }
 
 void TprojectCommands::openAtStart(const std::vector<std::string>& arguments) {

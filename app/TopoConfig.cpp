@@ -401,6 +401,7 @@ void TTopoConfig::readSettings() {
 
 void TTopoConfig::addRecentProject(int n, const std::string& path) {
   MenuItem& item = ProjectMenu->add("file" + std::to_string(n), path);
+  item.captionIsPath = true;
   item.shortcut = "Ctrl+" + std::to_string(n);
   item.setEnabled(true);
   item.setChecked(false);

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const char* pathVar = std::getenv("PATH");
   std::string executablePath =
-      z70::invokedExecutablePath(argc > 0 ? argv[0] : "", QDir::currentPath().toStdString(),
+      z70::invokedExecutablePath(argc > 0 ? argv[0] : "", z70::qt::pathFromQ(QDir::currentPath()),
                                  pathVar ? pathVar : "", isExecutableFile);
   const z70::TbrandProfile brand = z70::TbrandProfile::forExecutablePath(executablePath);
   if (auto text = z70::infoOptionText(arguments, brand)) {

@@ -59,9 +59,29 @@ std::string Tterminal::timeOfDay(std::chrono::system_clock::time_point t) {
   return buf;
 }
 
+std::string Tterminal::byteView(std::string_view bytes) {
+  // The CR that ends every command sent is the line's end, not part of what is shown.
+  const bool terminated = !bytes.empty() && bytes.back() == '\r';
+  if (terminated) bytes.remove_suffix(1);
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b <= 0x7E) {
+      out += c;
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "<0x%02X>", b);
+      out += esc;
+    }
+  }
+  if (terminated) out += '\r';
+  return out;
+}
+
 void Tterminal::addLine(const std::string& text) {
   if (!visible()) return;
-  termScreen.addLine(timeOfDay(clock_.now()) + text);
+  termScreen.addLine(timeOfDay(clock_.now()) + byteView(text));
 }
 
 void Tterminal::inputKeyPress(char& key) {

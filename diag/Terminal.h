@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/Controls.h"
@@ -57,8 +58,12 @@ class Tterminal : public Form, public LineSink {
   // Height of the text "at" in the window's font; the view measures it.
   int atHeight = 12;
 
-  // Appends time of day + text while visible; drops the line while hidden.
+  // Appends time of day + the line's byte view while visible; drops the line while hidden.
   void addLine(const std::string& text) override;
+  // The bytes of a line as the screen shows them, one for one: printable ASCII as it is, every
+  // other byte as "<0xFC>", so nothing on the wire is hidden or shown as another character.
+  // A command's closing CR stays the line's end.
+  static std::string byteView(std::string_view bytes);
   void inputKeyPress(char& key);
   void FormCreate();
   void FormClose();

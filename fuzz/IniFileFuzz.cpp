@@ -8,9 +8,10 @@
 //
 // Checked: what the file holds, as read through the accessor, changes exactly as each
 // operation says and nothing else does; a value written reads back equal (blanks and one pair of
-// quotes around it trimmed); what a write refuses (a line break, a "=" in a key, a "]" in a section
-// name and the like) leaves the file as it was; a fresh accessor reads the file on disk the same as
-// the cached one.
+// quotes around it trimmed; as UTF-8, bytes that are none taken as Windows-1252); what a write
+// refuses (a line break, a "=" in a key, a "]" in a section name and the like, or a text the
+// file's encoding cannot hold) leaves the file as it was; after every operation a fresh accessor
+// reads the file on disk the same as the cached one.
 
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "platform/IniFile.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -91,6 +93,15 @@ Contents contentsOf(const IniFile& ini) {
   return c;
 }
 
+// A change refused because the file's encoding cannot hold its text (or would read it back
+// otherwise); only a Windows-1252 file refuses one.
+bool encodingRefusal(const z70::IniResult& r, const IniFile& ini) {
+  if (r || !r.reason.starts_with("the file is in ")) return false;
+  require(ini.encoding() == z70::IniEncoding::Windows1252,
+          "only a Windows-1252 file refuses a text for its encoding");
+  return true;
+}
+
 // A name from the file, chosen by the input's bytes, or the bytes themselves.
 std::string pickName(const std::vector<std::string>& names, const std::string& bytes,
                      bool fromFile) {
@@ -128,17 +139,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string section = pickName(sections, in.text(), (op & 0x10) != 0);
     const std::string key = pickName(ini.readSectionKeys(section), in.text(), (op & 0x20) != 0);
     const std::string value = in.text();
-    const std::string s = fold(trim(section));
-    const std::string k = fold(trim(key));
+    // Names and values cross as UTF-8.
+    const std::string s = fold(z70::text::asUtf8(trim(section)));
+    const std::string k = fold(z70::text::asUtf8(trim(key)));
 
     switch (op & 3) {
       case 0: {
-        const bool wrote = static_cast<bool>(ini.writeString(section, key, value));
+        const z70::IniResult r = ini.writeString(section, key, value);
+        if (encodingRefusal(r, ini)) break;
+        const bool wrote = static_cast<bool>(r);
         require(wrote != refused(section, key, value), "a write is refused only when needed");
         if (wrote) {
-          std::string_view v = unquote(trim(value));
+          const std::string v(unquote(trim(z70::text::asUtf8(value))));
           require(ini.readString(section, key, kAbsent) == v, "a string written reads back equal");
-          expected[s][k] = std::string(v);
+          expected[s][k] = v;
         }
         break;
       }
@@ -147,7 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t bits = 0;
         for (char c : value) bits = bits * 257 + static_cast<unsigned char>(c);
         const int number = static_cast<int>(bits);
-        const bool wrote = static_cast<bool>(ini.writeInteger(section, key, number));
+        const z70::IniResult r = ini.writeInteger(section, key, number);
+        if (encodingRefusal(r, ini)) break;
+        const bool wrote = static_cast<bool>(r);
         require(wrote != refused(section, key, "0"),
                 "an integer write is refused only when needed");
         if (wrote) {
@@ -158,7 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 2: {
-        const bool deleted = static_cast<bool>(ini.deleteKey(section, key));
+        const z70::IniResult r = ini.deleteKey(section, key);
+        if (encodingRefusal(r, ini)) break;
+        const bool deleted = static_cast<bool>(r);
         require(deleted != refused(section, key, ""), "a delete is refused only when needed");
         if (!deleted) break;
         require(ini.readString(section, key, kAbsent) == kAbsent, "a deleted key is gone");
@@ -169,7 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       default: {
-        const bool erased = static_cast<bool>(ini.eraseSection(section));
+        const z70::IniResult r = ini.eraseSection(section);
+        if (encodingRefusal(r, ini)) break;
+        const bool erased = static_cast<bool>(r);
         require(erased != refused(section, "-", ""), "an erase is refused only when needed");
         if (!erased) break;
         require(!ini.sectionExists(section), "an erased section is gone");
@@ -178,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     require(contentsOf(ini) == expected, "an operation changes what it names and nothing else");
+    require(contentsOf(IniFile(file)) == expected, "the cache and the file agree");
   }
   require(contentsOf(IniFile(file)) == expected, "the file on disk holds what was written");
   std::filesystem::remove(file);

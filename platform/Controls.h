@@ -255,6 +255,9 @@ class MenuItem : public Control {
   bool checked() const { return checked_; }
   void setChecked(bool on);
   std::string shortcut;  // "Ctrl+O"
+  // The caption is a file's path (a recent project), not a label: it holds no accelerator mark,
+  // and the view shows it as the system names the file, every "&" of it literal.
+  bool captionIsPath = false;
   bool radioItem = false;
   int groupIndex = 0;
   bool autoCheck = false;

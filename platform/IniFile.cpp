@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/TextEncoding.h"
+
 namespace z70 {
 
 namespace {
@@ -64,102 +66,31 @@ std::string systemReason(int err) {
 
 // ---- Encodings
 
-enum class Encoding : std::uint8_t { Bytes, Utf8Mark, Utf16LE, Utf16BE };
-
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+std::string_view nameOf(IniEncoding e) {
+  switch (e) {
+    case IniEncoding::Windows1252:
+      return "Windows-1252";
+    case IniEncoding::Utf8:
+      return "UTF-8";
+    case IniEncoding::Utf8Mark:
+      return "UTF-8 with byte-order mark";
+    case IniEncoding::Utf16LE:
+    case IniEncoding::Utf16BE:
+      return "UTF-16";
   }
+  return "";
 }
 
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
-  auto unit = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return bigEndian ? static_cast<char32_t>(a << 8 | b) : static_cast<char32_t>(b << 8 | a);
-  };
-  const std::size_t n = bytes.size() & ~std::size_t{1};  // an odd last byte is no character
-  for (std::size_t i = 0; i < n; i += 2) {
-    char32_t u = unit(i);
-    if (u >= 0xD800 && u < 0xDC00 && i + 3 < n) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;  // a lone surrogate
-    appendUtf8(out, u);
-  }
-  return out;
-}
-
-// Text as UTF-8 where it is; a byte that starts no valid sequence is taken as Latin-1, so that
-// an 8-bit value written into a UTF-16 file still becomes one character of it.
-std::u32string codePoints(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool valid = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
-    for (int k = 1; valid && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((cc & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (valid && len > 1 && (cp < 0x80 || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF))
-      valid = false;
-    if (!valid) {
-      out += static_cast<char32_t>(c);
-      ++i;
-      continue;
-    }
-    out += cp;
-    i += static_cast<std::size_t>(len);
-  }
-  return out;
-}
-
-std::string utf8ToUtf16(std::string_view s, bool bigEndian) {
-  std::string out;
-  out.reserve(s.size() * 2 + 2);
-  auto put = [&](char32_t u) {
-    const auto hi = static_cast<char>((u >> 8) & 0xFF);
-    const auto lo = static_cast<char>(u & 0xFF);
-    out += bigEndian ? hi : lo;
-    out += bigEndian ? lo : hi;
-  };
-  put(0xFEFF);
-  for (char32_t cp : codePoints(s)) {
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      put(0xD800 + (cp >> 10));
-      put(0xDC00 + (cp & 0x3FF));
-    } else {
-      put(cp);
-    }
-  }
-  return out;
+// The encoding of a file without a byte-order mark. Windows programs, the peers our users
+// exchange project files with, read and write such a file in the ANSI code page, Windows-1252.
+// Text that is well-formed UTF-8 and not plain ASCII is taken as UTF-8 instead: Linux editors
+// and tools write UTF-8 without a mark, and Windows-1252 text forms valid multi-byte UTF-8
+// sequences only by a rare accident ("Ã¼").
+IniEncoding unmarkedEncoding(std::string_view bytes) {
+  return !text::isAscii(bytes) && text::isUtf8(bytes) ? IniEncoding::Utf8
+                                                      : IniEncoding::Windows1252;
 }
 
 }  // namespace
@@ -180,8 +111,8 @@ struct IniFile::Content {
     std::vector<Key> keys;
   };
 
-  std::vector<std::string> lines;
-  Encoding encoding = Encoding::Bytes;
+  std::vector<std::string> lines;  // UTF-8, whatever the file's encoding
+  IniEncoding encoding = IniEncoding::Windows1252;
   std::string newline = "\r\n";   // project files travel to and from Windows machines
   std::vector<Section> sections;  // every header, file order
   // The first section of each folded name: an open-addressing table of section numbers + 1
@@ -196,16 +127,21 @@ struct IniFile::Content {
     std::string text;
     const std::string_view bytes = raw;
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-      c->encoding = Encoding::Utf16LE;
-      text = utf16ToUtf8(bytes.substr(2), false);
+      c->encoding = IniEncoding::Utf16LE;
+      text = text::fromUtf16(bytes.substr(2), false);
     } else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
-      c->encoding = Encoding::Utf16BE;
-      text = utf16ToUtf8(bytes.substr(2), true);
+      c->encoding = IniEncoding::Utf16BE;
+      text = text::fromUtf16(bytes.substr(2), true);
     } else if (bytes.starts_with(kUtf8Mark)) {
-      c->encoding = Encoding::Utf8Mark;
-      text = bytes.substr(kUtf8Mark.size());
+      c->encoding = IniEncoding::Utf8Mark;
+      text = text::asUtf8(bytes.substr(kUtf8Mark.size()));
     } else {
-      text = std::move(raw);
+      c->encoding = unmarkedEncoding(bytes);
+      // ASCII reads the same in both; most project files are ASCII only.
+      if (c->encoding == IniEncoding::Utf8 || text::isAscii(bytes))
+        text = std::move(raw);
+      else
+        text = text::fromWindows1252(bytes);
     }
     c->split(text);
     c->index();
@@ -232,19 +168,48 @@ struct IniFile::Content {
     }
   }
 
-  std::string serialise() const {
+  // The file's bytes in its encoding, or why the text cannot be stored in it.
+  IniResult serialise(std::string& out) const {
     std::string text;
     std::size_t total = 0;
     for (const std::string& l : lines) total += l.size() + newline.size();
-    text.reserve(total + kUtf8Mark.size());
-    if (encoding == Encoding::Utf8Mark) text += kUtf8Mark;
+    text.reserve(total);
     for (const std::string& l : lines) {
       text += l;
       text += newline;
     }
-    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE)
-      return utf8ToUtf16(text, encoding == Encoding::Utf16BE);
-    return text;
+    switch (encoding) {
+      case IniEncoding::Utf16LE:
+      case IniEncoding::Utf16BE: {
+        const bool big = encoding == IniEncoding::Utf16BE;
+        out = big ? std::string("\xFE\xFF", 2) : std::string("\xFF\xFE", 2);
+        out += text::toUtf16(text, big);
+        return {};
+      }
+      case IniEncoding::Utf8Mark:
+        out = std::string(kUtf8Mark) + text;
+        return {};
+      case IniEncoding::Utf8:
+        out = std::move(text);
+        return {};
+      case IniEncoding::Windows1252: {
+        if (text::isAscii(text)) {
+          out = std::move(text);
+          return {};
+        }
+        text::Encoded e = text::toWindows1252(text);
+        if (e.unencodable)
+          return IniResult::failure("the file is in " + std::string(nameOf(encoding)) +
+                                    ", which cannot hold " + text::describe(*e.unencodable));
+        // Bytes a fresh read would take for UTF-8 would not read back as written.
+        if (unmarkedEncoding(e.bytes) != IniEncoding::Windows1252)
+          return IniResult::failure("the file is in " + std::string(nameOf(encoding)) +
+                                    ", and this text would read back as UTF-8");
+        out = std::move(e.bytes);
+        return {};
+      }
+    }
+    return IniResult::failure("Unknown encoding");
   }
 
   static std::size_t hashOf(std::string_view folded) {
@@ -465,6 +430,11 @@ IniReadScope::~IniReadScope() {
 
 IniFile::~IniFile() = default;
 
+IniEncoding IniFile::encoding() const {
+  std::lock_guard lock(mutex_);
+  return content().encoding;
+}
+
 IniFile::Stamp IniFile::stampOf() const {
   struct stat st {};
   Stamp s;
@@ -679,14 +649,18 @@ IniResult IniFile::apply(const IniBatch& batch) {
   auto next = std::make_unique<Content>(now);
   for (const IniBatch::Op& op : batch.ops_) {
     switch (op.kind) {
-      case IniBatch::Kind::Write:
-        next->write(trim(op.section), trim(op.key), dropLeadingBlanks(op.value));
+      case IniBatch::Kind::Write: {
+        // The cache holds UTF-8 only, so that it equals what a fresh read of the file gives.
+        const std::string section = text::asUtf8(trim(op.section));
+        const std::string key = text::asUtf8(trim(op.key));
+        next->write(section, key, text::asUtf8(dropLeadingBlanks(op.value)));
         break;
+      }
       case IniBatch::Kind::Delete:
-        next->remove(op.section, op.key);
+        next->remove(text::asUtf8(op.section), text::asUtf8(op.key));
         break;
       case IniBatch::Kind::Erase:
-        next->erase(op.section);
+        next->erase(text::asUtf8(op.section));
         break;
     }
   }
@@ -695,7 +669,8 @@ IniResult IniFile::apply(const IniBatch& batch) {
 }
 
 IniResult IniFile::commit(std::unique_ptr<Content> next) {
-  const std::string text = next->serialise();
+  std::string text;
+  if (IniResult r = next->serialise(text); !r) return r;
 
   // Write beside the real file, so that the rename stays on one file system.
   std::filesystem::path target = file_;

@@ -10,6 +10,15 @@
 
 namespace z70 {
 
+// The encoding of a project file, decided when the file is read and kept when it is written.
+enum class IniEncoding : std::uint8_t {
+  Windows1252,  // no byte-order mark (and not UTF-8 text): what Windows programs write
+  Utf8,         // no byte-order mark, well-formed UTF-8 holding more than ASCII
+  Utf8Mark,     // UTF-8 with its byte-order mark
+  Utf16LE,      // UTF-16 with its byte-order mark
+  Utf16BE,
+};
+
 // The outcome of a change to an INI file: success, or why it failed. A failed change leaves the
 // file as it was.
 struct IniResult {
@@ -58,15 +67,19 @@ class IniSectionValues {
   std::vector<Entry> keys_;
 };
 
-// A profile (INI) file with write-through semantics. Strings are 8-bit bytes taken and returned
-// unchanged (a Windows-1252 file keeps its bytes). Section and key names match regardless of
-// letter case; the first section and the first key of a name count, as with the classic
-// profile routines. A value in one pair of matching quotes reads without them.
+// A profile (INI) file with write-through semantics. Names and values are UTF-8 both ways,
+// whatever the file's encoding (a byte of a caller's text that is no UTF-8 is taken as the
+// Windows-1252 character). Section and key names match regardless of ASCII letter case; the
+// first section and the first key of a name count, as with the classic profile routines. A
+// value in one pair of matching quotes reads without them.
 //
 // Files as users keep them: CRLF, LF or CR line ends (a stray CR before CRLF is not part of the
-// value), an optional UTF-8 byte-order mark, or UTF-16 with its byte-order mark, whose text
-// reads as UTF-8. A write keeps the file's line ends and its encoding (UTF-16 stays UTF-16,
-// UTF-8 with a mark keeps the mark); a new file gets CRLF and plain 8-bit text.
+// value); UTF-16 or UTF-8 with a byte-order mark; without a mark Windows-1252, unless the text
+// is well-formed UTF-8 holding more than ASCII (then UTF-8). The encoding is decided when the
+// file is read and kept by every write, as are its line ends; a new file gets CRLF and
+// Windows-1252. A write whose text the file's encoding cannot hold is refused, naming the
+// character, and leaves the file as it was: converting the file would make it unreadable to the
+// program that wrote it. The cache holds what a fresh read of the file gives, always.
 //
 // Every write goes to the disk before it returns, atomically (temp file beside the target,
 // fsync, rename), so a failed write leaves the old file as it was. Each read-modify-write holds
@@ -85,6 +98,8 @@ class IniFile {
   IniFile(IniFile&& other) noexcept;
 
   const std::filesystem::path& fileName() const { return file_; }
+  // The file's encoding as it was last read (Windows-1252 for a file that does not exist).
+  IniEncoding encoding() const;
 
   std::string readString(std::string_view section, std::string_view key,
                          std::string_view def) const;

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,6 +41,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
 
 namespace z70::qt {
@@ -93,15 +95,17 @@ class KeyFilter : public QObject {
         key = 8;
         break;
       default: {
+        // The filters judge one byte; a character beyond ASCII is several bytes of UTF-8, so
+        // the toolkit inserts it and the change passes the filter byte by byte (filterAccepts).
         QString t = ke->text();
-        if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() > 0xFF) return false;
+        if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() >= 0x7F) return false;
         key = static_cast<char>(t[0].unicode());
       }
     }
     char out = filter_(key);
     if (out == 0) return true;  // swallowed
     if (out == key) return false;
-    if (static_cast<unsigned char>(out) >= 0x20) {
+    if (static_cast<unsigned char>(out) >= 0x20 && static_cast<unsigned char>(out) < 0x7F) {
       // Replaced key: let the toolkit insert the replacement instead.
       QKeyEvent repl(QEvent::KeyPress, 0, ke->modifiers(), QString(QChar(uchar(out))));
       QApplication::sendEvent(target_, &repl);
@@ -180,14 +184,25 @@ QIcon rowIcon(const z70::ImageList* images, const z70::ImageList* states, int im
 }  // namespace
 
 QString toQ(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 std::string fromQ(const QString& s) {
-  QByteArray b = s.toLatin1();
+  QByteArray b = s.toUtf8();
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+QString pathToQ(const std::string& path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+std::string pathFromQ(const QString& path) {
+  QByteArray b = QFile::encodeName(path);
   return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 QString caption(const std::string& s) {
   return toQ(s);
+}
+QString menuCaption(const z70::MenuItem& item) {
+  if (!item.captionIsPath) return toQ(item.caption());
+  return pathToQ(item.caption()).replace('&', QStringLiteral("&&"));
 }
 
 void centreOnScreen(QWidget* w) {
@@ -240,6 +255,18 @@ QString shownText(const QLineEdit* w) {
 }
 }  // namespace
 
+namespace {
+// The models count caret and selection in bytes of their UTF-8 text; the toolkit in UTF-16
+// units of its own.
+int bytePos(const QString& text, int pos) {
+  return static_cast<int>(text.left(pos).toUtf8().size());
+}
+int widgetPos(const std::string& text, int pos) {
+  const auto n = static_cast<size_t>(std::clamp(pos, 0, static_cast<int>(text.size())));
+  return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)).size());
+}
+}  // namespace
+
 void bindEdit(z70::Edit& m, QLineEdit* w) {
   bindControl(m, w);
   auto echo = std::make_shared<bool>(false);
@@ -252,20 +279,27 @@ void bindEdit(z70::Edit& m, QLineEdit* w) {
     if (!m.enabled() || m.readOnly() ||
         !filterAccepts([&m](char k) { return m.keyPress(k); }, m.text(), text)) {
       w->setText(toQ(m.text()));
-      w->setCursorPosition(m.selStart());
+      w->setCursorPosition(widgetPos(m.text(), m.selStart()));
       return;
     }
+    const QString shown = shownText(w);
     int start = w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
     int len = w->hasSelectedText() ? static_cast<int>(w->selectedText().size()) : 0;
-    m.userEdited(text, start, len);
+    const int byteStart = bytePos(shown, start);
+    m.userEdited(text, byteStart, bytePos(shown, start + len) - byteStart);
   });
   QObject::connect(w, &QLineEdit::cursorPositionChanged, w, [&m, w, echo](int, int pos) {
     if (*echo) return;
     Guard g(*echo);
-    if (w->hasSelectedText())
-      m.setSelection(w->selectionStart(), static_cast<int>(w->selectedText().size()));
-    else
-      m.setSelection(pos, 0);
+    const QString shown = shownText(w);
+    if (w->hasSelectedText()) {
+      const int start = bytePos(shown, w->selectionStart());
+      const int end =
+          bytePos(shown, w->selectionStart() + static_cast<int>(w->selectedText().size()));
+      m.setSelection(start, end - start);
+    } else {
+      m.setSelection(bytePos(shown, pos), 0);
+    }
   });
   observe(m, w, [&m, w, echo] {
     if (*echo) return;
@@ -274,10 +308,11 @@ void bindEdit(z70::Edit& m, QLineEdit* w) {
     if (shownText(w) != toQ(m.text())) w->setText(toQ(m.text()));
     w->setReadOnly(m.readOnly());
     if (m.maxLength > 0) w->setMaxLength(m.maxLength);
+    const int start = widgetPos(m.text(), m.selStart());
     if (m.selLength() > 0)
-      w->setSelection(m.selStart(), m.selLength());
-    else if (w->cursorPosition() != m.selStart())
-      w->setCursorPosition(m.selStart());
+      w->setSelection(start, widgetPos(m.text(), m.selStart() + m.selLength()) - start);
+    else if (w->cursorPosition() != start)
+      w->setCursorPosition(start);
   });
 }
 
@@ -724,18 +759,18 @@ QAction* makeAction(z70::MenuItem& item, QWidget* owner) {
   }
   QAction* a;
   if (!item.items().empty()) {
-    auto* sub = new QMenu(toQ(item.caption()), owner);
+    auto* sub = new QMenu(menuCaption(item), owner);
     fillMenu(item, sub);
     a = sub->menuAction();
   } else {
-    a = new QAction(toQ(item.caption()), owner);
+    a = new QAction(menuCaption(item), owner);
     QObject::connect(a, &QAction::triggered, a, [&item] { item.click(); });
   }
   a->setObjectName(toQ(item.name()));
   QPointer<QAction> guard(a);
   auto sync = [&item, guard] {
     if (!guard) return;
-    guard->setText(toQ(item.caption()));
+    guard->setText(menuCaption(item));
     guard->setEnabled(item.enabled());
     guard->setVisible(item.visible());
     guard->setToolTip(toQ(item.hint()));

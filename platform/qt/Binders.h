@@ -30,11 +30,18 @@ class QImage;
 
 namespace z70::qt {
 
-// Converts between the models' 8-bit texts (Latin-1) and QString.
+// Converts between the models' texts (UTF-8, as every text in our code is) and QString.
 QString toQ(const std::string& s);
 std::string fromQ(const QString& s);
+// A file-system path to and from the toolkit, in the file system's own encoding (the bytes the
+// system names the file with), never through a text conversion.
+QString pathToQ(const std::string& path);
+std::string pathFromQ(const QString& path);
 // "&Get" stays "&Get" (Qt uses the same accelerator marker); "&&" stays literal.
 QString caption(const std::string& s);
+// The caption of a menu item: a label with its accelerator, or a path shown as the system names
+// it, every "&" of it literal (a folder "R&D" must not become an accelerator).
+QString menuCaption(const z70::MenuItem& item);
 
 // Common properties: enabled, visible, tooltip, geometry (absolute, from the model), focus
 // events routed to the control's form. Every bind* below calls it.

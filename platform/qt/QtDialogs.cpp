@@ -16,7 +16,7 @@ QWidget* owner() {
 
 // No folder given: the user's documents folder (the program's own folder is not the user's).
 QString startFolder(const std::string& dir) {
-  if (!dir.empty()) return toQ(dir);
+  if (!dir.empty()) return pathToQ(dir);
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
@@ -71,7 +71,7 @@ QString QtDialogs::qtFilter(const std::string& filter) {
 
 std::string QtDialogs::openFile(const std::string& title, const std::string& filter,
                                 const std::string& initialDir) {
-  return fromQ(
+  return pathFromQ(
       QFileDialog::getOpenFileName(owner(), toQ(title), startFolder(initialDir), qtFilter(filter)));
 }
 
@@ -81,7 +81,7 @@ std::string QtDialogs::saveFile(const std::string& title, const std::string& fil
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setDefaultSuffix(toQ(defaultExt));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  return fromQ(dlg.selectedFiles().first());
+  return pathFromQ(dlg.selectedFiles().first());
 }
 
 }  // namespace z70::qt

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   z70::fakes::FakePortPresence presence;
   z70::Program program(
       {settings, dialogs, clock, ui, serial, presence, "/opt/z70/bin/z70config", {}});
-  dialogs.setTitle(QString::fromLatin1(program.application().title().c_str()));
+  dialogs.setTitle(QString::fromUtf8(program.application().title().c_str()));
   z70::TTopoConfig& w = program.mainWindow();
   z70::qt::TopoConfigView view(w, program.application());
   program.start();

@@ -4,10 +4,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -305,4 +309,94 @@ TEST(ListViewBinder, RowColoursHeaderClicksSortMarkAndDoubleClicksReachTheModel)
   // Not over empty space.
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, QPoint(10, 190));
   EXPECT_EQ(doubles, 1);
+}
+
+// Every text crosses between the toolkit and our code as UTF-8: a name set by code shows as
+// those characters, and one typed or pasted reaches the model as their UTF-8 bytes.
+TEST_F(Fixture, TextsCrossAsUtf8BothWays) {
+  const struct {
+    const char* utf8;
+    QString shown;
+  } cases[] = {
+      {"M\xC3\xBCller Brunnen 3", QString::fromUtf16(u"Müller Brunnen 3")},
+      {"5 \xE2\x82\xAC", QString::fromUtf16(u"5 €")},
+      {"\xCE\xA9 \xD0\x9A\xD1\x83", QString::fromUtf16(u"Ω Ку")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    f.radioID.setText(c.utf8);
+    EXPECT_EQ(radio->text(), c.shown);
+    radio->clear();
+    QGuiApplication::clipboard()->setText(c.shown);
+    radio->paste();
+    EXPECT_EQ(f.radioID.text(), c.utf8);
+    // The caret after the pasted text, counted in the model's bytes.
+    EXPECT_EQ(f.radioID.selStart(), static_cast<int>(std::strlen(c.utf8)));
+    EXPECT_EQ(qt::toQ(c.utf8), c.shown);
+    EXPECT_EQ(qt::fromQ(c.shown), c.utf8);
+  }
+}
+
+// Typed characters beyond ASCII reach the model whole, and the caret and selection the model
+// counts in bytes are the characters the widget shows.
+TEST_F(Fixture, TypedCharactersBeyondAsciiKeepCaretAndSelection) {
+  radio->setFocus();
+  f.radioID.setText("");
+  for (QChar ch : QString::fromUtf16(u"Müller Ω")) {
+    // As a keyboard layout with these keys delivers them (QTest types ASCII only).
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(radio, &press);
+  }
+  EXPECT_EQ(f.radioID.text(), "M\xC3\xBCller \xCE\xA9");
+  EXPECT_EQ(f.radioID.selStart(), 10);  // after "Ω": 1 + 2 + 4 + 1 + 2 bytes
+  QTest::keyClick(radio, Qt::Key_Left);
+  QTest::keyClick(radio, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(f.radioID.selStart(), 7);  // the blank before "Ω"
+  EXPECT_EQ(f.radioID.selLength(), 1);
+  f.radioID.setSelection(1, 2);  // "ü"
+  EXPECT_EQ(radio->selectedText(), QString::fromUtf16(u"ü"));
+}
+
+// A path goes to and from the toolkit in the file system's encoding, byte for byte, also one
+// whose bytes are no UTF-8 text at all.
+TEST(PathBinder, PathsCrossAsTheSystemNamesThem) {
+  const std::string paths[] = {
+      "/home/u/Projekte/S\xC3\xBC"
+      "d & Nord/Pumpwerk S\xC3\xBC"
+      "d.Z70",
+      "/home/u/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/a.Z70",
+      "/home/u/R&D/x.Z70",
+  };
+  for (const std::string& p : paths) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(qt::pathFromQ(qt::pathToQ(p)), p);
+    EXPECT_EQ(qt::pathToQ(p), QFile::decodeName(QByteArray::fromStdString(p)));
+  }
+  EXPECT_EQ(qt::pathToQ(paths[0]),
+            QString::fromUtf16(u"/home/u/Projekte/Süd & Nord/Pumpwerk Süd.Z70"));
+}
+
+// A recent project's item holds its path; the view doubles every "&" of it, so none becomes an
+// accelerator, and a click hands the model its item with the path untouched. A label keeps
+// its accelerator.
+TEST(MenuBinder, APathCaptionShowsEveryAmpersandAndKeepsItsPath) {
+  MenuItem menu{"menu"};
+  menu.add("load", "&Load");
+  MenuItem& recent = menu.add("file1",
+                              "/home/u/Projekte/S\xC3\xBC"
+                              "d & Nord/R&D.Z70");
+  recent.captionIsPath = true;
+  std::string chosen;
+  recent.onClick = [&] { chosen = recent.caption(); };
+  QMenu qmenu;
+  qt::bindMenu(menu, &qmenu);
+  ASSERT_EQ(qmenu.actions().size(), 2);
+  EXPECT_EQ(qmenu.actions()[0]->text(), "&Load");
+  QAction* item = qmenu.actions()[1];
+  EXPECT_EQ(item->text(), QString::fromUtf16(u"/home/u/Projekte/Süd && Nord/R&&D.Z70"));
+  EXPECT_EQ(item->iconText(), QString::fromUtf16(u"/home/u/Projekte/Süd & Nord/R&D.Z70"));
+  item->trigger();
+  EXPECT_EQ(chosen,
+            "/home/u/Projekte/S\xC3\xBC"
+            "d & Nord/R&D.Z70");
 }

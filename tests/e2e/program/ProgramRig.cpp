@@ -19,8 +19,9 @@ void ensureApplication() {
   }
 }
 
-ProgramRig::ProgramRig(std::vector<std::string> simArgs, DeviceLayer layer)
-    : sim(std::move(simArgs)) {
+ProgramRig::ProgramRig(std::vector<std::string> simArgs, DeviceLayer layer,
+                       std::vector<std::string> programArgs)
+    : layer_(layer), sim(std::move(simArgs)) {
   ensureApplication();
   // COM ports resolve in the simulator's folder only; the UUCP lock stays private too.
   setenv("Z70_COM_DIR", sim.comDir().c_str(), 1);
@@ -29,18 +30,27 @@ ProgramRig::ProgramRig(std::vector<std::string> simArgs, DeviceLayer layer)
   ComPortResolver resolver;  // one binding of COM names for the device and the port list
   serial = std::make_unique<PosixSerialDevice>(ui, resolver);
   presence = std::make_unique<PosixPortPresence>(resolver);
-  program =
-      std::make_unique<Program>(Program::Services{*settings,
-                                                  dialogs,
-                                                  clock,
-                                                  ui,
-                                                  layer.serial ? *layer.serial : *serial,
-                                                  layer.presence ? *layer.presence : *presence,
-                                                  "/opt/z70/bin/z70config",
-                                                  {}});
+  startProgram(std::move(programArgs));
+}
+
+void ProgramRig::startProgram(std::vector<std::string> programArgs) {
+  program = std::make_unique<Program>(
+      Program::Services{*settings, dialogs, clock, ui, layer_.serial ? *layer_.serial : *serial,
+                        layer_.presence ? *layer_.presence : *presence, "/opt/z70/bin/z70config",
+                        std::move(programArgs)});
   views = std::make_unique<qt::ProgramView>(*program);
   program->start();
   QApplication::processEvents();
+}
+
+void ProgramRig::restart(std::vector<std::string> programArgs) {
+  // The main window's close writes the project and stores the settings; the application
+  // object of the test binary outlives it.
+  program->mainWindow().close();
+  QApplication::processEvents();
+  views.reset();
+  program.reset();
+  startProgram(std::move(programArgs));
 }
 
 ProgramRig::~ProgramRig() {

@@ -30,9 +30,18 @@ struct DeviceLayer {
 };
 
 class ProgramRig {
+ private:
+  void startProgram(std::vector<std::string> programArgs);
+  DeviceLayer layer_;
+
  public:
-  explicit ProgramRig(std::vector<std::string> simArgs = {}, DeviceLayer layer = DeviceLayer());
+  // programArgs: the program's command line after its name.
+  explicit ProgramRig(std::vector<std::string> simArgs = {}, DeviceLayer layer = DeviceLayer(),
+                      std::vector<std::string> programArgs = {});
   ~ProgramRig();
+  // Ends the program as closing its main window does and starts it again with the same
+  // settings, port and simulator.
+  void restart(std::vector<std::string> programArgs = {});
 
   // Processes events until pred() holds; false when the time ran out.
   bool waitFor(const std::function<bool()>& pred,

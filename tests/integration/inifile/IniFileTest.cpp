@@ -199,21 +199,140 @@ TEST_F(IniFileTest, FirstSectionAndKeyOfANameCount) {
   EXPECT_EQ(ini.readSectionKeys("A"), std::vector<std::string>{"k"});
 }
 
-TEST_F(IniFileTest, Latin1BytesSurviveBothWays) {
+// Every byte above 0x7F of a file without a mark is the Windows-1252 character the peers who
+// wrote the file meant; written back, each becomes the same byte again.
+TEST_F(IniFileTest, Windows1252BytesReadAsTheirCharactersAndWriteBackAsTheSameBytes) {
   std::string high;
   for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
-  std::string name =
-      "Stra\xDF"
-      "e \xC4\xD6\xDC \xE9t\xE9";
-  {
-    IniFile ini(path());
-    ASSERT_TRUE(ini.writeString("Radio 1", "Radio Name", name));
-    ASSERT_TRUE(ini.writeString("Radio 1", "All", high));
+  put("[Radio 1]\r\nRadio Name=Stra\xDF"
+      "e \xC4\xD6\xDC \x80 \x9F\r\nAll=" +
+      high + "\r\n");
+  IniFile ini(path());
+  EXPECT_EQ(ini.encoding(), IniEncoding::Windows1252);
+  EXPECT_EQ(ini.readString("radio 1", "radio name", ""), "Straße ÄÖÜ € Ÿ");
+  const std::string all = ini.readString("Radio 1", "All", "");
+  EXPECT_EQ(all.substr(0, 3), "€");
+  ASSERT_TRUE(ini.writeString("Radio 1", "Copy", all));
+  ASSERT_TRUE(ini.writeString("Radio 1", "Radio Name", "Straße ÄÖÜ € Ÿ"));
+  EXPECT_EQ(get(),
+            "[Radio 1]\r\nRadio Name=Stra\xDF"
+            "e \xC4\xD6\xDC \x80 \x9F\r\nAll=" +
+                high + "\r\nCopy=" + high + "\r\n");
+  EXPECT_EQ(IniFile(path()).readString("Radio 1", "Copy", ""), all);
+}
+
+// A project file keeps the encoding it came in: each row states what a read finds, what a
+// write leaves in the file, and what the same object and a fresh one read after that write.
+// The file holds the site "Süd" in its encoding before each case, so that a write can be seen
+// to keep it. "Ω" has no Windows-1252 byte: the write is refused, naming it, and the file stays.
+struct EncodingCase {
+  const char* encoding;
+  std::string mark;  // byte-order mark
+  bool wide;         // UTF-16 LE: each ASCII byte followed by a zero byte
+  std::string sud;   // "Süd" in the file's encoding
+  IniEncoding detected;
+  const char* name;       // the radio's name, UTF-8
+  std::string nameBytes;  // the name as the file holds it; empty: the encoding cannot hold it
+  std::string refusal;    // why a write of the name is refused; empty: it is written
+};
+
+std::string wide(bool on, std::string_view ascii) {
+  if (!on) return std::string(ascii);
+  std::string out;
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
   }
-  EXPECT_EQ(get(), "[Radio 1]\r\nRadio Name=" + name + "\r\nAll=" + high + "\r\n");
-  IniFile again(path());
-  EXPECT_EQ(again.readString("radio 1", "radio name", ""), name);
-  EXPECT_EQ(again.readString("Radio 1", "All", ""), high);
+  return out;
+}
+
+TEST_F(IniFileTest, EachEncodingReadsWritesAndReadsBackItsOwnText) {
+  const std::string cp1252Sud =
+                        "S\xFC"
+                        "d",
+                    utf8Sud =
+                        "S\xC3\xBC"
+                        "d";
+  const std::string utf16Sud("S\0\xFC\0d\0", 6);
+  const std::string le("\xFF\xFE", 2), bom = "\xEF\xBB\xBF";
+  const std::string omega1252 =
+      "the file is in Windows-1252, which cannot hold \"\xCE\xA9\" (U+03A9)";
+  const EncodingCase cases[] = {
+      {"Windows-1252", "", false, cp1252Sud, IniEncoding::Windows1252, "Müller", "M\xFCller", ""},
+      {"Windows-1252", "", false, cp1252Sud, IniEncoding::Windows1252, "5 €", "5 \x80", ""},
+      {"Windows-1252", "", false, cp1252Sud, IniEncoding::Windows1252, "Ω", "", omega1252},
+      {"UTF-8 mark", bom, false, utf8Sud, IniEncoding::Utf8Mark, "Müller", "M\xC3\xBCller", ""},
+      {"UTF-8 mark", bom, false, utf8Sud, IniEncoding::Utf8Mark, "5 €", "5 \xE2\x82\xAC", ""},
+      {"UTF-8 mark", bom, false, utf8Sud, IniEncoding::Utf8Mark, "Ω", "\xCE\xA9", ""},
+      {"UTF-16", le, true, utf16Sud, IniEncoding::Utf16LE, "Müller",
+       std::string("M\0\xFC\0l\0l\0e\0r\0", 12), ""},
+      {"UTF-16", le, true, utf16Sud, IniEncoding::Utf16LE, "5 €", std::string("5\0 \0\xAC\x20", 6),
+       ""},
+      {"UTF-16", le, true, utf16Sud, IniEncoding::Utf16LE, "Ω", "\xA9\x03", ""},
+      // No mark, but UTF-8 with more than ASCII in it (as Linux tools write): read as UTF-8.
+      {"UTF-8 unmarked", "", false, utf8Sud, IniEncoding::Utf8, "Müller", "M\xC3\xBCller", ""},
+      {"UTF-8 unmarked", "", false, utf8Sud, IniEncoding::Utf8, "Ω", "\xCE\xA9", ""},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + " " + c.name);
+    const std::string before = c.mark + wide(c.wide, "[Program]\r\nSite=") + c.sud +
+                               wide(c.wide, "\r\n[Radio 1]\r\nRadio ID=1\r\n");
+    const std::string withName =
+        before + wide(c.wide, "Radio Name=") + c.nameBytes + wide(c.wide, "\r\n");
+
+    // Read: a file holding the name in its encoding.
+    if (!c.nameBytes.empty()) {
+      put(withName);
+      IniFile ini(path());
+      EXPECT_EQ(ini.readString("Radio 1", "Radio Name", "(absent)"), c.name);
+      EXPECT_EQ(ini.readString("Program", "Site", ""), "Süd");
+      EXPECT_EQ(ini.encoding(), c.detected);
+    }
+
+    // Write: the name reaches the file in the file's encoding, or is refused.
+    put(before);
+    IniFile ini(path());
+    IniResult r = ini.writeString("Radio 1", "Radio Name", c.name);
+    EXPECT_EQ(r.ok, c.refusal.empty());
+    EXPECT_EQ(r.reason, c.refusal);
+    EXPECT_EQ(get(), c.refusal.empty() ? withName : before);
+
+    // Write, then read: the same object (its cache) and a fresh one after a restart agree.
+    const std::string expected = c.refusal.empty() ? c.name : "(absent)";
+    EXPECT_EQ(ini.readString("Radio 1", "Radio Name", "(absent)"), expected);
+    EXPECT_EQ(ini.encoding(), c.detected);
+    IniFile fresh(path());
+    EXPECT_EQ(fresh.readString("Radio 1", "Radio Name", "(absent)"), expected);
+    EXPECT_EQ(fresh.readString("Program", "Site", ""), "Süd");
+    EXPECT_EQ(fresh.encoding(), c.detected);
+  }
+}
+
+// A new file is written in Windows-1252, as Windows programs write theirs.
+TEST_F(IniFileTest, NewFileIsWindows1252) {
+  IniFile ini(path());
+  ASSERT_TRUE(ini.writeString("Radio 3", "Radio Name", "Müller Brunnen 3"));
+  EXPECT_EQ(get(), "[Radio 3]\r\nRadio Name=M\xFCller Brunnen 3\r\n");
+  IniResult r = ini.writeString("Radio 3", "Radio Name", "Кузнецов");
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.reason, "the file is in Windows-1252, which cannot hold \"К\" (U+041A)");
+  EXPECT_EQ(IniFile(path()).readString("Radio 3", "Radio Name", ""), "Müller Brunnen 3");
+}
+
+// Windows-1252 text whose bytes happen to form UTF-8 ("Ã¼" is C3 BC) would read back as "ü"
+// after a restart: refused, so that what is read now is what is read then.
+TEST_F(IniFileTest, Windows1252TextThatWouldReadBackAsUtf8IsRefused) {
+  put("[A]\r\nk=v\r\n");
+  IniFile ini(path());
+  IniResult r = ini.writeString("A", "k", "Ã¼");
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.reason, "the file is in Windows-1252, and this text would read back as UTF-8");
+  EXPECT_EQ(get(), "[A]\r\nk=v\r\n");
+  EXPECT_EQ(ini.readString("A", "k", ""), "v");
+  // Beside other Windows-1252 text it cannot be taken for UTF-8, and is written.
+  ASSERT_TRUE(ini.writeString("A", "k", "Ã¼ ü"));
+  EXPECT_EQ(get(), "[A]\r\nk=\xC3\xBC \xFC\r\n");
+  EXPECT_EQ(IniFile(path()).readString("A", "k", ""), "Ã¼ ü");
 }
 
 TEST_F(IniFileTest, ExternalChangeIsSeenThroughTheCache) {

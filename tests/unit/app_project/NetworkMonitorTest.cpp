@@ -141,10 +141,7 @@ TEST_F(NetworkMonitorTest, StartShowsTheColumnsDisablesTheCommandsAndPollsInSlot
 
   monitor();
   EXPECT_EQ(w().configMode, TTopoConfig::cfgDiscovery);
-  EXPECT_EQ(columns(), (Lines{"Name", "ID", "RSSI", "V",
-                              "\xb0"
-                              "C",
-                              "Last Poll", "OK %", "ms"}));
+  EXPECT_EQ(columns(), (Lines{"Name", "ID", "RSSI", "V", "°C", "Last Poll", "OK %", "ms"}));
   // The list is wide enough for every column it starts with.
   int widths = 0;
   for (const auto& c : w().activeGroup.columns) widths += c.width;
@@ -436,9 +433,7 @@ TEST_F(NetworkHealthWindowTest, ARadioPastALimitIsColouredAndSaysWhy) {
       {"low supply and hot",
        {pollOf(9, 100, "-70", "10.6", "63")},
        TmonitorHealth::kPastLimitColour,
-       {"Low supply voltage: 10.6 V, limit 11.0 V.",
-        "High temperature: 63 \xb0"
-        "C"}},
+       {"Low supply voltage: 10.6 V, limit 11.0 V.", "High temperature: 63 °C"}},
       {"two missed polls are not yet past the limit",
        {pollOf(9, 100), pollOf(9, -1), pollOf(9, -1)},
        std::nullopt,

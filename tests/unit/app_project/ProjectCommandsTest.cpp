@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/Program.h"
-#include "unit/app_project/ProjectFiles.h"
 #include "fakes/ProgramServices.h"
 #include "project/ProjectKeys.h"
 #include "radio/ParmNumbers.h"
+#include "unit/app_project/ProjectFiles.h"
 
 namespace z70::test {
 namespace {
@@ -296,8 +296,11 @@ TEST_F(ProjectCommandsTest, RecentListFollowsNewAndLoadButNotARecentItem) {
   EXPECT_EQ(dialogs.shown()[0].initialDir, dir_.string());
 }
 
+// The item holds the path as it is: an "&" in it (a folder "Süd & Nord", a file "R&D") is part
+// of the path, never an accelerator mark to strip.
 TEST_F(ProjectCommandsTest, RecentItemOpensWithoutReorderingTheList) {
-  const fs::path a = path("a.Z70"), b = path("b.Z70");
+  fs::create_directory(path("Süd & Nord"));
+  const fs::path a = path("a.Z70"), b = path("Süd & Nord") / "R&D Süd.Z70";
   writeFile(a, program() + radio(0, "A", "Master"));
   writeFile(b, program() + radio(0, "B", "Master"));
   store.user(kKey).strings["file1"] = a.string();
@@ -305,7 +308,8 @@ TEST_F(ProjectCommandsTest, RecentItemOpensWithoutReorderingTheList) {
   start();
   MenuItem* second = w().ProjectMenu->find("file2");
   ASSERT_NE(second, nullptr);
-  second->setCaption("&" + b.string());  // menus may add an accelerator mark
+  EXPECT_EQ(second->caption(), b.string());
+  EXPECT_TRUE(second->captionIsPath);
   second->click();
   EXPECT_EQ(w().caption(), "PlantWave: " + b.string());
   EXPECT_EQ(recent(1), a.string());
@@ -328,6 +332,44 @@ TEST_F(ProjectCommandsTest, UnwritableProjectShowsOneMessageAndKeepsThePanel) {
   EXPECT_NE(errors()[0].find("No such file or directory"), std::string::npos);
   EXPECT_EQ(w().retries.text(), "42");
   EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+}
+
+// A name the file's encoding cannot hold is refused with the character named; the file and
+// the unsaved edit stay, and the same name saves into a file that can hold it.
+TEST_F(ProjectCommandsTest, ANameTheFilesEncodingCannotHoldIsRefusedNamingTheCharacter) {
+  const fs::path file = path("site.Z70"), utf8 = path("utf8.Z70");
+  writeFile(file, program() + radio(0,
+                                    "Zentrale S\xFC"
+                                    "d",
+                                    "Master"));
+  writeFile(utf8, "\xEF\xBB\xBF" + program() + radio(0, "Zentrale", "Master"));
+  start();
+  load(file);
+  EXPECT_EQ(w().radioName.text(), "Zentrale Süd");
+  const std::string before = readFile(file);
+  w().radioName.setText("Αντλία 1");
+  dialogs.clear();
+  w().newRadio.click();
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "Cannot write the project file " + file.string() +
+                          ": the file is in Windows-1252, which cannot hold \"Α\" (U+0391)"}));
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+  EXPECT_EQ(w().radioName.text(), "Αντλία 1");
+
+  dialogs.answer(Answer::No);  // the edit is dropped; the next project is another site
+  w().projectClose->click();
+  load(utf8);
+  // Closing wrote the group keys; the name stays as it was, in Windows-1252.
+  EXPECT_NE(readFile(file).find("Radio Name=Zentrale S\xFC"
+                                "d\r\n"),
+            std::string::npos);
+  w().radioName.setText("Αντλία 1");
+  dialogs.clear();
+  w().newRadio.click();
+  EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+  EXPECT_EQ(IniFile(utf8).readString("Radio0", "Radio Name", ""), "Αντλία 1");
+  EXPECT_NE(readFile(utf8).find("Radio Name=\xCE\x91\xCE\xBD"), std::string::npos);
 }
 
 TEST_F(ProjectCommandsTest, DeletingTheLastRadioClosesTheProject) {

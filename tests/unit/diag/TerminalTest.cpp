@@ -95,6 +95,32 @@ TEST(TerminalHidden, LinesAreDroppedAndHidingEmptiesTheWindow) {
   EXPECT_TRUE(rig.term.termScreen.lines().empty());
 }
 
+// What the radio sends is shown byte for byte: printable ASCII as it is, every other byte as
+// an escape, so a Latin-1 "ü", a UTF-8 "ü" and line noise each look like what they are.
+TEST(TerminalBytes, EveryByteOutsidePrintableAsciiIsShownAsItsValue) {
+  const struct {
+    std::string line;
+    const char* shown;
+  } cases[] = {
+      {" > M\xFCller", " > M<0xFC>ller"},
+      {" > M\xC3\xBCller", " > M<0xC3><0xBC>ller"},
+      {std::string(" > A\0B\x7F\x80\xFF", 9), " > A<0x00>B<0x7F><0x80><0xFF>"},
+      {" > tab\there", " > tab<0x09>here"},
+      {" > <0xFC>", " > <0xFC>"},    // printable text that looks like an escape stays as sent
+      {" < ATS3?\r", " < ATS3?\r"},  // a command's closing CR ends the line
+      {" < AT\rX\r", " < AT<0x0D>X\r"},
+      {" > ~ }", " > ~ }"},
+  };
+  TerminalRig rig;
+  rig.clock.t = localTime(8, 0, 0, 0);
+  rig.term.show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    rig.term.addLine(c.line);
+    EXPECT_EQ(rig.term.termScreen.lines().back(), std::string("08:00:00.000") + c.shown);
+  }
+}
+
 TEST(TerminalInput, EnterSendsTheTypedTextAndEmptiesTheInput) {
   TerminalRig rig;
   rig.term.show();

@@ -68,8 +68,10 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
 }
 
 // The peer check: python3's configparser reads every project file a test leaves, and each
-// value it reads must be the value we read. The files are gathered in one folder and read by
-// one python run when the test program ends (python's start is slow on a busy machine).
+// value it reads must be the value we read. Python's own codecs decode each file as the project
+// files are meant: UTF-16 or UTF-8 by their mark; without one Windows-1252, unless the bytes are
+// UTF-8 holding more than ASCII. Values come back as UTF-8. The files are gathered in one folder
+// and read by one python run when the test program ends (python's start is slow on a busy machine).
 inline const std::filesystem::path& peerFolder() {
   static const std::filesystem::path folder = [] {
     char templ[] = "/tmp/z70-peer-XXXXXX";
@@ -92,16 +94,24 @@ struct PeerEntry {
 // Every (file, section, key, value) configparser reads; nothing when python3 is absent.
 inline std::optional<std::vector<PeerEntry>> peerRead(const std::filesystem::path& folder) {
   static const char* script = R"PY(
-import configparser, io, os, sys
+import codecs, configparser, io, os, sys
+# The five bytes Windows-1252 leaves undefined read as the control characters of their number.
+codecs.register_error('c1', lambda e: (''.join(chr(b) for b in e.object[e.start:e.end]), e.end))
 folder = sys.argv[1]
 for name in sorted(os.listdir(folder)):
     raw = open(os.path.join(folder, name), 'rb').read()
+    out = 'utf-8'
     if raw.startswith(b'\xff\xfe') or raw.startswith(b'\xfe\xff'):
-        text, out = raw.decode('utf-16'), 'utf-8'
+        text = raw.decode('utf-16')
     elif raw.startswith(b'\xef\xbb\xbf'):
-        text, out = raw[3:].decode('utf-8', 'surrogateescape'), 'utf-8'
+        text = raw[3:].decode('utf-8', 'surrogateescape')
     else:
-        text, out = raw.decode('latin-1'), 'latin-1'
+        try:
+            text = raw.decode('utf-8') if not raw.isascii() else None
+        except UnicodeDecodeError:
+            text = None
+        if text is None:
+            text = raw.decode('cp1252', 'c1')
     p = configparser.ConfigParser(strict=False, interpolation=None)
     p.optionxform = str
     # Text mode as a peer opens a file: any of the three line ends.
