@@ -84,10 +84,9 @@ void TmonitorHealth::pollEnded(const TpollRecord& poll) {
     if (!appended) {
       appender_.close();
       w_.appendPolls->setChecked(false);
-      w_.context().dialogs.error(windowText(appended.failure) +
-                                 " The polls are no longer appended to it.");
+      w_.context().dialogs.error(appended.failure + " The polls are no longer appended to it.");
     } else if (!appended.restarted.empty()) {
-      w_.context().dialogs.info(windowText(appended.restarted));
+      w_.context().dialogs.info(appended.restarted);
     }
   }
   for (ThistoryWindow* window : {radioHistory_, overview_})
