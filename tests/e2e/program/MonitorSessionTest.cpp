@@ -389,9 +389,10 @@ long writesSent(const Lines& commands) {
 }
 
 TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRunPollsAfresh) {
-  // The local master of the panel's radio type, so Set Radio writes it.
   std::string network = kNetwork;
-  network.replace(network.find("[Radio 0]\ntype=0\n"), 17, "[Radio 0]\ntype=1\n");
+  // The local master of the panel's radio type, so Set Radio writes it; its replies are slow
+  // enough that the click below comes while the write runs.
+  network.replace(network.find("[Radio 0]\ntype=0\n"), 17, "[Radio 0]\ntype=1\ndelay-ms=40\n");
   start(network);
   load();
   // The hub's stored retries become 25; the relay (a repeater, ID 2) is the row clicked later.
@@ -403,6 +404,7 @@ TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRun
   w().ok.click();
   ASSERT_TRUE(waitFor([&] { return writesSent(commands()) >= 1; }))
       << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
+  ASSERT_EQ(count("AT&W"), 0);  // the write still runs
   w().activeGroup.mouseDown(2);
   ASSERT_TRUE(waitFor([&] { return shown("Set Radio complete"); }))
       << ::testing::PrintToString(boxes());
@@ -433,8 +435,15 @@ TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRun
   EXPECT_EQ(rig_->sim.dumpValue(0, 1), "0");
 }
 
+// The pump's replies are slow enough that a click comes while a write to it runs.
+std::string slowPump() {
+  std::string network = kNetwork;
+  network.replace(network.find("[Radio 1]\ntype=1\n"), 17, "[Radio 1]\ntype=1\ndelay-ms=40\n");
+  return network;
+}
+
 TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOrThePanelEdited) {
-  start(kNetwork);
+  start(slowPump());
   load();
   w().activeGroup.mouseDown(1);
   w().retries.setText("7");
@@ -447,6 +456,7 @@ TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOr
   w().activeGroup.mouseDown(1);
   w().setRemote->click();
   ASSERT_TRUE(waitFor([&] { return writesSent(commands()) >= 1; }));
+  ASSERT_EQ(count("AT&W"), 0);  // the write still runs
   w().activeGroup.mouseDown(2);
   ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 1; }))
       << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
@@ -482,7 +492,7 @@ TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOr
 }
 
 TEST_F(MonitorSession, CloseProjectDuringARemoteSetNeverSendsTheDefaults) {
-  start(kNetwork);
+  start(slowPump());
   load();
   w().activeGroup.mouseDown(1);
   w().retries.setText("7");
@@ -492,6 +502,7 @@ TEST_F(MonitorSession, CloseProjectDuringARemoteSetNeverSendsTheDefaults) {
   w().activeGroup.mouseDown(1);
   w().setRemote->click();
   ASSERT_TRUE(waitFor([&] { return writesSent(commands()) >= 1; }));
+  ASSERT_EQ(count("AT&W"), 0);  // the write still runs
   w().projectClose->click();
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
