@@ -5,6 +5,7 @@
 #include "link/MonThread.h"
 #include "link/MonitorHost.h"
 #include "link/Protocol.h"
+#include "radio/ParmNumbers.h"
 #include "radio/RadioIdentification.h"
 
 namespace z70 {
@@ -32,7 +33,8 @@ bool TMonThread::logon() {
     return false;
   }
 
-  const TexchangeResult mode = exchange({"ATS3?", 2, kAckOk, 4, calcTimeout(kAts3Chars, baud)});
+  const TexchangeResult mode = exchange(
+      {"ATS" + std::to_string(pnRadioMode) + "?", 2, kAckOk, 4, calcTimeout(kAts3Chars, baud)});
   if (!mode.ok()) return unable(mode);
   if (!checkRadioMode(mode)) {
     setStatus(host_.isScanning()     ? linktext::kScanNotMaster

@@ -9,6 +9,7 @@
 #include "link/MonitorHost.h"
 #include "link/Protocol.h"
 #include "platform/Trace.h"
+#include "radio/ParmNumbers.h"
 #include "radio/RadioIdentification.h"
 #include "radio/RadioSettings.h"
 #include "radio/RadioTypes.h"
@@ -17,6 +18,11 @@
 namespace z70 {
 
 namespace {
+
+// The read of a register that has the same number on every type the command goes to.
+std::string readCommand(int32_t reg) {
+  return "ATS" + std::to_string(reg) + "?";
+}
 
 const char* taskName(Ttask task) {
   switch (task) {
@@ -161,11 +167,12 @@ bool TMonThread::taskWriteSRegs() {
     ++done;
     const int32_t parm = host_.regToParm(n);
     const std::string text = settings.writeText(parm, isV1);
-    if (isV1 && parm == 7) roaming = text;
+    if (isV1 && parm == pnRoaming) roaming = text;
     // A master's master ID (a type 2 radio's roaming) and, on type 2, a master ID that
     // roaming or master mode makes meaningless are left as the radio has them.
-    if (n == 8 && isMaster) continue;
-    if (isV1 && parm == 12 && (roaming.find('Y') != std::string::npos || isMaster)) continue;
+    if (n == pnMasterID && isMaster) continue;
+    if (isV1 && parm == pnAttachedMaster && (roaming.find('Y') != std::string::npos || isMaster))
+      continue;
     const TexchangeResult r = exchange({"ATS" + reg + "=" + text, 1, kAckOk, 4, kFixedTimeout});
     if (!r.ok()) return failTask(r, linktext::kUnableRadio);
   }
@@ -240,7 +247,7 @@ bool TMonThread::taskPollNextRadio() {
 // absent radio might still send. A radio that answers is read with the usual time-out. As in
 // monitoring, the next "ATD" takes the link from one radio to the next; the end hangs up.
 bool TMonThread::taskScanNetwork() {
-  const TexchangeResult own = exchange({"ATS1?", 2, kAckOk, 4, kFixedTimeout});
+  const TexchangeResult own = exchange({readCommand(pnRadioID), 2, kAckOk, 4, kFixedTimeout});
   if (!own.ok()) return failTask(own, linktext::kUnableMaster);
   // The master answers to its own ID as any radio would: it is not dialled.
   const std::optional<int32_t> ownId = isNumericReply(own.line(0))
@@ -268,9 +275,10 @@ bool TMonThread::taskScanNetwork() {
     if (ati.ok()) {
       if (const auto type = identifyRadioType(ati.line(0), false)) {
         TscanHit hit{id, *type, ati.line(0), {}, {}};
-        const TexchangeResult mode = exchange({"ATS3?", 2, kAckOk, 1, kFixedTimeout});
+        const TexchangeResult mode =
+            exchange({readCommand(pnRadioMode), 2, kAckOk, 1, kFixedTimeout});
         if (mode.ok()) hit.mode = mode.line(0);
-        const TexchangeResult rssi = exchange({"ATS10?", 2, kAckOk, 1, kFixedTimeout});
+        const TexchangeResult rssi = exchange({readCommand(pnRssi), 2, kAckOk, 1, kFixedTimeout});
         if (rssi.ok()) hit.rssi = rssi.line(0);
         handOff([&] { host_.scanFound(hit); });
       }
