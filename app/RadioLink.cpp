@@ -45,10 +45,6 @@ class TradioLink::MainWindowAdapter : public TmainWindowLink {
   void setFormValue(int32_t parmNo, int32_t value, const std::string& text) override {
     w_.setFormValue(parmNo, value, text);
   }
-  std::string getFormValue(int32_t radioId, int32_t parmNo, bool isV1) override {
-    return w_.getFormValue(radioId, parmNo, isV1);
-  }
-  int getRadioMode() override { return w_.parmEditor().getRadioMode(); }
   void mainFormProcsEnable(bool enabled) override { w_.mainFormProcsEnable(enabled); }
   void enableMainWindow(bool enabled) override { w_.setEnabled(enabled); }
   void showProgress(int32_t done, int32_t total) override { w_.showTransferProgress(done, total); }

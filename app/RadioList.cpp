@@ -34,7 +34,6 @@ bool TradioList::discovering() const {
 void TradioList::setProject(Tproject* project) {
   currentRadio_ = nullptr;
   currentListItem_ = -1;
-  writeLoaded_ = nullptr;
   parmRadioID_.reset();
   lastFailure_.clear();
   w_.activeGroup.clear();
@@ -229,7 +228,6 @@ void TradioList::Delete1Click() {
 }
 
 void TradioList::transferEnded() {
-  writeLoaded_ = nullptr;
   // The last radio's replies reach the file now, not at the next read.
   if (project_) report(project_->flushReplies());
   // The read of a radio the project did not name is over: its controls are the user's again.
@@ -549,9 +547,9 @@ void TradioList::selectRadioForWrite(int32_t radioID) {
   setCurrent(radio);
   currentListItem_ = rowOf(radio);
   setRowState(radio, kNormalState);
-  // A project radio is written with what its section holds; loaded once per transfer.
-  if (radio && writeLoaded_ != radio) {
-    writeLoaded_ = radio;
+  // A project radio is written with what its section holds, never with unsaved edits: the
+  // write takes its values from the panel right after this load.
+  if (radio) {
     radio->getParms();
     w_.newRadio.setCaption(str(panelText::newRadio));
   }

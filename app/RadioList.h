@@ -122,8 +122,6 @@ class TradioList : public TpanelProject {
   // The radio incoming values belong to (parmRadioID); none after a reply that is no ID.
   std::optional<int32_t> parmRadioID_;
   int32_t lastMasterID_ = 0;
-  // The radio a write loaded into the panel: loaded once per transfer.
-  const Tradio* writeLoaded_ = nullptr;
   bool controlsLockedByRead_ = false;
   std::string lastFailure_;
   SystemLocaleFormat locale_;

@@ -585,8 +585,8 @@ void TTopoConfig::setFormValue(std::int32_t parmNo, std::int32_t value, const st
   formValues_.setFormValue(parmNo, value, text);
 }
 
-std::string TTopoConfig::getFormValue(std::int32_t radioId, std::int32_t parmNo, bool isV1) {
-  return formValues_.getFormValue(radioId, parmNo, isV1);
+TradioSettings TTopoConfig::settingsToWrite(std::int32_t radioId) {
+  return formValues_.settingsToWrite(radioId);
 }
 
 void TTopoConfig::attachParameterPanel() {
@@ -607,9 +607,18 @@ void TTopoConfig::attachParameterPanel() {
     };
   };
   s.startGetLocalParamsTask = start(&TradioTransfers::startGetLocalParamsTask);
-  s.startSetRadioTask = start(&TradioTransfers::startSetRadioTask);
+  // A write takes its values now, on this thread: what the user does while it runs (select
+  // another radio, edit, close the project) does not reach the radio.
+  using StartWrite = void (TradioTransfers::*)(const TpollArray&, const TradioSettings&);
+  auto startWrite = [this](StartWrite command) {
+    return [this, command](const TpollArray& radios) {
+      if (!transfers_ || radios.empty()) return;
+      (transfers_->*command)(radios, settingsToWrite(radios.front().radioId));
+    };
+  };
+  s.startSetRadioTask = startWrite(&TradioTransfers::startSetRadioTask);
   s.startGetRemoteTask = start(&TradioTransfers::startGetRemoteTask);
-  s.startSetRemoteTask = start(&TradioTransfers::startSetRemoteTask);
+  s.startSetRemoteTask = startWrite(&TradioTransfers::startSetRemoteTask);
   s.startResetRemoteTask = start(&TradioTransfers::startResetRemoteTask);
   // The dialog's Defaults also clears its change mark; without the dialog only the values.
   s.ioDefaults = [this] {

@@ -208,7 +208,8 @@ class TTopoConfig : public Form, public TparmPanel {
   TioExpansionValues& ioValues() { return ioValues_; }
   // The value callbacks the poll executor reaches through the COM port window.
   void setFormValue(std::int32_t parmNo, std::int32_t value, const std::string& text);
-  std::string getFormValue(std::int32_t radioId, std::int32_t parmNo, bool isV1);
+  // What a write of radioId sends, taken now (see TformValues::settingsToWrite).
+  TradioSettings settingsToWrite(std::int32_t radioId);
 
   // The geometry every layout shares, derived from the design: the option groups' boxes end 5
   // pixels below their last control, radio mode sits beside data bits above auto-routing, the

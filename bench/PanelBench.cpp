@@ -3,7 +3,7 @@
 // port window and monitor thread) against the radio simulator sending at wire speed, for each
 // radio type at 9600 and 38400 baud. Prints the time taken (the median of three runs) beside the
 // time the bytes of the same dialogue need on the wire, and, separately, the panel's own cost:
-// the same values replayed through setFormValue and getFormValue without a radio.
+// the same values replayed through setFormValue and the write's settings without a radio.
 
 #include <unistd.h>
 
@@ -50,7 +50,7 @@ struct Result {
   Transfer get;
   Transfer set;
   double panelGetMs = 0;  // one transfer's values through setFormValue
-  double panelSetMs = 0;  // one transfer's values through getFormValue
+  double panelSetMs = 0;  // one transfer's values taken as settings and sent from them
 };
 
 // Bytes on the wire both ways: every command with its CR, every reply line with its CR LF.
@@ -231,9 +231,11 @@ class Bench {
     t0 = steady_clock::now();
     size_t sink = 0;
     for (int round = 0; round < kRounds; ++round) {
+      // A write takes the panel's values once, then sends each register's text from them.
+      const z70::TradioSettings settings = w.settingsToWrite(0);
       for (const auto& e : table) {
         if (e.xferClass == z70::xcStatus || e.regNo == z70::identPseudoReg) continue;
-        sink += w.getFormValue(0, e.parmNo, type_ == z70::rtV1).size();
+        sink += settings.writeText(e.parmNo, type_ == z70::rtV1).size();
       }
     }
     r.panelSetMs = duration<double, std::milli>(steady_clock::now() - t0).count() / kRounds;

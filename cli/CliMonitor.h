@@ -49,8 +49,6 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
 
   // ---- TmainWindowLink (UI thread)
   void setFormValue(int32_t, int32_t, const std::string&) override {}
-  std::string getFormValue(int32_t, int32_t, bool) override { return {}; }
-  int getRadioMode() override { return 0; }
   void mainFormProcsEnable(bool) override {}
   void enableMainWindow(bool) override {}
   void showProgress(int32_t, int32_t) override {}

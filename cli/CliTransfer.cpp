@@ -16,7 +16,10 @@ CliTransfer::CliTransfer(QueueUiDispatcher& ui, CliPort& port, TcliPanel& panel)
   s.startGetLocalParamsTask = [this](const TpollArray& radios) {
     exec_.startGetLocalParamsTask(radios);
   };
-  s.startSetRadioTask = [this](const TpollArray& radios) { exec_.startSetRadioTask(radios); };
+  s.startSetRadioTask = [this](const TpollArray& radios) {
+    if (radios.empty()) return;
+    exec_.startSetRadioTask(radios, panel_.values().settingsToWrite(radios.front().radioId));
+  };
   // The commands lock as a transfer starts: the sure sign that one did.
   s.mainFormProcsEnable = [this](bool enabled) {
     if (!enabled) started_ = true;
@@ -83,7 +86,7 @@ int CliTransfer::runRemote(std::int32_t remoteId, bool write) {
   const TpollArray radio{{remoteId, type}};
   exec_.startMonitorTask(radio);
   if (write)
-    exec_.startSetRemoteTask(radio);
+    exec_.startSetRemoteTask(radio, panel_.values().settingsToWrite(remoteId));
   else
     exec_.startGetRemoteTask(radio);
   // Once the pending task runs, its end ends monitoring too, instead of resuming the cycle.
@@ -108,14 +111,6 @@ int CliTransfer::runRemote(std::int32_t remoteId, bool write) {
 void CliTransfer::setFormValue(int32_t parmNo, int32_t value, const std::string& text) {
   if (parmNo == pnIdentification) radioType_ = value;
   panel_.values().setFormValue(parmNo, value, text);
-}
-
-std::string CliTransfer::getFormValue(int32_t radioId, int32_t parmNo, bool isV1) {
-  return panel_.values().getFormValue(radioId, parmNo, isV1);
-}
-
-int CliTransfer::getRadioMode() {
-  return panel_.editor().getRadioMode();
 }
 
 void CliTransfer::mainFormProcsEnable(bool enabled) {

@@ -38,8 +38,6 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
 
   // ---- TmainWindowLink (UI thread)
   void setFormValue(int32_t parmNo, int32_t value, const std::string& text) override;
-  std::string getFormValue(int32_t radioId, int32_t parmNo, bool isV1) override;
-  int getRadioMode() override;
   void mainFormProcsEnable(bool enabled) override;
   void enableMainWindow(bool) override {}
   void showProgress(int32_t, int32_t) override {}

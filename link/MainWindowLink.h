@@ -10,17 +10,15 @@
 namespace z70 {
 
 // What the radio link needs of the main window. Every call runs on the UI thread (the monitor
-// thread reaches them through blocking hand-offs).
+// thread reaches them through blocking hand-offs). Values flow one way: what a get reads comes
+// here through setFormValue; what a write sends comes with its start as a TradioSettings, so
+// nothing here answers the link with a value.
 class TmainWindowLink {
  public:
   virtual ~TmainWindowLink() = default;
   // A register reading (parameter number, numeric value, reply text); parameter -1 carries
   // the identified radio type as value and the identification line as text.
   virtual void setFormValue(int32_t parmNo, int32_t value, const std::string& text) = 0;
-  // The text to write for a parameter of a radio; isV1: the radio is of type 2.
-  virtual std::string getFormValue(int32_t radioId, int32_t parmNo, bool isV1) = 0;
-  // Position of the Radio Mode selector; 0 is Master.
-  virtual int getRadioMode() = 0;
   // mainFormProcsEnable: the radio commands disabled while a transfer runs.
   virtual void mainFormProcsEnable(bool enabled) = 0;
   // Enables or disables the whole main window.

@@ -20,7 +20,7 @@
 
 namespace z70 {
 
-class PollExec;
+class TmonitorHost;
 
 // How long a network scan waits for a dialled radio's identification: one attempt, two
 // receive steps. A radio in reach answers well within it; an absent ID costs no more.
@@ -42,7 +42,7 @@ class TMonThread {
   enum Tstate : int { Idle = 0, Executing = 1 };
 
   // pollCmdEmptyEvt is the poll executor's event; it must outlive the thread.
-  TMonThread(PollExec& host, TlinkPort& port, UiDispatcher& ui, Dialogs& dialogs,
+  TMonThread(TmonitorHost& host, TlinkPort& port, UiDispatcher& ui, Dialogs& dialogs,
              ManualResetEvent& pollCmdEmptyEvt, TlinkTiming timing);
   ~TMonThread();
   TMonThread(const TMonThread&) = delete;
@@ -115,6 +115,9 @@ class TMonThread {
   bool failPoll(const TexchangeResult& result, const std::string& problem,
                 std::optional<int32_t> boxKey);
   void reportOnce(int32_t boxKey, const std::string& text);
+  // A new list starts: what the last list polled is no poll of this one. A poll cut short
+  // for a remote task or a stop is no miss of its radio.
+  void forgetPoll();
   void getPollCmd();
   void processPollCmd();
   // Hang-up, end of the list with its outcome, status cleared, idle.
@@ -138,7 +141,7 @@ class TMonThread {
   bool taskPollNextRadio();
   bool taskScanNetwork();
 
-  PollExec& host_;
+  TmonitorHost& host_;
   TlinkPort& port_;
   UiDispatcher& ui_;
   Dialogs& dialogs_;
@@ -151,6 +154,8 @@ class TMonThread {
   TtaskArray taskList_;
   int32_t taskIndex_ = 0;
   int32_t radioId_ = 255;
+  // The radio served last is being polled by the monitoring cycle (not by a remote task).
+  bool polling_ = false;
   bool pollOk_ = false;
   // Why the radio served last failed its poll; empty while nothing failed.
   std::string pollProblem_;

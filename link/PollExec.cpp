@@ -45,16 +45,29 @@ void PollExec::terminateMonitor() {
 }
 
 bool PollExec::monitorBusy() const {
-  return (monitor_ && !monitor_->isIdle()) || monitorMode_.load();
+  return (monitor_ && !monitor_->isIdle()) || phase_.load() != TpollPhase::Idle;
 }
 
 void PollExec::cancelTransfer() {
   if (!monitor_) return;
-  if (monitorMode_.load()) {
+  if (isMonitoring()) {
     stopMonitorTask();
     return;
   }
   monitor_->requestCancel();
+}
+
+bool PollExec::request(TpollRequest request) {
+  TpollPhase phase = phase_.load();
+  while (true) {
+    const std::optional<TpollPhase> next = nextPhase(phase, request);
+    if (!next) {
+      trace("request",
+            std::string(requestName(request)) + " refused in " + std::string(phaseName(phase)));
+      return false;
+    }
+    if (phase_.compare_exchange_weak(phase, *next)) return true;
+  }
 }
 
 TtaskListDone PollExec::procedure(void (PollExec::*proc)(TlistEnd)) {
@@ -72,7 +85,7 @@ void PollExec::startTransfer(const TpollArray& radios, const TtaskArray& tasks,
                              void (PollExec::*complete)(TlistEnd)) {
   // Until the list says how far it is, the bar only shows that it runs (and Cancel is there).
   // Monitoring never ends by itself: it has its own Cancel and the "Monitoring" status.
-  if (!monitorMode_.load()) mainWindow_.showProgress(0, 0);
+  if (!isMonitoring()) mainWindow_.showProgress(0, 0);
   {
     std::lock_guard<Lock> g(stateLock_);
     radioList_ = std::make_unique<TradioNumber>(radios);
@@ -87,7 +100,7 @@ void PollExec::startTransfer(const TpollArray& radios, const TtaskArray& tasks,
 
 void PollExec::startGetLocalParamsTask(const TpollArray& radios) {
   trace("startGetLocalParamsTask", "entry");
-  monitorMode_.store(false);
+  if (!request(TpollRequest::StartTransfer)) return;
   regIndex_.store(1);
   curRadioType_.store(-1);
   panelRadioType_.store(-1);
@@ -95,8 +108,12 @@ void PollExec::startGetLocalParamsTask(const TpollArray& radios) {
   trace("startGetLocalParamsTask", "exit");
 }
 
-void PollExec::startSetRadioTask(const TpollArray& radios) {
-  monitorMode_.store(false);
+void PollExec::startSetRadioTask(const TpollArray& radios, const TradioSettings& settings) {
+  if (!request(TpollRequest::StartTransfer)) return;
+  {
+    std::lock_guard<Lock> g(stateLock_);
+    writeSettings_ = settings;
+  }
   regIndex_.store(1);
   // The panel's type is the table until the log-on identifies the radio.
   const int32_t panelType = radios.empty() ? -1 : radios.front().radioType;
@@ -106,19 +123,18 @@ void PollExec::startSetRadioTask(const TpollArray& radios) {
 }
 
 void PollExec::startMonitorTask(const TpollArray& radios) {
+  if (!request(TpollRequest::StartMonitor)) return;
   {
     std::lock_guard<Lock> g(stateLock_);
     reported_.clear();
   }
-  stopRequested_.store(false);
-  monitorMode_.store(true);
   regIndex_.store(0);
   panelRadioType_.store(-1);
   startTransfer(radios, kMonitorList, &PollExec::endMonitorTask);
 }
 
 void PollExec::startScanTask(const std::vector<int32_t>& ids) {
-  monitorMode_.store(false);
+  if (!request(TpollRequest::StartTransfer)) return;
   scanMode_.store(true);
   regIndex_.store(0);
   curRadioType_.store(-1);
@@ -132,27 +148,27 @@ void PollExec::startScanTask(const std::vector<int32_t>& ids) {
 }
 
 void PollExec::stopMonitorTask() {
-  stopRequested_.store(true);
+  // Once stopping, only the run's end is taken: no later request can undo the stop.
+  if (!request(TpollRequest::Stop)) return;
   monitor_->issuePollCmd(pcCancel);
   monitor_->setCallback(procedure(&PollExec::endMonitorTask));
 }
 
-void PollExec::startPending(const TpollArray& radio, const TtaskArray& tasks, bool resetsWalk) {
-  if (!monitorMode_.load()) return;
-  bool busy = false;
+void PollExec::startPending(const TpollArray& radio, const TtaskArray& tasks, bool resetsWalk,
+                            const TradioSettings& settings) {
+  const TpollPhase was = phase_.load();
+  if (!request(TpollRequest::AskPending)) {
+    // One remote command at a time; a second one must neither vanish without a word nor
+    // replace the one already given. Outside the cycle (a stop given) there is nothing to say.
+    if (was == TpollPhase::PendingAsked || was == TpollPhase::PendingRunning)
+      dialogs_.info(linktext::kRemoteBusy);
+    return;
+  }
   {
     std::lock_guard<Lock> g(stateLock_);
-    // One remote command at a time; a second one must neither vanish without a word nor
-    // replace the one already given.
-    busy = pendingTask_.load() || !pendingTaskList_.empty();
-    if (!busy) {
-      pendingRadioList_ = std::make_unique<TradioNumber>(radio);
-      pendingTaskList_ = tasks;
-    }
-  }
-  if (busy) {
-    dialogs_.info(linktext::kRemoteBusy);
-    return;
+    pendingRadioList_ = std::make_unique<TradioNumber>(radio);
+    pendingTaskList_ = tasks;
+    pendingWriteSettings_ = settings;
   }
   if (resetsWalk) pendingRegIndex_.store(1);
   monitor_->setCallback(nullptr);
@@ -168,14 +184,14 @@ void PollExec::startResetRemoteTask(const TpollArray& radio) {
   startPending(radio, kResetRemoteList, false);
 }
 
-void PollExec::startSetRemoteTask(const TpollArray& radio) {
-  startPending(radio, kSetRemoteList, true);
+void PollExec::startSetRemoteTask(const TpollArray& radio, const TradioSettings& settings) {
+  startPending(radio, kSetRemoteList, true, settings);
 }
 
 // ---------------------------------------------------------------- completion procedures
 
 void PollExec::runPendingTask(TlistEnd) {
-  pendingTask_.store(true);
+  if (!request(TpollRequest::RunPending)) return;
   TtaskArray tasks;
   {
     std::lock_guard<Lock> g(stateLock_);
@@ -188,7 +204,7 @@ void PollExec::runPendingTask(TlistEnd) {
 }
 
 void PollExec::resumeMonitorTask(TlistEnd) {
-  pendingTask_.store(false);
+  if (!request(TpollRequest::Resume)) return;
   TtaskArray tasks;
   {
     std::lock_guard<Lock> g(stateLock_);
@@ -202,12 +218,11 @@ void PollExec::resumeMonitorTask(TlistEnd) {
 }
 
 void PollExec::endMonitorTask(TlistEnd end) {
-  pendingTask_.store(false);
+  request(TpollRequest::End);
   {
     std::lock_guard<Lock> g(stateLock_);
     pendingTaskList_.clear();
   }
-  monitorMode_.store(false);
   Trace::writeRaw("PollExec      .endMonitorTask");
   mainWindow_.hideProgress();
   // A run ends with this notice however it ended (a refused log-on too, after its message),
@@ -220,6 +235,7 @@ void PollExec::endMonitorTask(TlistEnd end) {
 }
 
 void PollExec::scanComplete(TlistEnd end) {
+  request(TpollRequest::End);
   scanMode_.store(false);
   {
     std::lock_guard<Lock> g(stateLock_);
@@ -231,6 +247,7 @@ void PollExec::scanComplete(TlistEnd end) {
 }
 
 void PollExec::endLocalTransfer(TlistEnd end, const char* completeText) {
+  request(TpollRequest::End);
   mainWindow_.hideProgress();
   mainWindow_.mainFormProcsEnable(true);
   if (end == TlistEnd::Completed) dialogs_.info(completeText);
@@ -247,14 +264,10 @@ void PollExec::setRadioComplete(TlistEnd end) {
 // ---------------------------------------------------------------- hand-off halves
 
 void PollExec::deliverRegValue(int32_t n, int32_t value, const std::string& text) {
-  if (monitorMode_.load() && stopRequested_.load()) return;
+  if (phase_.load() == TpollPhase::Stopping) return;
   // A scan's log-on identifies the local radio; the panel shows another radio.
   if (scanMode_.load()) return;
   mainWindow_.setFormValue(regToParm(n), value, text);
-}
-
-std::string PollExec::fetchRegValue(int32_t radioId, int32_t n) {
-  return mainWindow_.getFormValue(radioId, regToParm(n), curRadioType_.load() == rtV1);
 }
 
 void PollExec::notifyStatus(const std::string& text, TstatusKind kind) {
@@ -271,12 +284,8 @@ void PollExec::enableMainWindow(bool enabled) {
   mainWindow_.enableMainWindow(enabled);
 }
 
-int PollExec::getRadioMode() {
-  return mainWindow_.getRadioMode();
-}
-
 void PollExec::markPolledRadio(const TpollRecord& poll) {
-  if (stopRequested_.load()) return;
+  if (!isMonitoring() || phase_.load() == TpollPhase::Stopping) return;
   mainWindow_.markPolledRadio(poll);
 }
 
@@ -287,7 +296,7 @@ bool PollExec::firstReportOfRun(int32_t radioId, const std::string& text) {
 
 void PollExec::reportProgress(int32_t done, int32_t total) {
   // Monitoring has no progress bar yet; its cycle never ends anyway.
-  if (monitorMode_.load()) return;
+  if (isMonitoring()) return;
   mainWindow_.showProgress(done, total);
 }
 
@@ -322,7 +331,7 @@ int32_t PollExec::getNextRadio() {
       type = list->currentType();
       servedPending_ = pending;
       servedIndex_ = list->count() > 0 ? list->index() : -1;
-      if (monitorMode_.load() && !pending) {
+      if (isMonitoring() && !pending) {
         list->advance();
         next = list->currentId();
         advanced = true;
@@ -333,6 +342,12 @@ int32_t PollExec::getNextRadio() {
   setListPointer(*this, type);
   if (advanced) trace("getNextRadio", "radioNumber: " + std::to_string(next));
   return id;
+}
+
+TradioSettings PollExec::settingsToWrite() const {
+  const bool pending = pendingInUse();
+  std::lock_guard<Lock> g(stateLock_);
+  return pending ? pendingWriteSettings_ : writeSettings_;
 }
 
 void PollExec::setRadioType(int32_t type) {
@@ -404,7 +419,7 @@ void PollExec::recordServedRadioType(int32_t type) {
   if (!list) return;
   if (servedIndex_ >= 0 && servedPending_ == pending) {
     list->setTypeAt(servedIndex_, type);
-  } else if (!monitorMode_.load()) {
+  } else if (!isMonitoring()) {
     // A local transfer: the list's radio is the local radio that identified itself.
     list->setCurrentType(type);
   }

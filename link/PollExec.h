@@ -13,8 +13,10 @@
 #include "link/LinkTiming.h"
 #include "link/MainWindowLink.h"
 #include "link/MonThread.h"
+#include "link/MonitorHost.h"
 #include "link/PollArray.h"
 #include "link/PollCmd.h"
+#include "link/PollState.h"
 #include "link/RadioNumber.h"
 #include "link/RadioTransfers.h"
 #include "platform/Dialogs.h"
@@ -33,7 +35,7 @@ namespace z70 {
 // UI thread; the walk state and getNextRadio are also used by the monitor thread. The flags
 // and indexes are atomic; the table, the radio lists and the task lists are guarded by a lock
 // that is never held across a hand-off or while another lock is taken.
-class PollExec : public TregisterWalkState, public TradioTransfers {
+class PollExec : public TregisterWalkState, public TradioTransfers, public TmonitorHost {
  public:
   PollExec(UiDispatcher& ui, Dialogs& dialogs, TlinkPort& port, TmainWindowLink& mainWindow,
            TlinkTiming timing = {});
@@ -52,10 +54,10 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   // ---- TradioTransfers (UI thread)
   bool monitorBusy() const override;
   void startGetLocalParamsTask(const TpollArray& radios) override;
-  void startSetRadioTask(const TpollArray& radios) override;
+  void startSetRadioTask(const TpollArray& radios, const TradioSettings& settings) override;
   void startGetRemoteTask(const TpollArray& radio) override;
   void startResetRemoteTask(const TpollArray& radio) override;
-  void startSetRemoteTask(const TpollArray& radio) override;
+  void startSetRemoteTask(const TpollArray& radio, const TradioSettings& settings) override;
   void startScanTask(const std::vector<int32_t>& ids) override;
   void cancelTransfer() override;
 
@@ -63,50 +65,53 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   // local transfer enables the commands again; only a completed one says so in a box.
   void getLocalParamsComplete(TlistEnd end);
   void setRadioComplete(TlistEnd end);
-  void endMonitorTask(TlistEnd end);
+  void endMonitorTask(TlistEnd end) override;
   void runPendingTask(TlistEnd end);
   void resumeMonitorTask(TlistEnd end);
   void scanComplete(TlistEnd end);
 
   // ---- UI halves of the hand-offs
-  void deliverRegValue(int32_t n, int32_t value, const std::string& text);
-  std::string fetchRegValue(int32_t radioId, int32_t n);
-  void notifyStatus(const std::string& text, TstatusKind kind);
-  void enableMainWindow(bool enabled);
-  int getRadioMode();
-  void markPolledRadio(const TpollRecord& poll);
+  void deliverRegValue(int32_t n, int32_t value, const std::string& text) override;
+  void notifyStatus(const std::string& text, TstatusKind kind) override;
+  void enableMainWindow(bool enabled) override;
+  void markPolledRadio(const TpollRecord& poll) override;
   // Monitoring: true the first time in this run that this text is reported about this radio
   // (-1: the local master). A fault that repeats on every turn is shown in a box once, then
   // only in the status bar and the radio's row.
-  bool firstReportOfRun(int32_t radioId, const std::string& text);
+  bool firstReportOfRun(int32_t radioId, const std::string& text) override;
   // Progress of the running task: done of total registers.
-  void reportProgress(int32_t done, int32_t total);
+  void reportProgress(int32_t done, int32_t total) override;
   // A network scan: dialled of total IDs have gone out; a radio answered.
-  void scanProgress(int32_t dialled, int32_t total);
-  void scanFound(const TscanHit& hit);
+  void scanProgress(int32_t dialled, int32_t total) override;
+  void scanFound(const TscanHit& hit) override;
 
   // ---- Monitor thread side
-  int32_t getNextRadio();
+  int32_t getNextRadio() override;
+  // What the running write sends: the pending task's while one runs, else the transfer's.
+  TradioSettings settingsToWrite() const override;
   // The IDs the running scan dials, as the window gave them.
-  std::vector<int32_t> scanIds() const;
-  void setRadioType(int32_t type);
-  bool getNextReg(std::string& regNo);
-  int32_t regToParm(int32_t regNo) const;
-  int32_t curRadioType() const { return curRadioType_.load(); }
+  std::vector<int32_t> scanIds() const override;
+  void setRadioType(int32_t type) override;
+  bool getNextReg(std::string& regNo) override;
+  int32_t regToParm(int32_t regNo) const override;
+  int32_t curRadioType() const override { return curRadioType_.load(); }
   // The radio type of the panel whose values a local set writes; -1 for other transfers.
-  int32_t panelRadioType() const { return panelRadioType_.load(); }
+  int32_t panelRadioType() const override { return panelRadioType_.load(); }
   // How many registers the register walk still yields from where it stands.
-  int32_t registersToWalk() const;
-  void setShowDialogs(bool on) { showDialogs_.store(on); }
+  int32_t registersToWalk() const override;
+  void setShowDialogs(bool on) override { showDialogs_.store(on); }
   bool showDialogs() const { return showDialogs_.load(); }
 
   // ---- TregisterWalkState
-  bool isMonitoring() const override { return monitorMode_.load(); }
+  bool isMonitoring() const override {
+    const TpollPhase p = phase_.load();
+    return p != TpollPhase::Idle && p != TpollPhase::Transfer;
+  }
   // A network scan runs (from its start to its end).
-  bool isScanning() const { return scanMode_.load(); }
+  bool isScanning() const override { return scanMode_.load(); }
   // The log-on accepts only a master of a type that can reach other radios.
-  bool needsLocalMaster() const { return isMonitoring() || isScanning(); }
-  bool noPendingTask() const override { return !pendingTask_.load(); }
+  bool needsLocalMaster() const override { return isMonitoring() || isScanning(); }
+  bool noPendingTask() const override { return phase_.load() != TpollPhase::PendingRunning; }
   int32_t regIndex() const override { return regIndex_.load(); }
   void setRegIndex(int32_t index) override { regIndex_.store(index); }
   int32_t pendingRegIndex() const override { return pendingRegIndex_.load(); }
@@ -119,7 +124,8 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   // ---- Observation
   TMonThread* monitor() { return monitor_.get(); }
   ManualResetEvent* pollCmdEmptyEvt() { return pollCmdEmptyEvt_.get(); }
-  bool pendingTask() const { return pendingTask_.load(); }
+  bool pendingTask() const { return phase_.load() == TpollPhase::PendingRunning; }
+  TpollPhase phase() const { return phase_.load(); }
   TtaskArray taskList() const;
   TtaskArray pendingTaskList() const;
   // Copies of the radio cursors; empty when there is none.
@@ -129,10 +135,13 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
  private:
   void startTransfer(const TpollArray& radios, const TtaskArray& tasks,
                      void (PollExec::*complete)(TlistEnd));
-  void startPending(const TpollArray& radio, const TtaskArray& tasks, bool resetsWalk);
+  void startPending(const TpollArray& radio, const TtaskArray& tasks, bool resetsWalk,
+                    const TradioSettings& settings = {});
   TtaskListDone procedure(void (PollExec::*proc)(TlistEnd));
   void endLocalTransfer(TlistEnd end, const char* completeText);
-  bool pendingInUse() const { return monitorMode_.load() && pendingTask_.load(); }
+  bool pendingInUse() const { return pendingTask(); }
+  // Applies request to the state; false (and nothing changed) when the state refuses it.
+  bool request(TpollRequest request);
   void forgetServed();
 
   UiDispatcher& ui_;
@@ -144,16 +153,13 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   std::unique_ptr<ManualResetEvent> pollCmdEmptyEvt_;
   std::unique_ptr<TMonThread> monitor_;
 
-  std::atomic<bool> monitorMode_{false};
-  std::atomic<bool> pendingTask_{false};
+  // The one state of the executor; changed only by request().
+  std::atomic<TpollPhase> phase_{TpollPhase::Idle};
   std::atomic<int32_t> regIndex_{0};
   std::atomic<int32_t> pendingRegIndex_{0};
   std::atomic<int32_t> curRadioType_{0};
   std::atomic<int32_t> panelRadioType_{-1};
   std::atomic<bool> showDialogs_{true};
-  // Monitoring was told to stop: what the thread still reads until it takes the stop belongs
-  // to no window any more (the project may already be closed).
-  std::atomic<bool> stopRequested_{false};
   std::atomic<bool> scanMode_{false};
   // IDs the running scan has dialled; set on the UI thread by the thread's hand-offs.
   int32_t scanDialled_ = 0;
@@ -163,6 +169,9 @@ class PollExec : public TregisterWalkState, public TradioTransfers {
   TregTable table_;
   TtaskArray taskList_;
   TtaskArray pendingTaskList_;
+  // The values a write of the transfer, and of the pending task, sends.
+  TradioSettings writeSettings_;
+  TradioSettings pendingWriteSettings_;
   std::vector<int32_t> scanIds_;
   std::unique_ptr<TradioNumber> radioList_;
   std::unique_ptr<TradioNumber> pendingRadioList_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/PollArray.h"
+#include "radio/RadioSettings.h"
 
 namespace z70 {
 
@@ -21,14 +22,15 @@ class TradioTransfers {
   virtual bool isMonitoring() const = 0;
   // "&Get Local Radio Parameters".
   virtual void startGetLocalParamsTask(const TpollArray& radios) = 0;
-  // "Set Radio": one entry, the radio ID and the panel's radio type.
-  virtual void startSetRadioTask(const TpollArray& radios) = 0;
+  // "Set Radio": one entry, the radio ID and the panel's radio type; settings: what is
+  // written, taken when the command was given.
+  virtual void startSetRadioTask(const TpollArray& radios, const TradioSettings& settings) = 0;
   // "&Monitor": polls the radios in turn, cycling, until stopMonitorTask.
   virtual void startMonitorTask(const TpollArray& radios) = 0;
   virtual void stopMonitorTask() = 0;
   // The radio list's remote commands while monitoring.
   virtual void startGetRemoteTask(const TpollArray& radio) = 0;
-  virtual void startSetRemoteTask(const TpollArray& radio) = 0;
+  virtual void startSetRemoteTask(const TpollArray& radio, const TradioSettings& settings) = 0;
   virtual void startResetRemoteTask(const TpollArray& radio) = 0;
   // "Scan &Network...": through the local master, which must be one, dials each of ids once
   // (its own ID left out) with a short wait, reports every radio that answers and hangs up.

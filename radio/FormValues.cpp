@@ -210,6 +210,20 @@ std::string TformValues::getFormValue(int32_t radioID, int32_t parmNo, bool isV1
   return result;
 }
 
+TradioSettings TformValues::settingsToWrite(int32_t radioID) {
+  if (TpanelProject* project = editor_.project()) project->selectRadioForWrite(radioID);
+  TradioSettings settings;
+  settings.radioType = c_.radioType.itemIndex();
+  if (radioID < 0) return settings;
+  for (const int32_t parmNo : TradioSettings::parmNumbers()) {
+    auto text = fieldText(parmNo, false);
+    if (!text) continue;
+    std::erase_if(*text, [](char c) { return c == '.' || c == '\r' || c == '\n'; });
+    settings.set(parmNo, std::move(*text));
+  }
+  return settings;
+}
+
 // The text of a parameter as the panel holds it; nothing for a parameter no write asks for.
 std::optional<std::string> TformValues::fieldText(int32_t parmNo, bool isV1) const {
   const TioExpansionControls& io = parms_.io;

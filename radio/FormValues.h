@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "radio/ParmEditor.h"
+#include "radio/RadioSettings.h"
 #include "radio/RadioTypes.h"
 
 namespace z70 {
@@ -23,6 +24,10 @@ class TformValues {
   void setFormValue(int32_t parmNo, int32_t value, const std::string& text);
   // The text to write to register parmNo of radio radioID; isV1 for a type 2 transfer.
   std::string getFormValue(int32_t radioID, int32_t parmNo, bool isV1);
+  // What a write of radio radioID sends, taken once when the write starts: for a project radio
+  // the values its file holds (loaded into the panel first), otherwise the panel's. A radio ID
+  // below 0 gives an empty value.
+  TradioSettings settingsToWrite(int32_t radioID);
 
   // The TradioType of the last identification; the following radio ID value consumes it.
   int32_t detectedType = rtIoExpansion;

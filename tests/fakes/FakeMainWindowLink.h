@@ -1,7 +1,8 @@
 #pragma once
 
-// The main window as the radio link sees it: readings and requests are recorded, values to
-// write come from a map (parameter number -> text, for every radio).
+// The main window as the radio link sees it: readings are recorded; the values a write sends
+// are built from a map (parameter number -> text) by settings(), as a window takes them when a
+// write starts.
 
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "link/MainWindowLink.h"
+#include "radio/ParmNumbers.h"
+#include "radio/RadioSettings.h"
 
 namespace z70::test {
 
@@ -31,9 +34,16 @@ class FakeMainWindowLink : public TmainWindowLink {
     std::lock_guard g(m_);
     return readings_;
   }
-  std::vector<std::tuple<int32_t, int32_t, bool>> requests() const {
-    std::lock_guard g(m_);
-    return requests_;
+  // What a write of the panel sends: formValues, each other parameter its own number as text,
+  // the radio mode from radioMode.
+  TradioSettings settings() const {
+    TradioSettings s;
+    for (const int32_t parmNo : TradioSettings::parmNumbers()) {
+      auto it = formValues.find(parmNo);
+      s.set(parmNo, it == formValues.end() ? std::to_string(parmNo) : it->second);
+    }
+    s.set(pnRadioMode, std::string(1, "MSR"[radioMode]));
+    return s;
   }
   std::vector<bool> procsEnables() const {
     std::lock_guard g(m_);
@@ -73,13 +83,6 @@ class FakeMainWindowLink : public TmainWindowLink {
     }
     if (log_) log_("value:" + std::to_string(parmNo) + "=" + text);
   }
-  std::string getFormValue(int32_t radioId, int32_t parmNo, bool isV1) override {
-    std::lock_guard g(m_);
-    requests_.emplace_back(radioId, parmNo, isV1);
-    auto it = formValues.find(parmNo);
-    return it == formValues.end() ? std::to_string(parmNo) : it->second;
-  }
-  int getRadioMode() override { return radioMode; }
   void mainFormProcsEnable(bool enabled) override {
     std::lock_guard g(m_);
     procsEnables_.push_back(enabled);
@@ -148,7 +151,6 @@ class FakeMainWindowLink : public TmainWindowLink {
   mutable std::mutex m_;
   std::function<void(const std::string&)> log_;
   std::vector<Reading> readings_;
-  std::vector<std::tuple<int32_t, int32_t, bool>> requests_;
   std::vector<bool> procsEnables_;
   std::vector<bool> windowEnables_;
   std::vector<std::pair<int32_t, bool>> marks_;

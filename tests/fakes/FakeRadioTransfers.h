@@ -20,15 +20,23 @@ class FakeRadioTransfers : public TradioTransfers {
   std::vector<std::pair<std::string, TpollArray>> calls;
   // The IDs of each scan started, in order.
   std::vector<std::vector<int32_t>> scans;
+  // The values each set and remote set was given, in order.
+  std::vector<TradioSettings> written;
 
   bool monitorBusy() const override { return busy; }
   bool isMonitoring() const override { return monitoring; }
   void startGetLocalParamsTask(const TpollArray& r) override { calls.emplace_back("get", r); }
-  void startSetRadioTask(const TpollArray& r) override { calls.emplace_back("set", r); }
+  void startSetRadioTask(const TpollArray& r, const TradioSettings& s) override {
+    calls.emplace_back("set", r);
+    written.push_back(s);
+  }
   void startMonitorTask(const TpollArray& r) override { calls.emplace_back("monitor", r); }
   void stopMonitorTask() override { calls.emplace_back("stopMonitor", TpollArray{}); }
   void startGetRemoteTask(const TpollArray& r) override { calls.emplace_back("getRemote", r); }
-  void startSetRemoteTask(const TpollArray& r) override { calls.emplace_back("setRemote", r); }
+  void startSetRemoteTask(const TpollArray& r, const TradioSettings& s) override {
+    calls.emplace_back("setRemote", r);
+    written.push_back(s);
+  }
   void startResetRemoteTask(const TpollArray& r) override { calls.emplace_back("resetRemote", r); }
   void cancelTransfer() override { calls.emplace_back("cancel", TpollArray{}); }
   void startScanTask(const std::vector<int32_t>& ids) override {

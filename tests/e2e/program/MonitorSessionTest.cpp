@@ -363,6 +363,183 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndAfterReplugMonitorWork
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
 }
 
+// ---- A write sends the values it started with
+
+// The "ATSn=v" commands the simulator received while radio id was dialled (-1: the local radio).
+Lines writesTo(const Lines& log, int id) {
+  Lines out;
+  int dialled = -1;
+  for (const std::string& l : log) {
+    if (l.rfind("= remote ", 0) == 0) dialled = std::stoi(l.substr(9));
+    if (l == "= local") dialled = -1;
+    if (dialled == id && l.rfind("< ATS", 0) == 0 && l.find('=') != std::string::npos)
+      out.push_back(l.substr(2));
+  }
+  return out;
+}
+
+bool has(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+long writesSent(const Lines& commands) {
+  return std::count_if(commands.begin(), commands.end(), [](const std::string& c) {
+    return c.rfind("ATS", 0) == 0 && c.find('=') != std::string::npos;
+  });
+}
+
+TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRunPollsAfresh) {
+  std::string network = kNetwork;
+  // The local master of the panel's radio type, so Set Radio writes it; its replies are slow
+  // enough that the click below comes while the write runs.
+  network.replace(network.find("[Radio 0]\ntype=0\n"), 17, "[Radio 0]\ntype=1\ndelay-ms=40\n");
+  start(network);
+  load();
+  // The hub's stored retries become 25; the relay (a repeater, ID 2) is the row clicked later.
+  w().activeGroup.mouseDown(0);
+  w().retries.setText("25");
+  w().newRadio.click();
+  ASSERT_EQ(stored(0, "Retries"), "25");
+  rig_->dialogs.clear();
+  w().ok.click();
+  ASSERT_TRUE(waitFor([&] { return writesSent(commands()) >= 1; }))
+      << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
+  ASSERT_EQ(count("AT&W"), 0);  // the write still runs
+  w().activeGroup.mouseDown(2);
+  ASSERT_TRUE(waitFor([&] { return shown("Set Radio complete"); }))
+      << ::testing::PrintToString(boxes());
+  ASSERT_TRUE(waitFor([&] { return w().ok.enabled(); }));
+  const Lines writes = writesTo(rig_->sim.log(), -1);
+  EXPECT_TRUE(has(writes, "ATS13=25")) << ::testing::PrintToString(writes);
+  EXPECT_TRUE(has(writes, "ATS1=0"));
+  EXPECT_TRUE(has(writes, "ATS3=M"));
+  EXPECT_FALSE(has(writes, "ATS1=2"));
+  EXPECT_FALSE(has(writes, "ATS3=R"));
+
+  // The run after the set: its first poll marks only the radio it polled (the set's radio
+  // was the hub, the first one polled).
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
+  for (int id : {0, 1}) {
+    SCOPED_TRACE(id);
+    const TradioStats* stats = w().monitorHealth().health().stats(id);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->attempted, 1);
+    EXPECT_EQ(stats->answered, 1);
+  }
+  EXPECT_EQ(w().monitorHealth().health().stats(2), nullptr);
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_EQ(rig_->sim.stop(), 0);
+  EXPECT_EQ(rig_->sim.dumpValue(0, 13), "25");
+  EXPECT_EQ(rig_->sim.dumpValue(0, 1), "0");
+}
+
+// The pump's replies are slow enough that a click comes while a write to it runs.
+std::string slowPump() {
+  std::string network = kNetwork;
+  network.replace(network.find("[Radio 1]\ntype=1\n"), 17, "[Radio 1]\ntype=1\ndelay-ms=40\n");
+  return network;
+}
+
+TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOrThePanelEdited) {
+  start(slowPump());
+  load();
+  w().activeGroup.mouseDown(1);
+  w().retries.setText("7");
+  w().newRadio.click();
+  ASSERT_EQ(stored(1, "Retries"), "7");
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
+
+  // The first set: another row is clicked while it writes.
+  w().activeGroup.mouseDown(1);
+  w().setRemote->click();
+  ASSERT_TRUE(waitFor([&] { return writesSent(commands()) >= 1; }));
+  ASSERT_EQ(count("AT&W"), 0);  // the write still runs
+  w().activeGroup.mouseDown(2);
+  ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 1; }))
+      << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
+  const Lines first = writesTo(rig_->sim.log(), 1);
+
+  // The second set in the same run, with an edit in the panel that was not saved.
+  const long dials = count("ATD0");
+  ASSERT_TRUE(waitFor([&] { return count("ATD0") > dials; }));
+  w().activeGroup.mouseDown(1);
+  w().retries.setText("99");
+  w().setRemote->click();
+  ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 2; }))
+      << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
+  const Lines both = writesTo(rig_->sim.log(), 1);
+
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_EQ(rig_->sim.stop(), 0);
+  // Both sets wrote the pump's stored values, register for register, nothing of the relay's
+  // and nothing of the edit.
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(has(first, "ATS13=7")) << ::testing::PrintToString(first);
+  EXPECT_TRUE(has(first, "ATS1=1"));
+  EXPECT_TRUE(has(first, "ATS3=S"));
+  EXPECT_FALSE(has(both, "ATS3=R"));
+  EXPECT_FALSE(has(both, "ATS13=99"));
+  Lines twice = first;
+  twice.insert(twice.end(), first.begin(), first.end());
+  EXPECT_EQ(both, twice);
+  EXPECT_EQ(rig_->sim.dumpValue(1, 13), "7");
+  EXPECT_EQ(rig_->sim.dumpValue(1, 1), "1");
+  EXPECT_EQ(rig_->sim.dumpValue(2, 1), "2");
+}
+
+TEST_F(MonitorSession, CloseProjectDuringARemoteSetNeverSendsTheDefaults) {
+  start(slowPump());
+  load();
+  w().activeGroup.mouseDown(1);
+  w().retries.setText("7");
+  w().newRadio.click();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
+  w().activeGroup.mouseDown(1);
+  w().setRemote->click();
+  ASSERT_TRUE(waitFor([&] { return writesSent(commands()) >= 1; }));
+  ASSERT_EQ(count("AT&W"), 0);  // the write still runs
+  w().projectClose->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+  ASSERT_EQ(rig_->sim.stop(), 0);
+  // Whatever reached the pump is its stored values: retries 7 (or the 10 it had), never the
+  // factory 50; its ID stays 1.
+  const Lines writes = writesTo(rig_->sim.log(), 1);
+  EXPECT_FALSE(has(writes, "ATS13=50")) << ::testing::PrintToString(writes);
+  for (const std::string& wr : writes)
+    EXPECT_TRUE(wr == "ATS13=7" || wr.rfind("ATS13=", 0) != 0) << wr;
+  const std::string retries = rig_->sim.dumpValue(1, 13);
+  EXPECT_TRUE(retries == "7" || retries == "10") << retries;
+  EXPECT_EQ(rig_->sim.dumpValue(1, 1), "1");
+}
+
+TEST_F(MonitorSession, AGetRightAfterStopDoesNotUndoTheStop) {
+  start(kNetwork);
+  load();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
+  w().activeGroup.mouseDown(1);
+  rig_->dialogs.clear();
+  w().autoDiscovery->click();  // stop
+  ASSERT_TRUE(w().getRemote->enabled());
+  w().getRemote->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+  // Nothing more goes out, and the notice came once.
+  const size_t sent = commands().size();
+  rig_->waitFor([] { return false; }, std::chrono::milliseconds(1500));
+  EXPECT_EQ(commands().size(), sent) << ::testing::PrintToString(commands());
+  const Lines shownBoxes = boxes();
+  EXPECT_EQ(std::count(shownBoxes.begin(), shownBoxes.end(), kComplete), 1);
+  EXPECT_TRUE(w().GetLocal->enabled());
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+}
+
 // A poll as radiosim's log tells it: the radio dialled, whether it answered the poll's
 // register reads, and its replies to "ATS10?", "ATS16?" and "ATS17?".
 struct LoggedPoll {

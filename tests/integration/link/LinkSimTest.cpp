@@ -108,13 +108,15 @@ TEST(LinkSim, SetLocalWritesTheWalkLessTheExclusions) {
     }
     rig.main.formValues[7] = c.roaming;
     rig.main.radioMode = c.radioMode;
-    rig.exec->startSetRadioTask({{0, c.type}});
+    const TradioSettings settings = rig.main.settings();
+    rig.exec->startSetRadioTask({{0, c.type}}, settings);
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 0; }));
 
     Lines writes;
     for (int r : configRegs(c.type)) {
       if (std::count(c.excluded.begin(), c.excluded.end(), r)) continue;
-      writes.push_back("ATS" + std::to_string(r) + "=" + rig.main.formValues[parmOf(table, r)]);
+      writes.push_back("ATS" + std::to_string(r) + "=" +
+                       settings.writeText(parmOf(table, r), c.type == 2));
     }
     const Lines tail = c.type == 2 ? Lines{"AT&W", "ATD"} : Lines{"AT&W", "AT&R", "ATH"};
     const Lines expected = join({{"+++", "ATI", "ATS3?"}, writes, tail});

@@ -190,7 +190,7 @@ TEST_P(Unplug, OneMessageThenAReopenedPortServesTheNextGetInTheSameProcess) {
       ASSERT_TRUE(rig.pumpUntil([&] { return rig.sim->received("ATS5?"); }));
       break;
     case When::DuringSet:
-      rig.exec->startSetRadioTask({{0, 1}});
+      rig.exec->startSetRadioTask({{0, 1}}, rig.main.settings());
       ASSERT_TRUE(rig.pumpUntil([&] {
         for (const auto& c : rig.sim->commands())
           if (c.find('=') != std::string::npos) return true;

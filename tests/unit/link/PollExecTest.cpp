@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "link/LinkTexts.h"
 #include "serial/CommErrorText.h"
@@ -78,13 +79,14 @@ TEST(PollExecEntryPoints, BuildTheirTaskListsAndState) {
   ASSERT_TRUE(rig.stepUntil([&] { return rig.mon().isIdle(); }));
 
   rig.main.radioMode = 1;
-  rig.exec->startSetRadioTask({{0, 2}});
+  rig.exec->startSetRadioTask({{0, 2}}, rig.main.settings());
   EXPECT_EQ(rig.exec->taskList(),
             (TtaskArray{ptWriteSRegs, ptSaveParams, ptResetRadio, ptTermTaskList}));
   EXPECT_EQ(rig.exec->regIndex(), 1);
   EXPECT_EQ(rig.exec->curRadioType(), 2);  // the panel's type until the log-on
   EXPECT_EQ(rig.exec->currentTable(), TregTable::config(rtV1));
-  ASSERT_TRUE(rig.stepUntil([&] { return rig.mon().isIdle(); }));
+  // Until the set has ended, no other transfer may start.
+  ASSERT_TRUE(rig.stepUntil([&] { return !rig.exec->monitorBusy(); }));
 
   rig.exec->startMonitorTask({{3, 1}, {9, 1}});
   EXPECT_EQ(rig.exec->taskList(), (TtaskArray{ptPollNextRadio, ptReadSRegs}));
@@ -97,20 +99,25 @@ TEST(PollExecEntryPoints, BuildTheirTaskListsAndState) {
   rig.steps(3);
 
   struct PendingCase {
-    void (PollExec::*start)(const TpollArray&);
+    std::function<void(PollExec&, const TpollArray&)> start;
     TtaskArray list;
     bool resetsWalk;
   };
+  const TradioSettings settings = rig.main.settings();
   const PendingCase pending[] = {
-      {&PollExec::startGetRemoteTask, {ptPollNextRadio, ptReadSRegs, ptTermTaskList}, true},
-      {&PollExec::startResetRemoteTask, {ptPollNextRadio, ptResetRadio, ptTermTaskList}, false},
-      {&PollExec::startSetRemoteTask,
+      {[](PollExec& e, const TpollArray& r) { e.startGetRemoteTask(r); },
+       {ptPollNextRadio, ptReadSRegs, ptTermTaskList},
+       true},
+      {[](PollExec& e, const TpollArray& r) { e.startResetRemoteTask(r); },
+       {ptPollNextRadio, ptResetRadio, ptTermTaskList},
+       false},
+      {[&](PollExec& e, const TpollArray& r) { e.startSetRemoteTask(r, settings); },
        {ptPollNextRadio, ptWriteSRegs, ptSaveParams, ptResetRadio, ptTermTaskList},
        true},
   };
   for (const auto& p : pending) {
     rig.exec->setPendingRegIndex(7);
-    (rig.exec.get()->*p.start)({{20, 1}});
+    p.start(*rig.exec, {{20, 1}});
     EXPECT_EQ(rig.exec->pendingTaskList(), p.list);
     EXPECT_EQ(rig.exec->pendingRegIndex(), p.resetsWalk ? 1 : 7);
     ASSERT_TRUE(rig.exec->pendingRadioList());
@@ -127,7 +134,7 @@ TEST(PollExecEntryPoints, PendingRequestsOutsideMonitoringAreIgnored) {
   LinkRig rig;
   rig.exec->startGetRemoteTask({{20, 1}});
   rig.exec->startResetRemoteTask({{20, 1}});
-  rig.exec->startSetRemoteTask({{20, 1}});
+  rig.exec->startSetRemoteTask({{20, 1}}, rig.main.settings());
   rig.steps(5);
   EXPECT_TRUE(rig.exec->pendingTaskList().empty());
   EXPECT_FALSE(rig.exec->pendingRadioList());
@@ -236,23 +243,20 @@ TEST(SetLocal, WritesTheWalkLessTheExclusionsThenStoresResetsAndHangsUp) {
     rig.main.radioMode = c.radioMode;
     panelHoldsTheRadiosValues(rig, c.radioType);
     rig.main.formValues[7] = c.roaming;
-    rig.exec->startSetRadioTask({{0, c.panelType}});
+    const TradioSettings settings = rig.main.settings();
+    rig.exec->startSetRadioTask({{0, c.panelType}}, settings);
     ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
 
     Lines writes;
     for (int reg : regsOf(c.radioType)) {
       if (std::count(c.excluded.begin(), c.excluded.end(), reg)) continue;
       const int parm = rig.exec->regToParm(reg);
-      const std::string text = rig.main.formValues[parm];
+      const std::string text = settings.writeText(parm, c.radioType == 2);
       writes.push_back("ATS" + std::to_string(reg) + "=" + text);
     }
     const Lines tail = c.radioType == 2 ? Lines{"AT&W", "ATD"} : Lines{"AT&W", "AT&R", "ATH"};
     EXPECT_EQ(rig.port.commands(), join({logon(), writes, tail}));
     EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kSetRadioComplete}));
-    for (const auto& [radio, parm, isV1] : rig.main.requests()) {
-      EXPECT_EQ(radio, 0);
-      EXPECT_EQ(isV1, c.radioType == 2);
-    }
   }
 }
 
@@ -277,11 +281,11 @@ TEST(SetLocal, ARadioOfAnotherTypeThanThePanelsGetsNothingWritten) {
     SCOPED_TRACE(c.message);
     LinkRig rig(false, localMaster(c.radioType));
     const std::string before = rig.sim.dumpText();
-    rig.exec->startSetRadioTask({{0, c.panelType}});
+    rig.exec->startSetRadioTask({{0, c.panelType}}, rig.main.settings());
     ASSERT_TRUE(rig.stepUntil([&] { return !rig.main.procsEnables().empty(); }));
     EXPECT_EQ(rig.dialogs.texts(), (Lines{c.message}));
+    // Nothing but the log-on and the hang-up went out.
     EXPECT_EQ(rig.port.commands(), join({logon(), {c.radioType == 2 ? "ATD" : "ATH"}}));
-    EXPECT_TRUE(rig.main.requests().empty());  // no value was even fetched
     EXPECT_EQ(rig.sim.dumpText(), before);
     EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
   }
@@ -294,7 +298,7 @@ TEST(SetLocal, AStoreWithoutOkFails) {
   rig.port.replaceReply("AT&W", {"ERROR"});
   rig.port.replaceReply("AT&W", {"ERROR"});
   panelHoldsTheRadiosValues(rig, 1);
-  rig.exec->startSetRadioTask({{0, 1}});
+  rig.exec->startSetRadioTask({{0, 1}}, rig.main.settings());
   ASSERT_TRUE(rig.stepUntil([&] { return !rig.main.procsEnables().empty(); }));
   EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kUnableRadio}));
   const Lines cmds = rig.port.commands();
@@ -450,13 +454,61 @@ TEST_F(PendingFlow, ASetOfARemoteRadioWritesStoresAndResets) {
   rig.main.radioMode = 1;
   panelHoldsTheRadiosValues(rig, 1);
   rig.main.formValues[1] = "21";  // its own radio ID
-  rig.exec->startSetRemoteTask({{21, 1}});
+  rig.exec->startSetRemoteTask({{21, 1}}, rig.main.settings());
   ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled() == std::vector<int>{21, 12}; }));
   const Lines wire = rig.events("wire:");
   EXPECT_TRUE(contains(wire, "ATS1=21"));
   EXPECT_TRUE(contains(wire, "AT&W"));
   EXPECT_TRUE(contains(wire, "AT&R"));
-  for (const auto& [radio, parm, isV1] : rig.main.requests()) EXPECT_EQ(radio, 21);
+  // Every register was written with the value given at the start, none with another radio's.
+  EXPECT_TRUE(contains(wire, "ATS3=S"));
+}
+
+TEST_F(PendingFlow, ARemoteCommandRightAfterAStopIsRefusedAndTheRunEnds) {
+  rig.exec->stopMonitorTask();
+  ASSERT_EQ(rig.exec->phase(), TpollPhase::Stopping);
+  rig.exec->startGetRemoteTask({{20, 1}});
+  rig.exec->startSetRemoteTask({{20, 1}}, rig.main.settings());
+  rig.exec->startResetRemoteTask({{20, 1}});
+  EXPECT_EQ(rig.exec->phase(), TpollPhase::Stopping);
+  EXPECT_TRUE(rig.exec->pendingTaskList().empty());
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
+  rig.steps(20);
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kMonitoringComplete}));
+  EXPECT_EQ(rig.exec->phase(), TpollPhase::Idle);
+  EXPECT_EQ(rig.main.cleanups(), 1);
+  EXPECT_TRUE(rig.dialled().empty());
+  EXPECT_FALSE(rig.exec->monitorBusy());
+}
+
+TEST_F(PendingFlow, ARemoteTaskIsNoPollAndTheRadioItInterruptedIsNoMiss) {
+  // Radio 9's poll is cut short for a get of radio 20; the cycle resumes with radio 12.
+  const size_t before = rig.main.polls().size();
+  rig.exec->startGetRemoteTask({{20, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled() == std::vector<int>{20, 12, 3}; }));
+  const std::vector<TpollRecord> polls = rig.main.polls();
+  ASSERT_EQ(polls.size(), before + 1);  // radio 12's, handed over as radio 3 is dialled
+  EXPECT_EQ(polls.back().radioId, 12);
+  EXPECT_TRUE(polls.back().answered);
+}
+
+TEST(Monitoring, TheFirstPollOfARunAfterASetMarksOnlyTheRadioItPolled) {
+  LinkRig rig;
+  panelHoldsTheRadiosValues(rig, 1);
+  rig.main.radioMode = 0;  // the local radio stays a master
+  // The set's radio is 7: no radio of the run below.
+  rig.exec->startSetRadioTask({{7, 1}}, rig.main.settings());
+  ASSERT_TRUE(rig.stepUntil([&] { return !rig.exec->monitorBusy(); }));
+  rig.addRemote(3, 1);
+  rig.addRemote(9, 1);
+  rig.exec->startMonitorTask({{3, 1}, {9, 1}});
+  ASSERT_TRUE(rig.stepUntil([&] { return rig.dialled().size() >= 3; }));
+  const std::vector<TpollRecord> polls = rig.main.polls();
+  ASSERT_EQ(polls.size(), 2u);
+  EXPECT_EQ(polls[0].radioId, 3);
+  EXPECT_TRUE(polls[0].answered);
+  EXPECT_EQ(polls[1].radioId, 9);
+  EXPECT_TRUE(polls[1].answered);
 }
 
 // ---------------------------------------------------------------- serial port errors

@@ -1,0 +1,112 @@
+// The monitor thread's exchange engine: one command out, its reply lines gathered and judged,
+// a late reply discarded, and the hang-up.
+
+#include <mutex>
+
+#include "link/LinkTexts.h"
+#include "link/MonThread.h"
+#include "link/MonitorHost.h"
+#include "link/Protocol.h"
+#include "platform/Trace.h"
+#include "radio/RadioTypes.h"
+
+namespace z70 {
+
+// ---------------------------------------------------------------- exchange
+
+bool TMonThread::interrupted(Tcancel cancel) const {
+  return stopping() || (cancel == Tcancel::Honour && cancelRequested());
+}
+
+TexchangeResult TMonThread::exchange(const Texchange& request) {
+  return run(request, Tcancel::Honour);
+}
+
+TexchangeResult TMonThread::run(const Texchange& request, Tcancel cancel) {
+  using R = TexchangeResult;
+  bool open = false;
+  handOff([&] { open = port_.isOpen(); });
+  if (!open) return {R::PortClosed, {}};
+
+  const std::string tx = request.command + "\r";
+  for (int32_t attempt = 0; attempt < request.attempts; ++attempt) {
+    if (interrupted(cancel)) return {R::Cancelled, {}};
+    if (commErrorPending()) return {R::PortError, {}};
+    port_.resetRxEvent();
+
+    bool written = false;
+    host_.setShowDialogs(false);
+    handOff([&] {
+      // The reply must answer this command: whatever is queued now, and a line error seen
+      // before it, belong to an earlier one.
+      port_.FlushSerialRx();
+      written = port_.writeCommand(tx);
+      if (!written) return;
+      port_.addLine(" < " + tx);
+      host_.notifyStatus(linktext::kSending + tx, TstatusKind::Info);
+    });
+    if (!written) continue;
+    if (request.lines == 0) return {R::Answered, {}};
+
+    Tgathered reply = getQueueData(request, cancel);
+    if (interrupted(cancel)) return {R::Cancelled, {}};
+    if (commErrorPending()) return {R::PortError, {}};
+    bool lineError = false;
+    handOff([&] { lineError = port_.GetCommErrFlag(); });
+    if (reply.complete && !lineError && z70::checkAck(reply.lines, request.ackMask))
+      return {R::Answered, std::move(reply.lines)};
+    // A reply may still be on its way: it must not be taken for the answer to the next
+    // attempt or command.
+    if (!reply.terminatorSeen && request.late == Texchange::Tlate::Discard)
+      discardLateReply(request, cancel);
+  }
+  if (interrupted(cancel)) return {R::Cancelled, {}};
+  return {R::NoAnswer, {}};
+}
+
+TMonThread::Tgathered TMonThread::getQueueData(const Texchange& request, Tcancel cancel) {
+  const int32_t polls = pollCount(request.timeout);
+  const size_t n = static_cast<size_t>(request.lines);
+  Tgathered reply;
+  if (n == 0) return reply;
+  std::string line;
+  for (int32_t p = 0; p < polls; ++p) {
+    if (interrupted(cancel)) return reply;
+    if (!port_.takeReplyLine(line)) continue;
+    if (commErrorPending()) continue;
+    if (reply.lines.size() == n) {
+      // More lines than expected before the terminator: keep the latest ones, so the stored
+      // lines are always those directly before the terminator.
+      reply.lines.erase(reply.lines.begin());
+    }
+    reply.lines.push_back(line);
+    if (containsTerminator(line)) {
+      reply.terminatorSeen = true;
+      if (reply.lines.size() == n) {
+        reply.complete = true;
+        return reply;
+      }
+      reply.lines.clear();
+    }
+  }
+  return reply;
+}
+
+void TMonThread::discardLateReply(const Texchange& request, Tcancel cancel) {
+  const int32_t polls = pollCount(request.timeout);
+  std::string line;
+  for (int32_t p = 0; p < polls; ++p) {
+    if (interrupted(cancel)) return;
+    if (!port_.takeReplyLine(line)) continue;
+    Trace::write("TMonThread", "discardLateReply", line);
+    if (containsTerminator(line)) return;
+  }
+}
+
+void TMonThread::hangUp() {
+  // Back from a remote radio to the local one first.
+  if (host_.needsLocalMaster()) run({"ATD", 1, kAckOk, 1, kFixedTimeout}, Tcancel::Honour);
+  run({host_.curRadioType() == rtV1 ? "ATD" : "ATH", 0, kAckOk, 1, kFixedTimeout}, Tcancel::Ignore);
+}
+
+}  // namespace z70
