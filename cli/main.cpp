@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/BrandProfile.h"
+#include "app/ProgramVersion.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "platform/BaudRates.h"
@@ -193,11 +194,34 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   auto* csv = monitor->add_flag("--csv", monitorCsv, "Print CSV (the default)");
   monitor->add_flag("--json", monitorJson, "Print JSON, one object per line")->excludes(csv);
+  z70::TpublishOptions publish;
+  publish.version = std::string(z70::programVersion());
+  monitor->add_option("--append-csv", publish.appendCsv,
+                      "Append each poll to this CSV file, as the program's \"Append Polls\" does");
+  monitor->add_option("--metrics-listen", publish.metricsListen,
+                      "Serve Prometheus metrics at http://ADDR:PORT/metrics (ADDR defaults to "
+                      "127.0.0.1)");
+  auto* mqtt = monitor->add_option("--mqtt", publish.mqttUrl,
+                                   "Publish each radio's state to the broker mqtt://HOST:PORT or "
+                                   "mqtts://HOST:PORT");
+  monitor->add_option("--mqtt-topic", publish.mqttTopic, "Topic prefix (default z70/PROJECT)")
+      ->needs(mqtt);
+  monitor
+      ->add_option("--mqtt-cafile", publish.mqttCaFile,
+                   "CA certificates of an mqtts broker (default: the system's)")
+      ->needs(mqtt);
+  monitor
+      ->add_option("--mqtt-credentials", publish.mqttCredentials,
+                   "File of \"username=\" and \"password=\" lines, readable by its owner alone "
+                   "(default: Z70_MQTT_USERNAME and Z70_MQTT_PASSWORD)")
+      ->needs(mqtt);
+  // The service's settings: /etc/z70/monitor/NAME.conf, "option = value" lines.
+  monitor->set_config("--config", "", "Read these options from a file (KEY = VALUE lines)");
   monitor->callback([&] {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     rc = z70::cli::monitor(ctx, monitorPort, monitorProject, monitorCycles, monitorJson,
-                           &stopMonitoring);
+                           &stopMonitoring, publish);
   });
 
   try {
