@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Configures and monitors Z70 serial data radios from the command line."};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Help of every subcommand");
+  // The monitor service's settings (/etc/z70/monitor/NAME.conf): a [monitor] section of
+  // "option = value" lines.
+  app.set_config("--config", "", "Read options from this file (a section per subcommand)");
   z70::TcliContext ctx{std::cout, std::cerr, projectNames(argc > 0 ? argv[0] : nullptr)};
   int rc = z70::cli::kExitOk;
 
@@ -215,8 +218,6 @@ int main(int argc, char** argv) {
                    "File of \"username=\" and \"password=\" lines, readable by its owner alone "
                    "(default: Z70_MQTT_USERNAME and Z70_MQTT_PASSWORD)")
       ->needs(mqtt);
-  // The service's settings: /etc/z70/monitor/NAME.conf, "option = value" lines.
-  monitor->set_config("--config", "", "Read these options from a file (KEY = VALUE lines)");
   monitor->callback([&] {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
