@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -147,22 +148,36 @@ std::string TmqttPublisher::start() {
     }
     if (rc != MOSQ_ERR_SUCCESS) return "Cannot set up TLS for MQTT: " + mosquittoText(rc) + ".";
   }
+  // libmosquitto's thread waits for a first connection that got under way; a first attempt
+  // that failed at once (a refused port) is repeated from publishRadio, with the same back-off.
+  const int loop = mosquitto_loop_start(mosq_);
+  if (loop != MOSQ_ERR_SUCCESS) return "Cannot start MQTT publishing: " + mosquittoText(loop) + ".";
+  started_ = true;
+  retryDelay_ = std::chrono::seconds(kRetryFirstSeconds);
+  tryFirstConnect();
+  return {};
+}
+
+void TmqttPublisher::tryFirstConnect() {
   const int rc =
       mosquitto_connect_async(mosq_, settings_.host.c_str(), settings_.port, kKeepAliveSeconds);
-  if (rc != MOSQ_ERR_SUCCESS) {
-    std::lock_guard lock(mutex_);
+  if (rc == MOSQ_ERR_SUCCESS) {
+    firstConnectPending_ = false;
+    return;
+  }
+  firstConnectPending_ = true;
+  retryAt_ = std::chrono::steady_clock::now() + retryDelay_;
+  retryDelay_ = std::min(retryDelay_ * 2, std::chrono::seconds(kRetryMaxSeconds));
+  std::lock_guard lock(mutex_);
+  if (!faultTold_) {
     faultTold_ = true;
     notes_.push_back({true, "The MQTT broker " + brokerText() + " cannot be reached (" +
                                 mosquittoText(rc) + "); publishing retries."});
   }
-  // The network thread reconnects also after a first attempt that failed.
-  const int loop = mosquitto_loop_start(mosq_);
-  if (loop != MOSQ_ERR_SUCCESS) return "Cannot start MQTT publishing: " + mosquittoText(loop) + ".";
-  started_ = true;
-  return {};
 }
 
 void TmqttPublisher::publishRadio(int32_t radioId, const std::string& json) {
+  if (firstConnectPending_ && std::chrono::steady_clock::now() >= retryAt_) tryFirstConnect();
   std::lock_guard lock(mutex_);
   queue_.push_back({settings_.topicPrefix + "/radio/" + std::to_string(radioId), json});
   if (queue_.size() > settings_.queueLimit) {
@@ -225,6 +240,7 @@ void TmqttPublisher::connectedNow(int rc) {
                                  "were kept)."});
   everConnected_ = true;
   dropTold_ = false;
+  lossTold_ = false;
   flushLocked();
 }
 
@@ -232,13 +248,18 @@ void TmqttPublisher::disconnectedNow(int rc) {
   std::lock_guard lock(mutex_);
   connected_ = false;
   if (stopping_ || rc == 0) return;
+  const std::string what = everConnected_
+                               ? "The connection to the MQTT broker " + brokerText() + " was lost"
+                               : "The MQTT broker " + brokerText() + " cannot be reached";
   if (!faultTold_) {
     faultTold_ = true;
-    notes_.push_back({true, "The connection to the MQTT broker " + brokerText() +
-                                " was lost; publishing retries."});
-  } else {
-    notes_.push_back({true, "The MQTT broker " + brokerText() + " went away; publishing retries."});
+    notes_.push_back({true, what + "; publishing retries."});
+  } else if (everConnected_ && !lossTold_) {
+    // Each loss after a connection is told (the log shows the broker's outages); the attempts
+    // that fail while it is away are not.
+    notes_.push_back({true, what + "; publishing retries."});
   }
+  lossTold_ = true;
 }
 
 void TmqttPublisher::stop() {

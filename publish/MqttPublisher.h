@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -78,6 +79,8 @@ class TmqttPublisher {
   static void onConnect(mosquitto*, void* self, int rc);
   static void onDisconnect(mosquitto*, void* self, int rc);
   static void onPublish(mosquitto*, void* self, int mid);
+  // The first connection attempt; a failure sets the time of the next. Owner's thread.
+  void tryFirstConnect();
   void connectedNow(int rc);
   void disconnectedNow(int rc);
   // Hands the queued states to libmosquitto. Lock held.
@@ -93,11 +96,16 @@ class TmqttPublisher {
   bool everConnected_ = false;
   bool faultTold_ = false;
   bool dropTold_ = false;
+  bool lossTold_ = false;  // since the last connection
   bool stopping_ = false;
   uint64_t dropped_ = 0;
   int offlineMid_ = -1;
   bool offlineDelivered_ = false;
   bool started_ = false;
+  // Owner's thread only.
+  bool firstConnectPending_ = false;
+  std::chrono::steady_clock::time_point retryAt_{};
+  std::chrono::seconds retryDelay_{1};
 };
 
 }  // namespace z70

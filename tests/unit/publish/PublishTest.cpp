@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -249,12 +251,25 @@ TEST(MqttPublisher, WhileTheBrokerIsAwayTheQueueKeepsTheNewestAndSaysSoOnce) {
   EXPECT_EQ(p.queued(), 5u);
   EXPECT_EQ(p.dropped(), 15u);
   int dropNotes = 0, faults = 0;
-  for (const TpublishNote& n : p.takeNotes()) {
-    if (contains(n.text, "the oldest are dropped")) ++dropNotes;
-    if (n.fault) ++faults;
+  // The refusal comes from libmosquitto's thread.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (faults == 0 && std::chrono::steady_clock::now() < deadline) {
+    for (const TpublishNote& n : p.takeNotes()) {
+      if (contains(n.text, "the oldest are dropped")) ++dropNotes;
+      if (n.fault) {
+        ++faults;
+        EXPECT_TRUE(contains(n.text, "cannot be reached; publishing retries")) << n.text;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // More publishing while the broker stays away tells nothing new.
+  for (int i = 0; i < 20; ++i) p.publishRadio(2, "{}");
+  for (const TpublishNote& n : p.takeNotes()) ADD_FAILURE() << n.text;
   EXPECT_EQ(dropNotes, 1);
   EXPECT_EQ(faults, 1);  // the broker unreachable, told once
+  EXPECT_EQ(p.queued(), 5u);
+  EXPECT_EQ(p.dropped(), 35u);
   p.stop();
 }
 
@@ -294,6 +309,56 @@ TEST(MonitorPublishing, BadOptionsStartNothing) {
     EXPECT_EQ(p.mqtt(), nullptr);
   }
   EXPECT_EQ(defaultTopicPrefix("North #2+"), "z70/North _2_");
+}
+
+}  // namespace
+}  // namespace z70
+
+namespace z70 {
+namespace {
+
+// Every expression of the Grafana dashboard (its panels' queries and its variables) names
+// only metrics the server renders.
+TEST(GrafanaDashboard, IsJsonAndEveryQueryNamesAServedMetric) {
+  std::ifstream in(Z70_GRAFANA_DASHBOARD);
+  ASSERT_TRUE(in) << Z70_GRAFANA_DASHBOARD;
+  const nlohmann::json dashboard = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(dashboard.is_discarded()) << "not JSON";
+  TmetricsSnapshot s;
+  s.project = "p";
+  s.radios[1] = {"r", answeredStats(), true};
+  s.cycleSeconds = 1;
+  const std::string served = metricsText(s);
+  std::vector<std::string> queries;
+  for (const auto& panel : dashboard["panels"])
+    for (const auto& target : panel["targets"]) queries.push_back(target["expr"]);
+  for (const auto& variable : dashboard["templating"]["list"])
+    queries.push_back(variable["query"]["query"]);
+  ASSERT_GE(queries.size(), 8u);
+  size_t named = 0;
+  std::set<std::string> used;
+  for (const std::string& q : queries) {
+    SCOPED_TRACE(q);
+    std::smatch m;
+    std::string rest = q;
+    size_t inQuery = 0;
+    while (std::regex_search(rest, m, std::regex("z70_[a-z_]+"))) {
+      EXPECT_TRUE(contains(served, "# TYPE " + m.str() + " ")) << m.str();
+      used.insert(m.str());
+      ++inQuery;
+      rest = m.suffix();
+    }
+    EXPECT_GT(inQuery, 0u);
+    named += inQuery;
+  }
+  // A panel per reading, the table of radios down, the heat-map of RSSI.
+  for (const char* metric : {"z70_radio_up", "z70_radio_rssi_dbm", "z70_radio_supply_volts",
+                             "z70_radio_temperature_celsius", "z70_radio_response_seconds"})
+    EXPECT_TRUE(used.count(metric)) << metric;
+  std::set<std::string> types;
+  for (const auto& panel : dashboard["panels"]) types.insert(panel["type"]);
+  EXPECT_TRUE(types.count("table") && types.count("heatmap"));
+  EXPECT_GT(named, 0u);
 }
 
 }  // namespace
