@@ -123,6 +123,7 @@ int main() {
   const std::string dir = (fs::temp_directory_path() / ("z70-pubbench-" + std::to_string(::getpid()))).string();
   fs::create_directories(dir);
   {
+    std::fflush(stdout);
     const pid_t gen = ::fork();
     if (gen == 0) {
       if (!std::freopen((dir + "/network.ini").c_str(), "w", stdout)) ::_exit(126);
