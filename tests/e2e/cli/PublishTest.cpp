@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -487,6 +490,56 @@ TEST_F(Publish, AppendCsvWritesTheProgramsRowsForEachPoll) {
   const Lines after = linesOf(slurp(csv));
   EXPECT_EQ(after.size(), 2 * rows.size() - 1);
   EXPECT_EQ(std::count(after.begin(), after.end(), rows[0]), 1);
+}
+
+// systemd's side of Type=notify: a datagram socket named by NOTIFY_SOCKET.
+TEST_F(Publish, UnderSystemdReadyComesAfterTheFirstCycleAndTheWatchdogAfterEachPoll) {
+  const fs::path path = file("notify");
+  const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  // Read as systemd does, at once: a full queue would hold the sender up.
+  Lines messages;
+  std::atomic<bool> running{true};
+  std::thread reader([&] {
+    char buf[512];
+    while (running) {
+      pollfd p{sock, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(sock, buf, sizeof buf, 0);
+      if (n > 0) messages.emplace_back(buf, static_cast<size_t>(n));
+    }
+  });
+  ::setenv("NOTIFY_SOCKET", path.c_str(), 1);
+  CliProcess cli(sim_.comDir());
+  cli.start({"monitor", "--project", project_.string(), "--cycles", "2"});
+  ::unsetenv("NOTIFY_SOCKET");
+  EXPECT_EQ(cli.finish().status(), 0) << cli.err();
+  // The last datagrams are in the socket before the process has ended.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  running = false;
+  reader.join();
+  ::close(sock);
+  const size_t radios = 9;  // the demo project's
+  const size_t polls = linesOf(cli.out()).size() - 1;
+  ASSERT_EQ(polls, 2 * radios);
+  size_t alive = 0, ready = 0, aliveBeforeReady = 0;
+  std::string status;
+  for (const std::string& m : messages) {
+    if (m == "WATCHDOG=1") ++alive;
+    if (m == "READY=1") {
+      ++ready;
+      aliveBeforeReady = alive;
+    }
+    if (m.rfind("STATUS=", 0) == 0) status = m;
+  }
+  EXPECT_EQ(alive, polls);
+  EXPECT_EQ(ready, 1u);
+  // Ready as the first cycle's last poll is taken, before its watchdog message.
+  EXPECT_EQ(aliveBeforeReady, radios - 1);
+  EXPECT_NE(status.find("radios answered in the last cycle"), std::string::npos) << status;
 }
 
 }  // namespace
