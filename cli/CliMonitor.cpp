@@ -77,6 +77,7 @@ void CliMonitor::markPolledRadio(const TpollRecord& poll) {
     done.attached = poll.valueOf(pnAttachedMaster);
   }
   sink_.record(done);
+  if (observer_) observer_->polled(poll);
 }
 
 void CliMonitor::setCommError(int errorNumber) {

@@ -38,6 +38,13 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
     virtual void record(const TcliPoll& poll) = 0;
   };
 
+  // Sees every poll the sink is given, as the link made it (publishing takes them).
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void polled(const TpollRecord& poll) = 0;
+  };
+
   CliMonitor(QueueUiDispatcher& ui, CliPort& port, Dialogs& dialogs, Sink& sink);
   ~CliMonitor() override;
   CliMonitor(const CliMonitor&) = delete;
@@ -46,6 +53,8 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   // Runs until every radio was polled cycles times (0: no limit), stop is set (by a signal
   // handler; may be null) or the link ends monitoring. Returns the exit status.
   int run(const TpollArray& radios, int cycles, const volatile std::sig_atomic_t* stop);
+  // Null: none.
+  void setObserver(Observer* observer) { observer_ = observer; }
 
   // ---- TmainWindowLink (UI thread)
   void setFormValue(int32_t, int32_t, const std::string&) override {}
@@ -68,6 +77,7 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   QueueUiDispatcher& ui_;
   CliPort& port_;
   Sink& sink_;
+  Observer* observer_ = nullptr;
   PollExec exec_;
   std::map<std::int32_t, int> polls_;  // records given per radio ID
   int cycles_ = 0;

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/WindowText.h"
 #include "cli/CliDialogs.h"
 #include "cli/CliMonitor.h"
 #include "cli/CliPanel.h"
+#include "cli/CliPublish.h"
 #include "cli/CliTransfer.h"
 #include "cli/ExitCodes.h"
 #include "cli/RecordPanel.h"
@@ -361,17 +363,28 @@ int autoconfig(TcliContext& ctx, const TportChoice& port, bool json,
 }
 
 int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
-            bool json, const volatile std::sig_atomic_t* stop) {
+            bool json, const volatile std::sig_atomic_t* stop, const TpublishOptions& publish) {
   TpollArray radios;
+  TpublishProject published{
+      std::filesystem::path(projectFile).stem().string(), {}, 0, publish.version};
   {
     CliDialogs dialogs(ctx.err);
     TcliPanel panel(dialogs);
     auto project = openProject(ctx, panel, projectFile);
     if (!project) return kExitUsage;
     radios = project->getPollArray();
+    for (const TpollEntry& r : radios)
+      if (const Tradio* radio = project->radio(r.radioId))
+        published.radioNames[r.radioId] = utf8Text(radio->radioName);
   }
   if (radios.empty()) {
     ctx.err << "z70cli: " << projectFile << " holds no radios\n";
+    return kExitUsage;
+  }
+  published.radioCount = radios.size();
+  CliPublish publishing(publish, std::move(published), ctx.err);
+  if (const std::string failure = publishing.start(); !failure.empty()) {
+    ctx.err << "z70cli: " << failure << '\n';
     return kExitUsage;
   }
   QueueUiDispatcher ui;
@@ -388,6 +401,7 @@ int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projec
   else
     sink = std::make_unique<CsvSink>(ctx.out);
   CliMonitor monitor(ui, link, dialogs, *sink);
+  monitor.setObserver(&publishing);
   return monitor.run(radios, cycles, stop);
 }
 

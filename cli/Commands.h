@@ -10,6 +10,7 @@
 #include "cli/CliPort.h"
 #include "cli/RadioRecord.h"
 #include "project/ProjectNames.h"
+#include "publish/MonitorPublishing.h"
 
 namespace z70 {
 
@@ -47,8 +48,9 @@ int projectImport(TcliContext& ctx, const std::string& projectFile, const std::s
 int autoconfig(TcliContext& ctx, const TportChoice& port, bool json,
                const volatile std::sig_atomic_t* stop);
 // stop: set by a signal handler to end monitoring after the poll in progress; may be null.
+// publish: where the polls go besides stdout.
 int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
-            bool json, const volatile std::sig_atomic_t* stop);
+            bool json, const volatile std::sig_atomic_t* stop, const TpublishOptions& publish = {});
 
 }  // namespace cli
 }  // namespace z70

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/BrandProfile.h"
+#include "app/ProgramVersion.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "platform/BaudRates.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Configures and monitors Z70 serial data radios from the command line."};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Help of every subcommand");
+  // The monitor service's settings (/etc/z70/monitor/NAME.conf): a [monitor] section of
+  // "option = value" lines.
+  app.set_config("--config", "", "Read options from this file (a section per subcommand)");
   z70::TcliContext ctx{std::cout, std::cerr, projectNames(argc > 0 ? argv[0] : nullptr)};
   int rc = z70::cli::kExitOk;
 
@@ -193,11 +197,32 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   auto* csv = monitor->add_flag("--csv", monitorCsv, "Print CSV (the default)");
   monitor->add_flag("--json", monitorJson, "Print JSON, one object per line")->excludes(csv);
+  z70::TpublishOptions publish;
+  publish.version = std::string(z70::programVersion());
+  monitor->add_option("--append-csv", publish.appendCsv,
+                      "Append each poll to this CSV file, as the program's \"Append Polls\" does");
+  monitor->add_option("--metrics-listen", publish.metricsListen,
+                      "Serve Prometheus metrics at http://ADDR:PORT/metrics (ADDR defaults to "
+                      "127.0.0.1)");
+  auto* mqtt = monitor->add_option("--mqtt", publish.mqttUrl,
+                                   "Publish each radio's state to the broker mqtt://HOST:PORT or "
+                                   "mqtts://HOST:PORT");
+  monitor->add_option("--mqtt-topic", publish.mqttTopic, "Topic prefix (default z70/PROJECT)")
+      ->needs(mqtt);
+  monitor
+      ->add_option("--mqtt-cafile", publish.mqttCaFile,
+                   "CA certificates of an mqtts broker (default: the system's)")
+      ->needs(mqtt);
+  monitor
+      ->add_option("--mqtt-credentials", publish.mqttCredentials,
+                   "File of \"username=\" and \"password=\" lines, readable by its owner alone "
+                   "(default: Z70_MQTT_USERNAME and Z70_MQTT_PASSWORD)")
+      ->needs(mqtt);
   monitor->callback([&] {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     rc = z70::cli::monitor(ctx, monitorPort, monitorProject, monitorCycles, monitorJson,
-                           &stopMonitoring);
+                           &stopMonitoring, publish);
   });
 
   try {

@@ -11,7 +11,11 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
           # the package tests: packaging, its checkers, window lookup, file types
           dpkg-dev lintian desktop-file-utils appstream shared-mime-info x11-utils file
           # the interoperability tests: a real serial device server
-          ser2net)
+          ser2net
+          # publishing: MQTT (library, broker, subscriber), the metrics server (cpp-httplib),
+          # sd_notify; Prometheus and promtool for the metrics test
+          libmosquitto-dev mosquitto mosquitto-clients libcpp-httplib-dev libsystemd-dev
+          prometheus)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

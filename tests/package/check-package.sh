@@ -5,6 +5,7 @@
 #   check-package.sh lintian  BUILD_DIR WORK   lintian reports no error
 #   check-package.sh launch   BUILD_DIR WORK   each desktop entry's Exec line starts its brand
 #   check-package.sh open     BUILD_DIR WORK   an Exec line's %f opens the project file given
+#   check-package.sh service  BUILD_DIR WORK   the monitor service: unit, user, settings example
 # WORK is a throw-away folder shared by the steps; "build" makes it anew.
 # Exit 77 (skipped) names the missing tool.
 set -euo pipefail
@@ -133,6 +134,36 @@ lintian)
     if grep -q '^E:' <<<"$report"; then status=1; fi
   done
   [ $status -eq 0 ] || fail "lintian reports errors"
+  ;;
+
+service)
+  need systemd-analyze systemd-sysusers
+  unit="$root/usr/lib/systemd/system/z70-monitor@.service"
+  [ -f "$unit" ] || fail "no unit $unit"
+  # Verified as installed, with the unpacked z70cli in place of /usr/bin/z70cli (verify checks
+  # that the program exists) and an instance named as an administrator would.
+  units="$work/units"
+  rm -rf "$units" && mkdir -p "$units"
+  sed "s|/usr/bin/z70cli|$root/usr/bin/z70cli|" "$unit" >"$units/z70-monitor@.service"
+  report="$(systemd-analyze verify --man=no "$units/z70-monitor@north.service" 2>&1)" ||
+    { echo "$report"; fail "systemd-analyze verify"; }
+  [ -z "$report" ] || { echo "$report"; fail "systemd-analyze verify has remarks"; }
+  grep -qx "Type=notify" "$unit" || fail "the unit does not wait for the first cycle"
+  grep -q "^WatchdogSec=" "$unit" || fail "the unit has no watchdog"
+  # The user the unit names, in dialout, as the package's sysusers file makes it.
+  users="$root/usr/lib/sysusers.d/z70config.conf"
+  user="$(sed -n 's/^User=//p' "$unit")"
+  grep -q "^u $user " "$users" || fail "$users does not make the user $user"
+  grep -q "^m $user dialout" "$users" || fail "$user is not put in dialout"
+  systemd-sysusers --dry-run "$users" >"$work/sysusers.log" 2>&1 ||
+    { cat "$work/sysusers.log"; fail "systemd-sysusers refused $users"; }
+  # The example settings are read by z70cli as the unit reads them (the project is missing).
+  example="$root/usr/share/doc/z70config/examples/z70-monitor.conf.example"
+  [ -f "$example" ] || fail "no example settings"
+  out="$("$root/usr/bin/z70cli" --config "$example" monitor 2>&1)" && fail "z70cli ran without a project"
+  [[ "$out" == *"north.Z70: no such project file"* ]] || fail "z70cli --config: $out"
+  [ -f "$root/usr/share/z70config/z70-grafana-dashboard.json" ] || fail "no Grafana dashboard"
+  echo "service: all checks passed"
   ;;
 
 launch | open)

@@ -25,6 +25,8 @@ class CliProcess {
   CliProcess& finish();
 
   int status() const { return status_; }
+  // The command started last, while it runs; -1 after finish().
+  int pid() const { return pid_; }
   std::string out() const;
   std::string err() const;
 
