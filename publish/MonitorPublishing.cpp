@@ -87,10 +87,14 @@ void TmonitorPublishing::polled(const TpollRecord& poll) {
   const TradioStats& stats = health_.record(poll);
   const ThistorySample sample = sampleOf(poll);
   const std::string name = nameOf(poll.radioId);
-  if (csv_.isOpen() && !csv_.append(sample, name)) {
-    notes_.push_back({true, "Writing the polls to " + csv_.path() +
-                                " failed; they are no longer appended to it."});
-    csv_.close();
+  if (csv_.isOpen()) {
+    const TappendResult appended = csv_.append(sample, name);
+    if (!appended) {
+      notes_.push_back({true, appended.failure + " The polls are no longer appended to it."});
+      csv_.close();
+    } else if (!appended.restarted.empty()) {
+      notes_.push_back({false, appended.restarted});
+    }
   }
   board_.polled(poll.radioId, stats, poll.answered);
   if (mqtt_) mqtt_->publishRadio(poll.radioId, radioStateJson(sample, name, stats));
