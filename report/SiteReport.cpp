@@ -127,7 +127,7 @@ TreportRadio readRadio(Tradio& radio, ReportPanel& window, const FactoryValues& 
   if (radio.radioType == rtIoExpansion) {
     const auto io = ioValues(window.io());
     for (size_t i = 0; i < io.size(); ++i)
-      r.parms.push_back({io[i].first, io[i].second, factory.io[i]});
+      r.parms.push_back({io[i].first, io[i].second, factory.io[i], true});
   }
   r.mode = selectorText(panel.radioMode);
   r.serial = panel.baudRate.text() + " " + selectorText(panel.dataBits) + "-" +

@@ -23,6 +23,7 @@ struct TreportParm {
   std::string label;
   std::string value;
   std::optional<std::string> factory;
+  bool expansion = false;  // one of the I/O expansion settings of a type 0 radio
   bool differs() const { return factory && *factory != value; }
 };
 

@@ -11,7 +11,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
           # the package tests: packaging, its checkers, window lookup, file types
           dpkg-dev lintian desktop-file-utils appstream shared-mime-info x11-utils file
           # the interoperability tests: a real serial device server
-          ser2net)
+          ser2net
+          # the site report tests: an XML checker and the PDF text, page and picture tools
+          libxml2-utils poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
