@@ -273,7 +273,7 @@ TreportBuild buildSiteReport(const TreportInput& input, TreportProgress* progres
   report.projectFile = input.projectFile.string();
   report.date = input.date;
   report.note = input.note;
-  report.version = input.names.versionText;
+  report.version = input.programVersion;
   report.limits = input.limits;
 
   for (const TparmRow& row : parmRows())

@@ -104,6 +104,7 @@ struct TreportInput {
   TprojectNames names;
   std::string note;
   std::string date;
+  std::string programVersion;
   const std::vector<ThistorySample>* history = nullptr;  // none: no health part
   size_t historySkippedRows = 0;
   ThealthLimits limits;

@@ -56,6 +56,7 @@ class SiteReportTest : public ::testing::Test {
     in.names = names();
     in.note = "Handed over to J. Doe";
     in.date = "2026-12-17 15:00";
+    in.programVersion = "1.0";
     in.history = history;
     TreportBuild b = buildSiteReport(in);
     EXPECT_TRUE(b.report) << b.problem;
@@ -85,7 +86,7 @@ TEST_F(SiteReportTest, CoverAndGroupComeFromTheProject) {
   EXPECT_EQ(r.projectName, "North Site");
   EXPECT_EQ(r.projectFile, file_.string());
   EXPECT_EQ(r.note, "Handed over to J. Doe");
-  EXPECT_EQ(r.version, "revision 2.10");
+  EXPECT_EQ(r.version, "1.0");
   std::map<std::string, std::string> group;
   for (const auto& p : r.group) group[p.label] = p.value;
   EXPECT_EQ(group["Group ID"], "12");
