@@ -13,6 +13,7 @@
 #include "cli/CliTransfer.h"
 #include "cli/ExitCodes.h"
 #include "cli/RecordPanel.h"
+#include "health/HistoryCsv.h"
 #include "platform/QueueUiDispatcher.h"
 #include "platform/posix/ComPortResolver.h"
 #include "project/Project.h"
@@ -117,6 +118,23 @@ std::unique_ptr<Tproject> openProject(TcliContext& ctx, TcliPanel& panel, const 
             << ctx.names.productLabel << " project)\n";
   return project;
 }
+
+// Appends each poll to the history CSV as the program does, then hands it on.
+class CsvAppendSink : public CliMonitor::Sink {
+ public:
+  CsvAppendSink(CliMonitor::Sink& next, std::map<std::int32_t, std::string> names)
+      : next_(next), names_(std::move(names)) {}
+  std::string open(const std::string& path) { return appender_.open(path); }
+  void record(const TcliPoll& p) override {
+    appender_.append(p.sample, names_[p.radioId]);
+    next_.record(p);
+  }
+
+ private:
+  CliMonitor::Sink& next_;
+  std::map<std::int32_t, std::string> names_;
+  TcsvAppender appender_;
+};
 
 // Monitor records as CSV: a header, then one row per poll.
 class CsvSink : public CliMonitor::Sink {
@@ -361,14 +379,18 @@ int autoconfig(TcliContext& ctx, const TportChoice& port, bool json,
 }
 
 int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
-            bool json, const volatile std::sig_atomic_t* stop) {
+            bool json, const volatile std::sig_atomic_t* stop, const std::string& appendCsv) {
   TpollArray radios;
+  std::map<std::int32_t, std::string> names;
   {
     CliDialogs dialogs(ctx.err);
     TcliPanel panel(dialogs);
     auto project = openProject(ctx, panel, projectFile);
     if (!project) return kExitUsage;
     radios = project->getPollArray();
+    for (const TpollEntry& e : radios)
+      if (const Tradio* r = project->radio(e.radioId))
+        names[e.radioId] = r->radioName == kNoRadioName ? std::string() : r->radioName;
   }
   if (radios.empty()) {
     ctx.err << "z70cli: " << projectFile << " holds no radios\n";
@@ -387,7 +409,15 @@ int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projec
     sink = std::make_unique<JsonLinesSink>(ctx.out);
   else
     sink = std::make_unique<CsvSink>(ctx.out);
-  CliMonitor monitor(ui, link, dialogs, *sink);
+  std::unique_ptr<CsvAppendSink> appending;
+  if (!appendCsv.empty()) {
+    appending = std::make_unique<CsvAppendSink>(*sink, std::move(names));
+    if (const std::string problem = appending->open(appendCsv); !problem.empty()) {
+      ctx.err << "z70cli: " << problem << '\n';
+      return kExitUsage;
+    }
+  }
+  CliMonitor monitor(ui, link, dialogs, appending ? *appending : *sink);
   return monitor.run(radios, cycles, stop);
 }
 

@@ -47,8 +47,10 @@ int projectImport(TcliContext& ctx, const std::string& projectFile, const std::s
 int autoconfig(TcliContext& ctx, const TportChoice& port, bool json,
                const volatile std::sig_atomic_t* stop);
 // stop: set by a signal handler to end monitoring after the poll in progress; may be null.
+// appendCsv: a file each poll is also appended to, as the program's "append to CSV" writes it
+// (the history z70cli report reads); empty: none.
 int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
-            bool json, const volatile std::sig_atomic_t* stop);
+            bool json, const volatile std::sig_atomic_t* stop, const std::string& appendCsv = {});
 
 }  // namespace cli
 }  // namespace z70

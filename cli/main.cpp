@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
   std::string monitorProject;
   int monitorCycles = 0;
   bool monitorJson = false, monitorCsv = false;
+  std::string monitorAppendCsv;
   auto* monitor = app.add_subcommand(
       "monitor", "Poll the radios of a project through the local master, one record per poll");
   addPortOptions(*monitor, monitorPort);
@@ -194,11 +195,13 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   auto* csv = monitor->add_flag("--csv", monitorCsv, "Print CSV (the default)");
   monitor->add_flag("--json", monitorJson, "Print JSON, one object per line")->excludes(csv);
+  monitor->add_option("--append-csv", monitorAppendCsv,
+                      "Also append each poll to this file as the program's history CSV");
   monitor->callback([&] {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     rc = z70::cli::monitor(ctx, monitorPort, monitorProject, monitorCycles, monitorJson,
-                           &stopMonitoring);
+                           &stopMonitoring, monitorAppendCsv);
   });
 
   z70::TreportRequest reportRequest;

@@ -21,14 +21,19 @@ constexpr int kPlotWidth = 680;
 constexpr int kOverviewHeight = 300;
 constexpr int kRadioPlotHeight = 150;
 constexpr size_t kTreeNodesPerPicture = 30;  // a part of the tree fits a page
+// Characters of small table text a page's width holds.
+constexpr size_t kCompactChars = 110;
 
 // Style both the browsers and the PDF writer's text layout understand.
 constexpr const char* kStyle =
     "body { font-family: 'DejaVu Sans', Arial, sans-serif; font-size: 10pt; }"
     "h1 { font-size: 20pt; } h2 { font-size: 14pt; } h3 { font-size: 11pt; }"
-    "table { border-collapse: collapse; margin-bottom: 8pt; }"
-    "th, td { border: 1px solid #999; padding: 2px 5px; text-align: left; vertical-align: top; }"
-    "th { background-color: #e8eef8; }"
+    "table { border-collapse: collapse; margin-bottom: 8pt; font-size: 8pt; }"
+    // A cell of one line: a row then moves to the next page whole, never split between two.
+    "th, td { border: 1px solid #999; padding: 2px 4px; text-align: left; vertical-align: top;"
+    " white-space: nowrap; }"
+    // A header may wrap: it heads the table, and a page it starts on holds it whole.
+    "th { background-color: #e8eef8; white-space: normal; }"
     "tr.differs td { font-weight: bold; background-color: #fff3d6; }"
     "td.past { font-weight: bold; color: #b00000; }"
     "table.compact { font-size: 7pt; }"
@@ -58,7 +63,7 @@ std::string radioTitle(int32_t id, const std::string& name) {
 std::string range(const std::optional<int64_t>& lo, const std::optional<int64_t>& hi,
                   std::string (*text)(int64_t)) {
   if (!lo || !hi) return "-";
-  return *lo == *hi ? text(*lo) : text(*lo) + " to " + text(*hi);
+  return *lo == *hi ? text(*lo) : text(*lo) + "-" + text(*hi);
 }
 
 class InlineSvg : public TsvgEmbed {
@@ -133,29 +138,55 @@ class Writer {
     return compactTable(true, progress);
   }
 
-  // One row per radio that has parameters of the part; a column per parameter.
+  // One row per radio that has parameters of the part; a column per parameter. The columns go
+  // into as many tables as it takes for each to fit the page's width.
   bool compactTable(bool expansion, TreportProgress* progress) {
     std::vector<std::string> labels;
-    for (const TreportRadio& radio : r_.radios)
-      for (const TreportParm& p : radio.parms)
-        if (p.expansion == expansion &&
-            std::find(labels.begin(), labels.end(), p.label) == labels.end())
+    std::vector<size_t> widths;  // characters of a column's widest text
+    size_t nameWidth = 4;
+    for (const TreportRadio& radio : r_.radios) {
+      nameWidth = std::max(nameWidth, radio.name.size());
+      for (const TreportParm& p : radio.parms) {
+        if (p.expansion != expansion) continue;
+        auto at = std::find(labels.begin(), labels.end(), p.label);
+        if (at == labels.end()) {
           labels.push_back(p.label);
+          widths.push_back(p.label.size());
+          at = labels.end() - 1;
+        }
+        size_t& w = widths[static_cast<size_t>(at - labels.begin())];
+        w = std::max(w, p.value.size() + 2);
+      }
+    }
+    size_t from = 0;
+    while (from < labels.size()) {
+      size_t to = from, used = nameWidth + 3;
+      while (to < labels.size() && (to == from || used + widths[to] + 3 <= kCompactChars))
+        used += widths[to++] + 3;
+      if (!compactPart(labels, from, to, expansion, progress)) return false;
+      from = to;
+    }
+    return true;
+  }
+
+  bool compactPart(const std::vector<std::string>& labels, size_t from, size_t to, bool expansion,
+                   TreportProgress* progress) {
     out_ += "<table class=\"compact\"><thead><tr>" + cell("Name", "th");
-    for (const auto& l : labels) out_ += cell(l, "th");
+    for (size_t i = from; i < to; ++i) out_ += cell(labels[i], "th");
     out_ += "</tr></thead><tbody>";
     for (size_t i = 0; i < r_.radios.size(); ++i) {
       if (progress && !progress->step(i, r_.radios.size())) return false;
       const TreportRadio& radio = r_.radios[i];
-      std::string row = "<tr>" + cell(radio.name);
-      bool any = false;
-      for (const auto& l : labels) {
+      if (std::none_of(radio.parms.begin(), radio.parms.end(),
+                       [&](const TreportParm& p) { return p.expansion == expansion; }))
+        continue;
+      out_ += "<tr>" + cell(radio.name);
+      for (size_t l = from; l < to; ++l) {
         const auto p = std::find_if(radio.parms.begin(), radio.parms.end(),
-                                    [&](const TreportParm& q) { return q.label == l; });
-        any = any || p != radio.parms.end();
-        row += p == radio.parms.end() ? cell("") : cell(p->value + (p->differs() ? " *" : ""));
+                                    [&](const TreportParm& q) { return q.label == labels[l]; });
+        out_ += p == radio.parms.end() ? cell("") : cell(p->value + (p->differs() ? " *" : ""));
       }
-      if (any) out_ += row + "</tr>";
+      out_ += "</tr>";
     }
     out_ += "</tbody></table>";
     return true;
@@ -183,31 +214,31 @@ class Writer {
     for (const auto& h : r_.health) past += h.problems.empty() ? 0 : 1;
     out_ += "<p>" + std::to_string(past) + (past == 1 ? " radio was" : " radios were") +
             " past a limit.</p>";
-    out_ += "<table>" +
-            headerRow({"Radio", "Polls", "OK %", "Mean ms", "Worst ms", "RSSI min", "RSSI mean",
-                       "RSSI max", "Supply V",
+    out_ += "<table class=\"compact\">" +
+            headerRow({"ID", "Name", "Polls", "OK %", "Mean ms", "Worst ms", "RSSI min",
+                       "RSSI mean", "RSSI max", "Supply V",
                        "Temp. \xC2\xB0"
                        "C",
                        "Limits"}) +
             "<tbody>";
+    std::string reasons;
     for (const TreportHealth& h : r_.health) {
-      std::string limits;
-      for (const auto& p : h.problems) limits += (limits.empty() ? "" : " ") + p;
-      out_ +=
-          "<tr>" + cell(radioTitle(h.id, h.name)) + cell(std::to_string(h.polls)) +
-          cell(oneDecimal(h.okPercent)) +
-          cell(h.meanResponseMs < 0 ? "-" : std::to_string(h.meanResponseMs)) +
-          cell(h.worstResponseMs < 0 ? "-" : std::to_string(h.worstResponseMs)) +
-          cell(h.rssiMin ? std::to_string(*h.rssiMin) : "-") +
-          cell(h.rssiMean ? oneDecimal(*h.rssiMean) : "-") +
-          cell(h.rssiMax ? std::to_string(*h.rssiMax) : "-") +
-          cell(range(h.centiVoltsMin, h.centiVoltsMax, readingtext::voltsText)) +
-          cell(range(h.deciCelsiusMin, h.deciCelsiusMax, readingtext::celsiusText)) +
-          (limits.empty() ? cell("Within all")
-                          : "<td class=\"past\">" + escape("Past a limit: " + limits) + "</td>") +
-          "</tr>";
+      out_ += "<tr>" + cell(std::to_string(h.id)) + cell(h.name) + cell(std::to_string(h.polls)) +
+              cell(oneDecimal(h.okPercent)) +
+              cell(h.meanResponseMs < 0 ? "-" : std::to_string(h.meanResponseMs)) +
+              cell(h.worstResponseMs < 0 ? "-" : std::to_string(h.worstResponseMs)) +
+              cell(h.rssiMin ? std::to_string(*h.rssiMin) : "-") +
+              cell(h.rssiMean ? oneDecimal(*h.rssiMean) : "-") +
+              cell(h.rssiMax ? std::to_string(*h.rssiMax) : "-") +
+              cell(range(h.centiVoltsMin, h.centiVoltsMax, readingtext::voltsText)) +
+              cell(range(h.deciCelsiusMin, h.deciCelsiusMax, readingtext::celsiusText)) +
+              (h.problems.empty() ? cell("Within all") : "<td class=\"past\">Past a limit</td>") +
+              "</tr>";
+      for (const auto& p : h.problems)
+        reasons += "<li>" + escape(radioTitle(h.id, h.name) + ": " + p) + "</li>";
     }
     out_ += "</tbody></table>";
+    if (!reasons.empty()) out_ += "<h3>Past a limit</h3><ul>" + reasons + "</ul>";
   }
 
   bool plots(TreportProgress* progress) {

@@ -130,9 +130,10 @@ TreportRadio readRadio(Tradio& radio, ReportPanel& window, const FactoryValues& 
       r.parms.push_back({io[i].first, io[i].second, factory.io[i], true});
   }
   r.mode = selectorText(panel.radioMode);
+  // "9600 8-N-1", as serial settings are written on site; handshaking only when there is some.
   r.serial = panel.baudRate.text() + " " + selectorText(panel.dataBits) + "-" +
-             selectorText(panel.parity).substr(0, 1) + "-" + selectorText(panel.stopBits) +
-             ", handshaking " + selectorText(panel.handShaking);
+             selectorText(panel.parity).substr(0, 1) + "-" + selectorText(panel.stopBits);
+  if (panel.handShaking.itemIndex() > 0) r.serial += ", " + selectorText(panel.handShaking);
   return r;
 }
 

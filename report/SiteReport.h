@@ -33,7 +33,7 @@ struct TreportRadio {
   std::string type;        // the model name
   std::string mode;        // "Master", "Slave", "Repeater"
   std::string attachedTo;  // "Radio 3 (North)" when bound to a master, else "Roaming"
-  std::string serial;      // "9600 8-N-1, handshaking None"
+  std::string serial;      // "9600 8-N-1", with ", Hardware" for hardware handshaking
   std::vector<TreportParm> parms;
 };
 

@@ -76,7 +76,10 @@ TEST(ReportHtml, IsWellFormedWithTheTextsEscaped) {
     EXPECT_NE(html->find("Mast &lt;B&gt; re-aligned.<br/>Customer: &quot;ACME&quot;"),
               std::string::npos);
     EXPECT_NE(html->find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
-    EXPECT_NE(html->find("Past a limit: Weak signal: RSSI -97 dBm"), std::string::npos);
+    EXPECT_NE(html->find("<td class=\"past\">Past a limit</td>"), std::string::npos);
+    EXPECT_NE(
+        html->find("<li>Radio 3 Pump &lt;3&gt;: Weak signal: RSSI -97 dBm, limit -95 dBm.</li>"),
+        std::string::npos);
   }
 }
 
@@ -88,7 +91,8 @@ TEST(ReportHtml, MarksTheValuesThatDifferFromTheFactory) {
   EXPECT_NE(pages->find("<tr><td>Parity</td><td>None</td><td></td></tr>"), std::string::npos);
   const auto compact = reportHtml(sampleReport(), TreportLayout::CompactTable);
   ASSERT_TRUE(compact);
-  EXPECT_NE(compact->find("<td>20 *</td><td>None</td>"), std::string::npos);
+  EXPECT_NE(compact->find("<td>Pump &lt;3&gt;</td><td>20 *</td><td>None</td></tr>"),
+            std::string::npos);
   EXPECT_NE(compact->find("<h3>I/O expansion settings</h3>"), std::string::npos);
   EXPECT_NE(compact->find("<td>Programmable *</td>"), std::string::npos);
 }

@@ -125,7 +125,8 @@ TEST_F(SiteReportTest, NamesValuesAsThePanelDoes) {
   EXPECT_FALSE(tank["Radio ID"].second);
   // Only a type 0 radio has the I/O expansion settings.
   EXPECT_EQ(parmsOf(r.radios[1]).count("Sleep Mode"), 0u);
-  EXPECT_EQ(r.radios[1].serial, "19200 8-E-1, handshaking None");
+  EXPECT_EQ(r.radios[1].serial, "19200 8-E-1");
+  EXPECT_EQ(r.radios[2].serial, "9600 8-N-1, Hardware");
   EXPECT_EQ(r.radios[2].type, "QVE Z70");
   EXPECT_EQ(r.radios[1].type, "QV(D) Z70 V2");
 }
