@@ -245,17 +245,18 @@ class Writer {
     if (!r_.hasHealth) return true;
     std::vector<const TreportPlot*> all;
     for (const auto& p : r_.plots) all.push_back(&p);
-    out_ += "<h2 class=\"page\">RSSI</h2><p>" +
+    // The titles are the page's text, so a search finds them; the pictures hold the lines.
+    out_ += "<h2 class=\"page\">RSSI</h2><p><b>RSSI of every radio</b><br/>" +
             svg_.embed(reportsvg::rssiPlot(all, r_.historyFromMs, r_.historyToMs, kPlotWidth,
-                                           kOverviewHeight, "RSSI of every radio"),
+                                           kOverviewHeight),
                        kPlotWidth, kOverviewHeight) +
             "</p>";
     for (size_t i = 0; i < r_.plots.size(); ++i) {
       if (progress && !progress->step(i, r_.plots.size())) return false;
       const TreportPlot& p = r_.plots[i];
-      out_ += "<p>" +
+      out_ += "<p><b>" + escape(radioTitle(p.id, p.name)) + "</b><br/>" +
               svg_.embed(reportsvg::rssiPlot({&p}, r_.historyFromMs, r_.historyToMs, kPlotWidth,
-                                             kRadioPlotHeight, radioTitle(p.id, p.name)),
+                                             kRadioPlotHeight),
                          kPlotWidth, kRadioPlotHeight) +
               "</p>";
     }

@@ -55,9 +55,9 @@ std::string escape(const std::string& text) {
 }
 
 std::string rssiPlot(const std::vector<const TreportPlot*>& plots, int64_t fromMs, int64_t toMs,
-                     int width, int height, const std::string& title) {
+                     int width, int height) {
   const bool legend = plots.size() > 1 && plots.size() <= kLegendMax;
-  const double left = 48, top = 22, right = legend ? 150 : 12, bottom = 28;
+  const double left = 48, top = 8, right = legend ? 150 : 12, bottom = 28;
   const double plotW = width - left - right, plotH = height - top - bottom;
   int lo = -40, hi = -120;
   for (const TreportPlot* p : plots)
@@ -77,8 +77,6 @@ std::string rssiPlot(const std::vector<const TreportPlot*>& plots, int64_t fromM
                   "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
                   std::to_string(width) + " " + std::to_string(height) +
                   "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"10\">";
-  s += "<text x=\"" + num(left) + "\" y=\"14\" font-size=\"12\" font-weight=\"bold\">" +
-       escape(title) + "</text>";
   s += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" + num(plotW) +
        "\" height=\"" + num(plotH) + "\" fill=\"none\" stroke=\"#888\"/>";
   const int step = (hi - lo) > 60 ? 20 : 10;
