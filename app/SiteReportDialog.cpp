@@ -19,7 +19,7 @@ TsiteReportDialog::TsiteReportDialog(Dialogs& dialogs, UiDispatcher& ui, const C
   setCaption("Site Report");
   int top = kGap;
   add(noteLabel).setBounds(kGap, top, kWidth - 2 * kGap, 18);
-  noteLabel.setCaption(windowText("Technician's &note for the cover:"));
+  noteLabel.setCaption(windowText("Technician's note for the cover:"));
   noteLabel.focusControl = &note;
   top += 20;
   add(note).setBounds(kGap, top, kWidth - 2 * kGap, kRow);
