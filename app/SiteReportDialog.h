@@ -17,7 +17,8 @@
 namespace z70 {
 
 // Writes a report as PDF; the Qt side does it (the text layout is Qt's). Empty on success, else
-// why not ("Cancelled." when progress cancelled). UI thread.
+// why not ("Cancelled." when progress cancelled). Called on the UI thread; progress is stepped
+// there too, also while the pages are painted (on a thread of the writer's own).
 class TreportPdfWriter {
  public:
   virtual ~TreportPdfWriter() = default;
