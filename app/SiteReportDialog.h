@@ -38,8 +38,9 @@ struct TsiteReportSource {
 
 // "Site Report": the technician's note, PDF or HTML, a page per radio or one compact table;
 // "Write..." asks for the file and writes it with progress, Cancel stops a report being written
-// (and closes the dialog otherwise). UI thread only; the report is made on the UI thread, which
-// keeps handling events between radios so the window stays live and Cancel is seen.
+// (and closes the dialog otherwise). UI thread only; the report's model and HTML are made on the
+// UI thread, which keeps handling events between radios so the window stays live and Cancel is
+// seen; the PDF writer paints the pages elsewhere and steps the progress here between pages.
 class TsiteReportDialog : public Form, private TreportProgress {
  public:
   TsiteReportDialog(Dialogs& dialogs, UiDispatcher& ui, const Clock& clock);
