@@ -57,8 +57,11 @@ Program::Program(Services s)
   link_->attachEcho(terminal_.get());
   terminal_->setCommandSender(port_.get());
 
-  topoConfig_->setPeers(
-      {port_.get(), terminal_.get(), blockedFrequencies_.get(), qvez70sRegs_.get(), splash_.get()});
+  siteReport_ = std::make_unique<TsiteReportDialog>(s.dialogs, s.ui, s.clock);
+  siteReport_->create();
+
+  topoConfig_->setPeers({port_.get(), terminal_.get(), blockedFrequencies_.get(),
+                         qvez70sRegs_.get(), splash_.get(), siteReport_.get()});
 }
 
 Program::~Program() {

@@ -9,6 +9,7 @@
 #include "app/HealthLimitsDialog.h"
 #include "app/HistoryWindow.h"
 #include "app/RadioLink.h"
+#include "app/SiteReportDialog.h"
 #include "app/SplashScreen.h"
 #include "app/TopoConfig.h"
 #include "diag/LogFile.h"
@@ -57,6 +58,7 @@ class Program {
   ThistoryWindow& radioHistory() { return *radioHistory_; }
   ThistoryWindow& rssiOverview() { return *rssiOverview_; }
   ThealthLimitsDialog& healthLimits() { return *healthLimits_; }
+  TsiteReportDialog& siteReport() { return *siteReport_; }
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
   TradioLink& radioLink() { return *link_; }
@@ -78,6 +80,7 @@ class Program {
   std::unique_ptr<TsplashScreen> splash_;
   std::unique_ptr<ThistoryWindow> radioHistory_;
   std::unique_ptr<ThistoryWindow> rssiOverview_;
+  std::unique_ptr<TsiteReportDialog> siteReport_;
   std::unique_ptr<ThealthLimitsDialog> healthLimits_;
   // Declared last so that the monitor thread ends before any window goes.
   std::unique_ptr<TradioLink> link_;

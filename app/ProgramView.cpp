@@ -7,6 +7,7 @@
 #include "app/HealthLimitsDialogView.h"
 #include "app/HistoryWindowView.h"
 #include "app/NetworkScanView.h"
+#include "app/SiteReportDialogView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
@@ -47,6 +48,7 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   radioHistory_ = std::make_unique<HistoryWindowView>(program.radioHistory());
   rssiOverview_ = std::make_unique<HistoryWindowView>(program.rssiOverview());
   healthLimits_ = std::make_unique<HealthLimitsDialogView>(program.healthLimits());
+  siteReport_ = std::make_unique<SiteReportDialogView>(program.siteReport());
   scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
 }
 

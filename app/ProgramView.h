@@ -14,6 +14,7 @@ class TerminalView;
 class SplashScreenView;
 class HistoryWindowView;
 class HealthLimitsDialogView;
+class SiteReportDialogView;
 class NetworkScanView;
 class QtDialogs;
 
@@ -39,6 +40,7 @@ class ProgramView {
   std::unique_ptr<HistoryWindowView> radioHistory_;
   std::unique_ptr<HistoryWindowView> rssiOverview_;
   std::unique_ptr<HealthLimitsDialogView> healthLimits_;
+  std::unique_ptr<SiteReportDialogView> siteReport_;
   std::unique_ptr<NetworkScanView> scan_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/ProgramVersion.h"
+#include "app/SiteReportDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
@@ -188,6 +189,7 @@ void TTopoConfig::buildMenus() {
   projectClose->setEnabled(false);
   projectLoad = &ProjectMenu->add("projectLoad", "");
   projectNew = &ProjectMenu->add("projectNew", "");
+  siteReport = &ProjectMenu->add("siteReport", "");
   projectExit = &ProjectMenu->add("projectExit", "");
   ProjectMenu->add("N2", "-");
   EmulateGroup1 = &ProjectMenu->add("EmulateGroup1", "Emulate Group");
@@ -237,6 +239,7 @@ void TTopoConfig::buildMenus() {
   projectExit->onClick = [this] { projectExitClick(); };
   projectNew->onClick = [this] { projectCommands_.projectNewClick(); };
   projectLoad->onClick = [this] { projectCommands_.projectLoadClick(); };
+  siteReport->onClick = [this] { siteReportClick(); };
   projectClose->onClick = [this] { projectCommands_.projectCloseClick(); };
   Delete1->onClick = [this] { radioList_.Delete1Click(); };
   newRadio.onClick = [this] { radioList_.newRadioClick(); };
@@ -310,6 +313,7 @@ void TTopoConfig::FormCreate() {
   projectExit->setCaption("&Exit");
   projectLoad->setCaption("&Load Project...");
   projectNew->setCaption("&Create New Project...");
+  siteReport->setCaption("Site &Report...");
   ProjectMenu->setCaption("&Project");
   ResetRadio->setCaption("&Reset");
   SetPollInterval->setCaption("Set Poll Interval...");
@@ -442,6 +446,27 @@ void TTopoConfig::FormClose() {
 
 void TTopoConfig::About1Click() {
   ctx_.dialogs.info(brand_.productLabel + ", version " + std::string(programVersion()));
+}
+
+void TTopoConfig::siteReportClick() {
+  const Tproject* project = currentProject();
+  if (!project || !project->hasFile()) {
+    ctx_.dialogs.error("Open a project first: a site report is made of a project file.");
+    return;
+  }
+  if (!peers_.siteReport) return;
+  // Anything kept back reaches the file first, so the report shows what the radios said.
+  project->flushReplies();
+  const TnetworkHealth& health = monitorHealth_.health();
+  TsiteReportSource source;
+  source.projectFile = project->fileName().string();
+  source.names = project->names();
+  source.programVersion = std::string(programVersion());
+  source.history.reserve(health.history().size());
+  for (size_t i = 0; i < health.history().size(); ++i)
+    source.history.push_back(health.history().at(i));
+  source.limits = health.limits();
+  peers_.siteReport->open(std::move(source));
 }
 
 void TTopoConfig::projectExitClick() {

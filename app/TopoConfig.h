@@ -24,6 +24,8 @@
 
 namespace z70 {
 
+class TsiteReportDialog;
+
 class TblockedFrequencies;
 class Tqvez70sRegs;
 
@@ -71,6 +73,7 @@ class TTopoConfig : public Form, public TparmPanel {
     TblockedFrequencies* blockedFrequencies = nullptr;
     Tqvez70sRegs* ioDialog = nullptr;
     Form* splash = nullptr;
+    TsiteReportDialog* siteReport = nullptr;
   };
 
   explicit TTopoConfig(AppContext& ctx);
@@ -138,6 +141,7 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* projectClose = nullptr;
   MenuItem* projectLoad = nullptr;
   MenuItem* projectNew = nullptr;
+  MenuItem* siteReport = nullptr;  // "Site &Report...": the site report of the open project
   MenuItem* projectExit = nullptr;
   MenuItem* EmulateGroup1 = nullptr;
   MenuItem* autoDiscover = nullptr;   // "&Online Monitor": the monitoring menu
@@ -172,6 +176,8 @@ class TTopoConfig : public Form, public TparmPanel {
   void terminalWindowClick();
   void LogFileClick();
   void EmulateGroup1Click();
+  // Opens the Site Report dialog on the open project file and this monitoring run's polls.
+  void siteReportClick();
 
   // ---- Layouts
   // Applies the layout of mode m (0: the local layout), then registers with the COM port

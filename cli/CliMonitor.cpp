@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "cli/ExitCodes.h"
+#include "health/HistoryCsv.h"
 #include "radio/ParmNumbers.h"
 
 namespace z70 {
@@ -68,7 +69,7 @@ void CliMonitor::markPolledRadio(const TpollRecord& poll) {
   auto it = polls_.find(poll.radioId);
   if (it == polls_.end() || (cycles_ > 0 && it->second >= cycles_)) return;
   ++it->second;
-  TcliPoll done{utcNow(), poll.radioId, poll.answered, {}, {}, {}, {}, {}};
+  TcliPoll done{utcNow(), poll.radioId, poll.answered, {}, {}, {}, {}, {}, sampleOf(poll)};
   if (poll.answered) {
     done.rssi = poll.valueOf(pnRssi);
     done.voltage = poll.valueOf(pnSupplyVoltage);

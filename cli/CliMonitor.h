@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/CliPort.h"
+#include "health/PollHistory.h"
 #include "link/MainWindowLink.h"
 #include "link/PollExec.h"
 #include "platform/Dialogs.h"
@@ -22,6 +23,7 @@ struct TcliPoll {
   std::int32_t radioId = -1;
   bool answered = false;
   std::string rssi, voltage, temperature, master, attached;
+  ThistorySample sample;  // the poll as the program's history keeps it (--append-csv)
 };
 
 // Polls a network as the program's monitoring does (the poll executor's monitoring cycle

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/WindowText.h"
 #include "cli/CliDialogs.h"
 #include "cli/CliMonitor.h"
 #include "cli/CliPanel.h"
@@ -15,6 +14,7 @@
 #include "cli/CliTransfer.h"
 #include "cli/ExitCodes.h"
 #include "cli/RecordPanel.h"
+#include "health/HistoryCsv.h"
 #include "platform/QueueUiDispatcher.h"
 #include "platform/posix/ComPortResolver.h"
 #include "project/Project.h"
@@ -375,7 +375,7 @@ int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projec
     radios = project->getPollArray();
     for (const TpollEntry& r : radios)
       if (const Tradio* radio = project->radio(r.radioId))
-        published.radioNames[r.radioId] = utf8Text(radio->radioName);
+        published.radioNames[r.radioId] = radio->radioName;
   }
   if (radios.empty()) {
     ctx.err << "z70cli: " << projectFile << " holds no radios\n";

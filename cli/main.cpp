@@ -11,6 +11,7 @@
 
 #include "app/BrandProfile.h"
 #include "app/ProgramVersion.h"
+#include "cli/CliReport.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "platform/BaudRates.h"
@@ -223,6 +224,36 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, requestStop);
     rc = z70::cli::monitor(ctx, monitorPort, monitorProject, monitorCycles, monitorJson,
                            &stopMonitoring, publish);
+  });
+
+  z70::TreportRequest reportRequest;
+  auto* report = app.add_subcommand(
+      "report", "Write the site report of a project: every radio's settings and its health");
+  report->footer(
+      "The history is the poll CSV the program appends while monitoring. Values that differ "
+      "from the factory values are marked. The paper is Letter where the locale measures in US "
+      "units, else A4.");
+  report->add_option("--project", reportRequest.projectFile, "Project file (.Z70)")->required();
+  report->add_option("--history", reportRequest.historyCsv, "Poll CSV of a monitoring run");
+  auto* pdf = report->add_option("--pdf", reportRequest.pdfFile, "Write the report as PDF");
+  auto* html = report->add_option("--html", reportRequest.htmlFile, "Write the report as HTML");
+  report->add_option("--note", reportRequest.note, "The technician's note for the cover");
+  report->add_flag_callback(
+      "--compact", [&] { reportRequest.layout = z70::TreportLayout::CompactTable; },
+      "One table of every radio's settings instead of a page per radio");
+  report
+      ->add_option_function<std::string>(
+          "--paper",
+          [&](const std::string& p) {
+            reportRequest.paper = CLI::detail::to_lower(p) == "letter" ? z70::TpaperSize::Letter
+                                                                       : z70::TpaperSize::A4;
+          },
+          "a4 or letter (default: by the locale)")
+      ->check(CLI::IsMember({"a4", "letter"}, CLI::ignore_case));
+  report->callback([&] {
+    if (pdf->count() == 0 && html->count() == 0)
+      throw CLI::ValidationError("report", "give --pdf FILE or --html FILE");
+    rc = z70::cli::report(ctx, reportRequest);
   });
 
   try {

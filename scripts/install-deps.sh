@@ -15,7 +15,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
           # publishing: MQTT (library, broker, subscriber), the metrics server (cpp-httplib),
           # sd_notify; Prometheus and promtool for the metrics test
           libmosquitto-dev mosquitto mosquitto-clients libcpp-httplib-dev libsystemd-dev
-          prometheus)
+          prometheus
+          # the site report tests: an XML checker and the PDF text, page and picture tools
+          libxml2-utils poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
