@@ -22,13 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
+[[maybe_unused]] std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A tool's standard output (its exit status must be 0).
-std::string toolOutput(const std::string& cmd, const fs::path& dir) {
+[[maybe_unused]] std::string toolOutput(const std::string& cmd, const fs::path& dir) {
   const fs::path out = dir / "tool.out";
   const int rc = std::system((cmd + " > '" + out.string() + "' 2>&1").c_str());
   EXPECT_EQ(rc, 0) << cmd << ":\n" << slurp(out);
@@ -36,12 +36,12 @@ std::string toolOutput(const std::string& cmd, const fs::path& dir) {
 }
 
 // Blanks collapsed, so table cells read as "Retries 10".
-std::string squeezed(const std::string& text) {
+[[maybe_unused]] std::string squeezed(const std::string& text) {
   std::string s = std::regex_replace(text, std::regex("[ \t]+"), " ");
   return std::regex_replace(s, std::regex(" ?\n ?"), "\n");
 }
 
-std::vector<std::string> pagesOf(const std::string& text) {
+[[maybe_unused]] std::vector<std::string> pagesOf(const std::string& text) {
   std::vector<std::string> pages;
   std::string page;
   for (char c : text) {
@@ -58,7 +58,7 @@ std::vector<std::string> pagesOf(const std::string& text) {
 
 // A line of a radio's page that starts with the text: the parameter's value, then the end of the
 // line or the factory value it differs from.
-bool hasLine(const std::string& page, const std::string& text) {
+[[maybe_unused]] bool hasLine(const std::string& page, const std::string& text) {
   for (size_t at = page.find("\n" + text); at != std::string::npos;
        at = page.find("\n" + text, at + 1)) {
     const size_t end = at + 1 + text.size();
@@ -99,6 +99,7 @@ class SiteReportEndToEnd : public ::testing::Test {
   std::string project_;
 };
 
+#ifdef Z70_REPORT_PDF
 TEST_F(SiteReportEndToEnd, ThePdfAndHtmlHoldWhatTheRadiosHold) {
   CliProcess cli(dir_);
   // The technician reads every radio that answers into the project, as "Get" does.
@@ -221,6 +222,19 @@ TEST_F(SiteReportEndToEnd, ThePdfAndHtmlHoldWhatTheRadiosHold) {
         << r.name;
   }
 }
+
+#else
+// A build without the toolkit (the thread sanitizer's) lays out no PDF: it says so, writes none.
+TEST_F(SiteReportEndToEnd, WithoutTheToolkitAPdfIsRefusedWithItsReason) {
+  CliProcess cli(dir_);
+  const fs::path pdf = dir_ / "site.pdf";
+  EXPECT_EQ(cli.run({"report", "--project", project_, "--pdf", pdf.string()}).status(), 2);
+  EXPECT_NE(cli.err().find("this build writes no PDF (it was built without Qt); use --html"),
+            std::string::npos)
+      << cli.err();
+  EXPECT_FALSE(fs::exists(pdf));
+}
+#endif
 
 TEST_F(SiteReportEndToEnd, RefusesWithoutAnOutputOrWithAMissingProject) {
   CliProcess cli(dir_);
