@@ -32,25 +32,15 @@
 #include "publish/MetricsServer.h"
 #include "publish/MonitorPublishing.h"
 #include "radio/ParmNumbers.h"
+#include "support/FreePort.h"
 #include "support/SimProcess.h"
 
 namespace {
 
 using namespace std::chrono;
 namespace fs = std::filesystem;
+using z70::test::freePort;
 constexpr int kRadios = 254;
-
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& comDir) {
   std::fflush(stdout);

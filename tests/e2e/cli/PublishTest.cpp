@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "e2e/cli/CliProcess.h"
+#include "support/FreePort.h"
 #include "support/SimProcess.h"
 
 namespace z70::test {
@@ -62,19 +63,6 @@ Lines linesOf(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
-}
-
-// A loopback TCP port nothing listens on (bound, then let go).
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
 }
 
 bool accepting(int port) {

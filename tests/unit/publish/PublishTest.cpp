@@ -25,11 +25,13 @@
 #include "publish/MqttPublisher.h"
 #include "publish/RadioState.h"
 #include "radio/ParmNumbers.h"
+#include "support/FreePort.h"
 
 namespace z70 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::freePort;
 
 TradioStats answeredStats() {
   TradioStats s;
@@ -223,19 +225,6 @@ TEST(RadioState, APollsOwnReadingsAndTheRunsShare) {
   EXPECT_EQ(silent["answered"], false);
   for (const char* key : {"rssi_dbm", "volts", "celsius", "response_ms"})
     EXPECT_TRUE(silent[key].is_null()) << key;
-}
-
-// A TCP port nothing listens on (bound, then let go).
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
 }
 
 TEST(MqttPublisher, WhileTheBrokerIsAwayTheQueueKeepsTheNewestAndSaysSoOnce) {
