@@ -47,12 +47,13 @@ int CliMonitor::run(const TpollArray& radios, int cycles, const volatile std::si
   polls_.clear();
   for (const TpollEntry& r : radios) polls_[r.radioId] = 0;
   ended_ = false;
+  sinkFailed_ = false;
   exec_.startMonitorTask(radios);
   bool stopping = false;
   // No overall time limit: every exchange has its own time-out.
   while (!ui_.pumpUntil(
       [&] {
-        if (!stopping && !ended_ && (enoughCycles() || (stop && *stop))) {
+        if (!stopping && !ended_ && (enoughCycles() || sinkFailed_ || (stop && *stop))) {
           stopping = true;
           exec_.stopMonitorTask();
         }
@@ -60,6 +61,7 @@ int CliMonitor::run(const TpollArray& radios, int cycles, const volatile std::si
       },
       std::chrono::seconds(1))) {
   }
+  if (sinkFailed_) return cli::kExitOutput;
   if (stopping) return cli::kExitOk;
   return port_.failed() ? cli::kExitPort : cli::kExitRadio;
 }
@@ -77,7 +79,8 @@ void CliMonitor::markPolledRadio(const TpollRecord& poll) {
     done.master = poll.valueOf(pnMasterID);
     done.attached = poll.valueOf(pnAttachedMaster);
   }
-  sink_.record(done);
+  if (sinkFailed_) return;
+  if (!sink_.record(done)) sinkFailed_ = true;
   if (observer_) observer_->polled(poll);
 }
 

@@ -37,7 +37,8 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   class Sink {
    public:
     virtual ~Sink() = default;
-    virtual void record(const TcliPoll& poll) = 0;
+    // False: the record could not be written (the sink has said why); the run stops.
+    virtual bool record(const TcliPoll& poll) = 0;
   };
 
   // Sees every poll the sink is given, as the link made it (publishing takes them).
@@ -84,6 +85,7 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   std::map<std::int32_t, int> polls_;  // records given per radio ID
   int cycles_ = 0;
   bool ended_ = false;
+  bool sinkFailed_ = false;
 };
 
 }  // namespace z70

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -121,16 +122,25 @@ std::unique_ptr<Tproject> openProject(TcliContext& ctx, TcliPanel& panel, const 
 }
 
 // Monitor records as CSV: a header, then one row per poll.
+// A monitor record that did not reach the standard output ends the run, said once with the
+// write's reason (errno is still the failed write's here).
+bool written(std::ostream& out, std::ostream& err) {
+  if (out) return true;
+  cli::outputFailed(err, errno);
+  return false;
+}
+
 class CsvSink : public CliMonitor::Sink {
  public:
-  explicit CsvSink(std::ostream& out) : out_(out) {
+  CsvSink(std::ostream& out, std::ostream& err) : out_(out), err_(err) {
     out_ << "time,radio,answered,rssi,voltage,temperature,master,attached\n" << std::flush;
   }
-  void record(const TcliPoll& p) override {
+  bool record(const TcliPoll& p) override {
     out_ << field(p.time) << ',' << p.radioId << ',' << (p.answered ? "yes" : "no") << ','
          << field(p.rssi) << ',' << field(p.voltage) << ',' << field(p.temperature) << ','
          << field(p.master) << ',' << field(p.attached) << '\n'
          << std::flush;
+    return written(out_, err_);
   }
 
  private:
@@ -142,22 +152,25 @@ class CsvSink : public CliMonitor::Sink {
     return q + "\"";
   }
   std::ostream& out_;
+  std::ostream& err_;
 };
 
 // Monitor records as JSON, one object per line, so a reader can take each poll as it comes.
 class JsonLinesSink : public CliMonitor::Sink {
  public:
-  explicit JsonLinesSink(std::ostream& out) : out_(out) {}
-  void record(const TcliPoll& p) override {
+  JsonLinesSink(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  bool record(const TcliPoll& p) override {
     nlohmann::ordered_json j = {{"time", p.time},         {"radio", p.radioId},
                                 {"answered", p.answered}, {"rssi", p.rssi},
                                 {"voltage", p.voltage},   {"temperature", p.temperature},
                                 {"master", p.master},     {"attached", p.attached}};
     out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+    return written(out_, err_);
   }
 
  private:
   std::ostream& out_;
+  std::ostream& err_;
 };
 
 }  // namespace
@@ -397,9 +410,9 @@ int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projec
   }
   std::unique_ptr<CliMonitor::Sink> sink;
   if (json)
-    sink = std::make_unique<JsonLinesSink>(ctx.out);
+    sink = std::make_unique<JsonLinesSink>(ctx.out, ctx.err);
   else
-    sink = std::make_unique<CsvSink>(ctx.out);
+    sink = std::make_unique<CsvSink>(ctx.out, ctx.err);
   CliMonitor monitor(ui, link, dialogs, *sink);
   monitor.setObserver(&publishing);
   return monitor.run(radios, cycles, stop);

@@ -3,11 +3,13 @@
 // link, parameter checks and project code as the window program.
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <utility>
 
 #include "app/BrandProfile.h"
 #include "app/ProgramVersion.h"
@@ -85,6 +87,12 @@ z70::TprojectNames projectNames(const char* argv0) {
       });
   const z70::TbrandProfile brand = z70::TbrandProfile::forExecutablePath(path);
   return {brand.productLabel, brand.modelKey, brand.radioTypeNames, std::string(z70::versionText)};
+}
+
+bool isSubcommand(const CLI::App& app, const std::string& word) {
+  for (const CLI::App* sub : app.get_subcommands({}))
+    if (sub->check_name(word)) return true;
+  return false;
 }
 
 }  // namespace
@@ -263,8 +271,20 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
+    // The parser would only say that a subcommand is required; name the word it did not know.
+    if (argc > 1 && argv[1][0] != '-' && !isSubcommand(app, argv[1])) {
+      std::cerr << "z70cli: unknown command \"" << argv[1] << "\"; the commands are:";
+      for (const CLI::App* sub : std::as_const(app).get_subcommands({})) std::cerr << ' ' << sub->get_name();
+      std::cerr << "\nRun with --help for more information.\n";
+      return z70::cli::kExitUsage;
+    }
     app.exit(e);
     return z70::cli::kExitUsage;
   }
+  // Data that never reached its file is no success, whatever the command did (a monitor run
+  // has said so already).
+  errno = 0;
+  if (!(std::cout << std::flush) && rc != z70::cli::kExitOutput)
+    return z70::cli::outputFailed(std::cerr, errno);
   return rc;
 }

@@ -50,7 +50,9 @@ void CliProcess::start(const std::vector<std::string>& args) {
   if (pid_ == 0) {
     ::setenv("Z70_COM_DIR", comDir_.c_str(), 1);
     const int in = ::open(inFile_.c_str(), O_RDONLY);
-    const int out = ::open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = outTarget_.empty()
+                        ? ::open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                        : ::open(outTarget_.c_str(), O_WRONLY);
     const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(in, 0);
     ::dup2(out, 1);

@@ -24,6 +24,10 @@ class CliProcess {
   // Waits for the command started last.
   CliProcess& finish();
 
+  // Sends the standard output of the next commands to this file instead of the one out() reads
+  // (e.g. /dev/full).
+  void setOutput(std::filesystem::path file) { outTarget_ = std::move(file); }
+
   int status() const { return status_; }
   // The command started last, while it runs; -1 after finish().
   int pid() const { return pid_; }
@@ -35,6 +39,7 @@ class CliProcess {
  private:
   std::filesystem::path comDir_;
   std::filesystem::path outFile_, errFile_, inFile_;
+  std::filesystem::path outTarget_;  // empty: outFile_
   int pid_ = -1;
   int status_ = -1;
 };

@@ -360,6 +360,51 @@ TEST(CliUsage, BadUsageExits2AndHelpExits0) {
   EXPECT_TRUE(sim.commands().empty());
 }
 
+TEST(CliUsage, AnUnknownCommandIsNamedWithTheCommandsThereAre) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  CliProcess cli(sim.comDir());
+  EXPECT_EQ(cli.run({"frobnicate", "--json"}).status(), 2);
+  EXPECT_NE(cli.err().find("unknown command \"frobnicate\"; the commands are: ports get set"),
+            std::string::npos)
+      << cli.err();
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_TRUE(sim.commands().empty());
+}
+
+// Output that never reached its file is no success: a full disk as standard output.
+TEST(CliOutput, AFullStandardOutputExitsWithTheIoStatusAndItsReason) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  const std::string project = (sim.comDir() / "net.Z70").string();
+  CliProcess cli(sim.comDir());
+  ASSERT_EQ(
+      cli.run({"project", "import", "--project", project, "--from", "-"}, "Radio ID=1\n").status(),
+      0)
+      << cli.err();
+  const std::vector<std::vector<std::string>> commands = {
+      {"ports"},
+      {"get"},
+      {"project", "export", "--project", project, "--radio", "1"},
+      // Would run for 50 cycles; the first record that cannot be written ends it.
+      {"monitor", "--project", project, "--cycles", "50", "--json"},
+      {"monitor", "--project", project, "--cycles", "50", "--csv"}};
+  for (const auto& args : commands) {
+    CliProcess full(sim.comDir());
+    full.setOutput("/dev/full");
+    EXPECT_EQ(full.run(args).status(), 74) << args[0] << ": " << full.err();
+    const std::string err = full.err();
+    const std::string said = "cannot write the standard output: No space left on device";
+    EXPECT_NE(err.find(said), std::string::npos) << args[0] << ": " << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << "said once: " << err;
+  }
+  // Each monitor run stopped at its first record: far fewer dials than 50 cycles.
+  ASSERT_EQ(sim.stop(), 0);
+  const auto& commandsSeen = sim.commands();
+  EXPECT_LT(std::count(commandsSeen.begin(), commandsSeen.end(), std::string("ATD1")), 10)
+      << "the runs went on after their output failed";
+}
+
 // ---------------------------------------------------------------- diff, project, monitor
 
 TEST(CliDiff, ShowsWhatDiffersBetweenFilesAndAgainstTheRadio) {
