@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -591,6 +592,41 @@ bool writable(std::string_view section, std::string_view key, std::string_view v
          key.front() != ';' && section.find(']') == std::string_view::npos;
 }
 
+// The new copy of a file is written beside it under this name followed by "PID-N".
+std::string tempPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".tmp";
+}
+
+// A copy left by a writer of ours that was killed before its rename: its process is gone.
+// Only this file's copies are looked at, under the folder lock, so no live writer's copy goes.
+void removeStaleTemps(const std::filesystem::path& target) {
+  const std::string prefix = tempPrefix(target);
+  std::error_code ec;
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  for (auto it = std::filesystem::directory_iterator(folder, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos) continue;
+    pid_t pid = 0;
+    const auto [end, parsed] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (parsed != std::errc() || end != rest.data() + dash || pid <= 0) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+  }
+}
+
+// A folder that refuses the new copy: the save cannot be made safe, so it is refused, naming
+// what to change.
+std::string folderReason(const std::filesystem::path& folder, int err) {
+  const std::string name = folder.empty() ? std::string(".") : folder.string();
+  return "the folder " + name + " does not let you create files (" + systemReason(err) +
+         "), and a save writes the new copy beside the file before it replaces the old one. " +
+         "Make the folder writable for you (chmod u+w \"" + name +
+         "\") or save it in another folder.";
+}
+
 // An exclusive flock on a folder for one read-modify-write of a file in it. The folder, not
 // the file: the file is replaced by a rename, and a lock on the old one would guard nothing.
 class FolderLock {
@@ -687,16 +723,32 @@ IniResult IniFile::commit(std::unique_ptr<Content> next) {
       ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0))
     return IniResult::failure(systemReason(EACCES));
 
+  removeStaleTemps(target);
   static std::atomic<unsigned> counter{0};
   std::filesystem::path temp = target;
-  temp.replace_filename("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                        "-" + std::to_string(counter.fetch_add(1)));
+  temp.replace_filename(tempPrefix(target) + std::to_string(::getpid()) + "-" +
+                        std::to_string(counter.fetch_add(1)));
 
   cacheValid_ = false;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return IniResult::failure(systemReason(errno));
+  if (fd < 0) {
+    const int openError = errno;
+    if (openError == EACCES || openError == EPERM)
+      return IniResult::failure(folderReason(target.parent_path(), openError));
+    return IniResult::failure(systemReason(openError));
+  }
   int err = 0;
-  if (exists && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+  if (exists && S_ISREG(st.st_mode)) {
+    // The new copy takes the old file's place: it keeps its owner and group where the system
+    // lets us give them (root may; a member may give its group). Where it does not, the group
+    // and mode still let the others who shared the file write it.
+    struct stat made {};
+    if (::fstat(fd, &made) == 0 && (made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0)
+      (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    // After the owner: a change of owner clears the set-ID bits.
+    if (::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+  }
   std::size_t done = 0;
   while (err == 0 && done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -519,6 +522,98 @@ TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(r.reason, "Permission denied");
   EXPECT_EQ(get(), "[A]\r\na=1\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"test.ini"});
+}
+
+// Root may give the new copy any owner: a save by root (sudo) leaves the user's file theirs.
+TEST_F(IniFileTest, ASaveKeepsTheFilesOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  put("[A]\r\na=1\r\n");
+  ASSERT_EQ(::chown(path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path().c_str(), 0640), 0);
+  IniFile ini(path());
+  ASSERT_TRUE(ini.writeString("A", "a", "2"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(get(), "[A]\r\na=2\r\n");
+}
+
+// Runs fn as another user than root where the test runs as root (permissions then count), and
+// gives back what it returned.
+std::string asUnprivilegedUser(const std::function<std::string()>& fn) {
+  if (::geteuid() != 0) return fn();
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string out = "cannot change user";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) out = fn();
+    (void)!::write(pipeFds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+  ::close(pipeFds[0]);
+  ::waitpid(child, nullptr, 0);
+  return out;
+}
+
+TEST_F(IniFileTest, AFolderThatRefusesNewFilesRefusesTheSaveNamingTheFolderAndTheFix) {
+  put("[A]\r\na=1\r\n");
+  // The file may be written, its folder may not take a new file.
+  ASSERT_EQ(::chmod(path().c_str(), 0666), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path().c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+  const std::string reason = asUnprivilegedUser([&] {
+    IniFile ini(path());
+    const IniResult r = ini.writeString("A", "a", "2");
+    return r ? std::string("saved") : r.reason;
+  });
+  ::chmod(dir_.c_str(), 0700);
+  EXPECT_EQ(reason, "the folder " + dir_.string() +
+                        " does not let you create files (Permission denied), and a save writes "
+                        "the new copy beside the file before it replaces the old one. Make the "
+                        "folder writable for you (chmod u+w \"" +
+                        dir_.string() + "\") or save it in another folder.");
+  EXPECT_EQ(get(), "[A]\r\na=1\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"test.ini"});
+}
+
+TEST_F(IniFileTest, ACopyLeftByAKilledWriterGoesWithTheNextSave) {
+  put("[A]\r\na=1\r\n");
+  // A process that has ended: its pid names no one (until reused, which would only keep the copy).
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = ".test.ini.tmp" + std::to_string(gone) + "-0";
+  const std::string live = ".test.ini.tmp" + std::to_string(::getpid()) + "-99";
+  const std::string otherFiles = ".other.ini.tmp" + std::to_string(gone) + "-0";
+  for (const std::string& name : {dead, live, otherFiles}) put("[half", name);
+  IniFile ini(path());
+  ASSERT_TRUE(ini.writeString("A", "a", "2"));
+  auto names = entries();
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected{live, otherFiles, "test.ini"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+TEST_F(IniFileTest, ASaveThroughASymlinkWritesItsTargetAndKeepsTheLink) {
+  fs::create_directory(path("real"));
+  put("[A]\r\na=1\r\n", "real/test.ini");
+  fs::create_symlink("real/test.ini", path("link.ini"));
+  IniFile ini(path("link.ini"));
+  ASSERT_TRUE(ini.writeString("A", "a", "2"));
+  EXPECT_TRUE(fs::is_symlink(path("link.ini")));
+  EXPECT_EQ(fs::read_symlink(path("link.ini")), fs::path("real/test.ini"));
+  EXPECT_EQ(get("real/test.ini"), "[A]\r\na=2\r\n");
 }
 
 TEST_F(IniFileTest, UnchangedValueDoesNotRewriteTheFile) {
