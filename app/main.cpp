@@ -33,7 +33,7 @@ bool isExecutableFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The raw arguments, before the toolkit takes its own options out of them.
+  // The raw arguments, for --version and --help before any display is needed.
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const char* pathVar = std::getenv("PATH");
   std::string executablePath =
@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
   }
 
   QApplication qapp(argc, argv);
+  // The toolkit has taken its own options (-style fusion, -platform offscreen) out of argv; what
+  // is left is ours, so an option's value is never opened as a project.
+  arguments.assign(argv + 1, argv + argc);
   QGuiApplication::setDesktopFileName(QString::fromStdString(brand.desktopEntry));
   z70::qt::applyProgramFont();
 
