@@ -43,6 +43,7 @@ void TnetworkMonitor::discoverThisClick() {
   TradioTransfers* transfers = w_.transfers();
   if (!transfers) return;
   if (!transfers->monitorBusy()) {
+    resumeProject_.clear();
     Tproject* project = w_.currentProject();
     if (!project || !project->hasFile()) {
       projects_.projectLoadClick();
@@ -107,7 +108,26 @@ void TnetworkMonitor::discoverThisCleanup() {
   w_.cancel.setEnabled(false);
   enableRadioCommands(true);
   health_.endRun();
-  if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->showStatus();
+  auto* port = dynamic_cast<TPort*>(w_.peers().comPort);
+  // The link closes the port before a run ends for its loss; a stop leaves it open.
+  const Tproject* project = w_.currentProject();
+  if (port && !port->device().isOpen() && project && project->hasFile())
+    resumeProject_ = project->fileName().string();
+  if (port) port->showStatus();
+}
+
+void TnetworkMonitor::portBack() {
+  if (resumeProject_.empty()) return;
+  const Tproject* project = w_.currentProject();
+  const bool sameProject =
+      project && project->hasFile() && project->fileName().string() == resumeProject_;
+  TradioTransfers* transfers = w_.transfers();
+  if (!sameProject || !transfers || transfers->monitorBusy()) {
+    resumeProject_.clear();
+    return;
+  }
+  Trace::writeRaw("TTopoConfig   .portBack-> monitor again");
+  discoverThisClick();
 }
 
 void TnetworkMonitor::N051Click(MenuItem& item) {

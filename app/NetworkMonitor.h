@@ -33,6 +33,9 @@ class TnetworkMonitor {
   void showMonitorColumns(int mode);
   // The run has ended (however): the window as before it.
   void discoverThisCleanup();
+  // The port is open again after it had gone: a run that its loss ended starts again, when
+  // nothing else was started and the same project is open.
+  void portBack();
   // A poll of a radio has ended: its row shows how it went.
   void pollEnded(const TpollRecord& poll);
   // One of the seven poll interval items was chosen.
@@ -47,6 +50,8 @@ class TnetworkMonitor {
   TradioList& list_;
   TprojectCommands& projects_;
   TmonitorHealth& health_;
+  // The project file of the run that the port's loss ended; empty when none waits.
+  std::string resumeProject_;
 };
 
 }  // namespace z70

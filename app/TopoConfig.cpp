@@ -588,6 +588,8 @@ void TTopoConfig::setPeers(const Peers& p) {
     port->mainFormProcsEnable = [this](bool on) { mainFormProcsEnable(on); };
     // The status bar says "Monitoring" while "&Monitor" carries its tick.
     port->discoverActive = [this] { return autoDiscovery->checked(); };
+    // A run that the port's loss ended goes on when the port is back.
+    port->portBack = [this] { networkMonitor_.portBack(); };
   }
   registerWithPortWindow();
   // The port window opened its port before it knew this status bar: show its summary now.

@@ -8,6 +8,11 @@
 namespace z70::linktext {
 
 inline constexpr const char* kUnableRadio = "Unable to Contact Radio, check power and cables";
+// A command given while the chosen port is not open (unplugged, or not there at start): no
+// radio was asked, so power and cables are not to blame.
+inline constexpr const char* kPortNotOpen =
+    "The port is not open: the radio's serial adapter is not connected. Plug it in (the port "
+    "opens again by itself), or choose another port in Configure COM Port.";
 inline constexpr const char* kUnableMaster =
     "Unable to Contact Local Master, check power and cables";
 inline constexpr const char* kInvalidAti = "Error! Invalid response to ATI command.";

@@ -14,7 +14,9 @@ bool TMonThread::logon() {
   handOff([&] { port_.FlushSerialRx(); });
   const auto unable = [this](const TexchangeResult& r) {
     if (r.outcome != TexchangeResult::Cancelled && !stopping())
-      setStatus(linktext::kUnableRadio, TstatusKind::Error);
+      setStatus(r.outcome == TexchangeResult::PortClosed ? linktext::kPortNotOpen
+                                                         : linktext::kUnableRadio,
+                TstatusKind::Error);
     return false;
   };
 

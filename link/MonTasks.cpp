@@ -56,6 +56,10 @@ bool TMonThread::failTask(const TexchangeResult& result, const char* message) {
       return true;
     case TexchangeResult::Cancelled:
       return false;
+    case TexchangeResult::PortClosed:
+      // Nothing was sent: no radio is to blame.
+      if (!stopping()) setStatus(linktext::kPortNotOpen, TstatusKind::Error);
+      return false;
     default:
       if (message && !stopping()) setStatus(message, TstatusKind::Error);
       return false;

@@ -1,5 +1,7 @@
 #include "serial/PortWindow.h"
 
+#include <tuple>
+
 #include "platform/BaudRates.h"
 #include "platform/Trace.h"
 #include "serial/CommErrorText.h"
@@ -28,6 +30,9 @@ constexpr const char* kError = "Error";
 constexpr const char* kMonitoring = "Monitoring";
 constexpr const char* kLocalOnly = "Local Only";
 constexpr const char* kSending = "Sending: ";
+// After the port's name: the chosen port is not open, and it is back.
+constexpr const char* kNotConnected = " is not connected";
+constexpr const char* kConnectedAgain = " is connected again.";
 constexpr const char* kCancelCaption = "Cancel";
 constexpr const char* kFound = "Communication parameters found!";
 constexpr const char* kNotFound = "Unable to Contact Radio, check power and cables";
@@ -95,7 +100,8 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   setCaption(kCaption);
   for (Control* c : std::initializer_list<Control*>{&pcPort, &comPortNumber, &lBitRate, &baudRate,
                                                     &parity, &dataBits, &stopBits, &autoConfigure,
-                                                    &defaults, &Ok, &netPorts, &RxTimer})
+                                                    &defaults, &Ok, &netPorts, &RxTimer,
+                                                    &portWatch})
     add(*c);
 
   // Geometry inside the group box; the window fits the box.
@@ -124,6 +130,8 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   setBounds(0, 0, 201, 410);
   RxTimer.setEnabled(false);
   RxTimer.setInterval(100);
+  portWatch.setEnabled(false);
+  portWatch.setInterval(1000);
 
   comPortNumber.onChange = [this] {
     if (!quietChange_) comPortNumberChange();
@@ -146,6 +154,7 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   Ok.onClick = [this] { OkClick(); };
   netPorts.onClick = [this] { netPortsWindow_.show(); };
   RxTimer.onTimer = [this] { RxTmrEngine(); };
+  portWatch.onTimer = [this] { watchChosenPort(); };
 
   onCreate = [this] { FormCreate(); };
   onShow = [this] { formShow(); };
@@ -187,7 +196,9 @@ void TPort::FormCreate() {
   lastAutoConfig_ = -1;
   netPortsWindow_.create();
   networkPorts_.load();
-  currentPort_.clear();
+  // The stored choice first: the scan opens it when it is there and no other port when it is
+  // not (another port may hold another radio); only a first run takes the first port listed.
+  std::tie(currentPort_, currentPortId_) = storedChoice();
   checkAvailableComPorts();
   loadPortSettings();
   currentPort_ = comPortNumber.text();
@@ -198,6 +209,7 @@ void TPort::FormCreate() {
   // exchanges, and none has run yet.
   rx_.reset();
   RxTimer.setEnabled(true);
+  portWatch.setEnabled(true);
   showStatus();
 }
 
@@ -244,6 +256,21 @@ void TPort::autoConfigureClick() {
 
 void TPort::RxTmrEngine() {
   finishSearch(search_.tick());
+}
+
+void TPort::watchChosenPort() {
+  if (serial_.isOpen() || currentPort_.empty() || visible() || search_.running()) return;
+  // A device server's port connects again by itself at the next write.
+  if (networkPorts_.deviceNameFor(currentPort_) != currentPort_) return;
+  const std::string now =
+      currentPortId_.empty() ? currentPort_ : presence_.findIdentity(currentPortId_);
+  if (now.empty() || !presence_.exists(now)) return;
+  reopening_ = true;
+  checkAvailableComPorts();
+  reopening_ = false;
+  if (!serial_.isOpen()) return;
+  updateStatus(currentPort_ + kConnectedAgain, kStatusKindInfo);
+  if (portBack) portBack();
 }
 
 void TPort::finishSearch(TautoConfigEnd end) {
@@ -296,6 +323,16 @@ bool TPort::checkAvailableComPorts() {
   if (!currentPort_.empty() && comPortNumber.indexOf(currentPort_) >= 0) {
     setPortText(currentPort_);
     return true;
+  }
+  if (!currentPort_.empty()) {
+    // The chosen port is not there: it stays the choice, and no other port is opened in its
+    // place; the status bar says it is not connected.
+    quietChange_ = true;
+    comPortNumber.setText(currentPort_);
+    quietChange_ = false;
+    setControlsEnabled(false);
+    showStatus();
+    return false;
   }
   if (comPortNumber.items().empty()) return false;
   selectPortItem(0);
@@ -472,7 +509,13 @@ void TPort::showStatus() {
   bar.setPanelText(1, discoverActive && discoverActive() ? kMonitoring : kLocalOnly);
   bar.panels[2].ownerDraw = false;
   bar.setPanelText(2, statusText_);
-  bar.setPanelText(0, settingsSummary());
+  // The port actually open, or the chosen one that is not there (a port that is there but
+  // failed to open keeps its summary: its message named the reason).
+  const std::string& chosen = comPortNumber.text();
+  const bool chosenAbsent = !serial_.isOpen() && !chosen.empty() &&
+                            networkPorts_.deviceNameFor(chosen) == chosen &&
+                            !presence_.exists(chosen);
+  bar.setPanelText(0, chosenAbsent ? chosen + kNotConnected : settingsSummary());
   int third = bar.width() / 3;
   bar.panels[0].width = third + 14;
   bar.panels[1].width = third;
@@ -486,9 +529,9 @@ void TPort::registerMainWindow(StatusBar& statusBar) {
 
 // ---- Stored settings
 
-void TPort::loadPortSettings() {
+std::pair<std::string, std::string> TPort::storedChoice() const {
   auto key = settings_.openUserKey(settingsKey_, false);
-  if (!key) return;
+  if (!key) return {};
   std::string stored = key->readString(kKeyComPort);
   // The stored device, found again by its identity after a re-plug renumbered it.
   const std::string id = key->readString(kKeyComPortId);
@@ -496,6 +539,13 @@ void TPort::loadPortSettings() {
     std::string now = presence_.findIdentity(id);
     if (!now.empty()) stored = now;
   }
+  return {stored, id};
+}
+
+void TPort::loadPortSettings() {
+  auto key = settings_.openUserKey(settingsKey_, false);
+  if (!key) return;
+  const std::string stored = storedChoice().first;
   comPortNumber.setText(stored);
   if (comPortNumber.text().empty()) {
     key.reset();
@@ -535,6 +585,7 @@ void TPort::savePortSettings() {
 
 void TPort::Serial1Error(int errorNumber) {
   Trace::write(kClass, "Serial1Error", "error " + std::to_string(errorNumber));
+  if (reopening_) return;
   rx_.setCommErrFlag();
   if (commErrorRecord_) {
     commErrorRecord_->setCommError(errorNumber);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -54,6 +55,9 @@ class TPort : public Form,
   Button Ok{"Ok"};
   Button netPorts{"netPorts"};  // opens the window of the network ports
   Timer RxTimer{"RxTimer"};
+  // While the chosen port is not open (unplugged, not there at start): looks for its device
+  // each second and opens it again when it is back.
+  Timer portWatch{"portWatch"};
 
   // ---- Fields shared with the main window
   // The main window's poll interval (ms); it sets 1000 after registering when still 0.
@@ -74,6 +78,8 @@ class TPort : public Form,
   std::function<bool()> discoverActive;
   // The main window's mainFormProcsEnable: its transfer commands, off while this window shows.
   std::function<void(bool)> mainFormProcsEnable;
+  // The chosen port was opened again by portWatch after it had gone.
+  std::function<void()> portBack;
 
   // ---- Window events and handlers (5.1)
   void FormCreate();
@@ -94,6 +100,10 @@ class TPort : public Form,
   void autoConfigureClick();
   // Each tick of RxTimer: one step of the search.
   void RxTmrEngine();
+  // Each tick of portWatch: the chosen device opened again when it is back, said once. Never
+  // another device under the chosen name, and nothing while the window is open (the user is
+  // choosing) or a search runs.
+  void watchChosenPort();
   // Applies the settings of a search index to the controls and the port, unless they are in
   // force already: the index applied last, not changed by hand since.
   void comPortSetup(int index);
@@ -161,6 +171,8 @@ class TPort : public Form,
   void selectItem(RadioGroup& group, int index, void (TPort::*handler)());
   // The port box offers the changed list at once.
   void networkPortsChanged() override;
+  // The stored port choice: its COM name (where its device is now, by identity) and identity.
+  std::pair<std::string, std::string> storedChoice() const;
 
   SerialDevice& serial_;
   PortPresence& presence_;
@@ -184,6 +196,9 @@ class TPort : public Form,
   bool lastAutoConfigInForce_ = false;
   // Set while a handler is run by hand after a programmatic change, so it runs only once.
   bool quietChange_ = false;
+  // Set while portWatch tries the chosen device again: a failure there is no news to the user
+  // (the status bar says the port is not connected), and it would come every second.
+  bool reopening_ = false;
 
   ReceivePath rx_;
   TautoConfigSearch search_{*this};

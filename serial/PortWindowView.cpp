@@ -51,6 +51,7 @@ PortWindowView::PortWindowView(z70::TPort& form, QWidget* parent)
   newButton(form.netPorts, box);
   netPorts_ = std::make_unique<NetworkPortsWindowView>(form.networkPortsWindow(), this);
   bindTimer(form.RxTimer, this);
+  bindTimer(form.portWatch, this);
   resize(form.width(), form.height());
   centre(this);
   bindForm(form, this);

@@ -19,6 +19,7 @@
 
 #include "app/HealthLimitsDialog.h"
 #include "app/MonitorHealth.h"
+#include "link/LinkTexts.h"
 #include "platform/IniFile.h"
 #include "tests/e2e/program/ProgramRig.h"
 
@@ -330,37 +331,51 @@ TEST_F(MonitorSession, ALocalRadioThatCannotMonitorGivesItsMessageThenComplete) 
   }
 }
 
-TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndAfterReplugMonitorWorksAgain) {
+// Twenty unplugs in a row: each ends the run with its one message, the status bar says the
+// port is not connected, a command asks no radio and says why, and the re-plugged device is
+// opened again and the run goes on without a click.
+TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndEachReplugResumesItWithoutAClick) {
   start(kNetwork);
   load();
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATS16?") >= 2; }));
-  rig_->sim.vanish();
-  ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
-  rig_->waitFor([] { return false; }, std::chrono::milliseconds(300));  // nothing more follows
-  ASSERT_EQ(boxes().size(), 1u) << ::testing::PrintToString(boxes());
-  EXPECT_NE(boxes()[0].find("no longer available"), std::string::npos);
-  EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
-  EXPECT_EQ(w().activeGroup.columns.size(), 2u);
-  EXPECT_TRUE(w().configCom->enabled());
-
-  // The radio comes back under the same name; the user opens the port again.
-  rig_->sim.restart();
-  ASSERT_TRUE(rig_->sim.started());
   TPort& port = rig_->program->comPortWindow();
-  port.show();
-  port.Ok.click();
-  ASSERT_TRUE(port.device().isOpen());
-  rig_->dialogs.clear();
-  const long dials = count("ATD2");
-  w().autoDiscovery->click();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    rig_->dialogs.clear();
+    rig_->sim.vanish();
+    ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+    ASSERT_EQ(boxes().size(), 1u) << ::testing::PrintToString(boxes());
+    EXPECT_NE(boxes()[0].find("no longer available"), std::string::npos);
+    EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+    EXPECT_EQ(w().comPortStatus.panels.at(0).text, "COM1 is not connected");
+    if (round == 0) {
+      // No radio was asked, so power and cables are not blamed.
+      w().GetLocal->click();
+      ASSERT_TRUE(waitFor([&] { return shown(linktext::kPortNotOpen); }))
+          << ::testing::PrintToString(boxes());
+      ASSERT_TRUE(waitFor([&] { return w().GetLocal->enabled(); }));
+      EXPECT_FALSE(shown(linktext::kUnableRadio));
+      rig_->dialogs.clear();
+    }
+
+    rig_->sim.restart();
+    ASSERT_TRUE(rig_->sim.started());
+    const long before = count("ATD2");
+    // Nothing is clicked: the port opens again and the run goes on, polling the new radio.
+    ASSERT_TRUE(waitFor([&] { return w().autoDiscovery->checked() && count("ATD2") > before; }))
+        << ::testing::PrintToString(commands());
+    EXPECT_TRUE(port.device().isOpen());
+    EXPECT_EQ(boxes(), Lines{});
+    EXPECT_EQ(w().comPortStatus.panels.at(1).text, "Monitoring");
+  }
   // Radio 1 is marked as radio 2's turn begins.
-  ASSERT_TRUE(waitFor([&] { return count("ATD2") > dials; }))
-      << ::testing::PrintToString(commands());
   EXPECT_EQ(state(1), 11);
-  EXPECT_EQ(boxes(), Lines{});
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  // A stop by the user is no loss: nothing starts again by itself.
+  rig_->waitFor([] { return false; }, std::chrono::milliseconds(1500));
+  EXPECT_FALSE(w().autoDiscovery->checked());
 }
 
 // ---- A write sends the values it started with

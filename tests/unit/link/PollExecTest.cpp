@@ -169,6 +169,20 @@ TEST(GetLocal, ReadsTheTableOfTheIdentifiedTypeAndHangsUp) {
   }
 }
 
+// A command given while the port is not open (unplugged, or absent at start) asks no radio,
+// so it blames no radio: it says the port is not open, and nothing is sent.
+TEST(GetLocal, WithThePortNotOpenItSaysSoAndSendsNothing) {
+  LinkRig rig;
+  rig.port.setOpen(false);
+  rig.exec->startGetLocalParamsTask({{0, 1}});
+  ASSERT_TRUE(
+      rig.stepUntil([&] { return rig.mon().isIdle() && !rig.main.procsEnables().empty(); }));
+  rig.steps(3);
+  EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kPortNotOpen}));
+  EXPECT_TRUE(rig.port.commands().empty());
+  EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
+}
+
 TEST(GetLocal, AFailedReadShowsTheErrorEndsTheListAndEnablesWithoutCompleteBox) {
   LinkRig rig;
   rig.sim.faultFrom("ATS5?", radiosim::Fault::Silent, 4);

@@ -66,7 +66,7 @@ const StartCase kStartCases[] = {
      "COM3",
      "",
      false,
-     "COM3:4800,8,n,1"},
+     "COM3 is not connected"},
     {"FirstRunOpensFirstListedPortWithDefaults",
      {"COM2", "COM5"},
      true,
@@ -94,15 +94,16 @@ const StartCase kStartCases[] = {
      "COM2",
      true,
      "COM2:38400,7,o,2"},
-    {"StoredPortGoneFirstScannedPortStaysOpen",
+    // Another port may hold another radio: the chosen one stays the choice.
+    {"StoredPortGoneNoOtherPortIsOpened",
      {"COM1", "COM2"},
      true,
      Stored{"COM4", "19200"},
      {"COM1", "COM2"},
      "COM4",
-     "COM1",
+     "",
      false,
-     "COM4:19200,8,n,1"},
+     "COM4 is not connected"},
     {"PortsAboveNineAreNotLookedFor",
      {"COM9", "COM10"},
      true,
@@ -145,7 +146,7 @@ TEST_P(StartUp, ScansLoadsAndOpens) {
 INSTANTIATE_TEST_SUITE_P(Cases, StartUp, ::testing::ValuesIn(kStartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StartUp, StoredPortGoneFallsBackToFirstPortWhenShown) {
+TEST(StartUp, AStoredPortThatIsGoneStaysTheChoiceUntilTheUserPicksAnother) {
   PortRig rig({"COM1", "COM2"});
   store(rig, Stored{"COM4", "19200"});
   std::vector<bool> procsEnable;
@@ -154,11 +155,18 @@ TEST(StartUp, StoredPortGoneFallsBackToFirstPortWhenShown) {
   port.create();
   ASSERT_EQ(port.comPortNumber.text(), "COM4");
   port.show();
-  EXPECT_EQ(port.comPortNumber.text(), "COM1");
+  EXPECT_EQ(port.comPortNumber.text(), "COM4");
+  EXPECT_EQ(port.comPortNumber.items(), (std::vector<std::string>{"COM1", "COM2"}));
+  EXPECT_TRUE(rig.device.opened.empty());
+  EXPECT_FALSE(rig.device.isOpen());
+  EXPECT_TRUE(settingsControlsDisabled(port));
+  EXPECT_TRUE(port.comPortNumber.focused());
+  EXPECT_EQ(rig.statusBar.panelText(0), "COM4 is not connected");
+  // The user's pick opens it, with the stored settings.
+  port.comPortNumber.setItemIndex(0);
   EXPECT_EQ(rig.device.deviceName(), "COM1");
   EXPECT_TRUE(rig.device.isOpen());
   EXPECT_TRUE(settingsControlsEnabled(port));
-  EXPECT_TRUE(port.comPortNumber.focused());
   EXPECT_EQ(rig.statusBar.panelText(0), "COM1:19200,8,n,1");
   port.Ok.click();
   EXPECT_FALSE(port.visible());
@@ -181,6 +189,101 @@ TEST(StartUp, ShowingAgainReopensTheCurrentPort) {
 
 constexpr const char* kAdapterA = "/dev/serial/by-id/usb-Maker_Adapter_A1-if00-port0";
 constexpr const char* kAdapterB = "/dev/serial/by-id/usb-Maker_Adapter_B2-if00-port0";
+
+// ---- A port that comes back: the chosen device opens again by itself
+
+// What the monitor thread does when the device goes: the port is closed.
+void unplug(PortRig& rig, const std::string& com) {
+  rig.device.raiseError(ENODEV);
+  rig.device.close();
+  rig.presence.ports.erase(com);
+}
+
+TEST(PortWatch, TheChosenDeviceOpensAgainWhenItIsBackAndItIsSaidOnce) {
+  PortRig rig({"COM1", "COM2"});
+  store(rig, Stored{"COM1", "38400"});
+  TPort& port = rig.start();
+  ASSERT_TRUE(rig.device.isOpen());
+  EXPECT_TRUE(port.portWatch.enabled());
+  EXPECT_EQ(port.portWatch.interval(), 1000);
+  const size_t opens = rig.device.opened.size();
+  unplug(rig, "COM1");
+  port.showStatus();
+  EXPECT_EQ(rig.statusBar.panelText(0), "COM1 is not connected");
+  port.portWatch.fire();
+  port.portWatch.fire();
+  // Not back yet: COM2 is there, but it is not the chosen port.
+  EXPECT_FALSE(rig.device.isOpen());
+  EXPECT_EQ(rig.device.opened.size(), opens);
+
+  rig.presence.ports.insert("COM1");
+  port.portWatch.fire();
+  EXPECT_TRUE(rig.device.isOpen());
+  ASSERT_EQ(rig.device.opened.size(), opens + 1);
+  EXPECT_EQ(rig.device.opened.back(), "COM1");
+  EXPECT_EQ(rig.device.baudRate(), 38400);
+  EXPECT_EQ(rig.statusBar.panelText(0), "COM1:38400,8,n,1");
+  EXPECT_EQ(port.statusText(), "COM1 is connected again.");
+  port.portWatch.fire();
+  EXPECT_EQ(rig.device.opened.size(), opens + 1);
+  // No box on the way: the first error went to the link's record, which tells the user.
+  EXPECT_TRUE(rig.dialogs.shown.empty());
+}
+
+TEST(PortWatch, AnotherDeviceUnderTheChosenNameIsNotOpenedTheChosenOneIsWhereverItIs) {
+  PortRig rig({"COM1"});
+  rig.presence.identities = {{"COM1", kAdapterA}};
+  TPort& port = rig.start();
+  ASSERT_EQ(rig.device.deviceName(), "COM1");
+  unplug(rig, "COM1");
+  // Another adapter takes the name.
+  rig.presence.ports.insert("COM1");
+  rig.presence.identities = {{"COM1", kAdapterB}};
+  port.portWatch.fire();
+  EXPECT_FALSE(rig.device.isOpen());
+  // The chosen adapter comes back as COM2.
+  rig.presence.ports.insert("COM2");
+  rig.presence.identities = {{"COM1", kAdapterB}, {"COM2", kAdapterA}};
+  port.portWatch.fire();
+  EXPECT_TRUE(rig.device.isOpen());
+  EXPECT_EQ(rig.device.deviceName(), "COM2");
+  EXPECT_EQ(port.comPortNumber.text(), "COM2");
+  EXPECT_EQ(port.statusText(), "COM2 is connected again.");
+}
+
+TEST(PortWatch, AStoredPortAbsentAtStartOpensWhenItAppears) {
+  PortRig rig({"COM2"});
+  store(rig, Stored{"COM1"});
+  TPort& port = rig.start();
+  EXPECT_FALSE(rig.device.isOpen());
+  rig.presence.ports.insert("COM1");
+  port.portWatch.fire();
+  EXPECT_TRUE(rig.device.isOpen());
+  EXPECT_EQ(rig.device.opened, (std::vector<std::string>{"COM1"}));
+}
+
+TEST(PortWatch, LeavesThePortAloneWhileTheWindowIsOpenOrAnOpenFailsQuietly) {
+  PortRig rig({"COM1"});
+  TPort& port = rig.start();
+  unplug(rig, "COM1");
+  const auto errorsBefore = rig.commErrors.codes.size();
+  port.show();
+  rig.presence.ports.insert("COM1");
+  port.portWatch.fire();
+  EXPECT_FALSE(rig.device.isOpen()) << "the user is choosing in the window";
+  port.hide();
+  // Back, but it cannot be opened yet (the device node is not ready): tried again each tick,
+  // without a message each time.
+  rig.device.openErrors["COM1"] = EACCES;
+  port.portWatch.fire();
+  port.portWatch.fire();
+  EXPECT_FALSE(rig.device.isOpen());
+  EXPECT_EQ(rig.commErrors.codes.size(), errorsBefore);
+  EXPECT_TRUE(rig.dialogs.shown.empty());
+  rig.device.openErrors.clear();
+  port.portWatch.fire();
+  EXPECT_TRUE(rig.device.isOpen());
+}
 
 TEST(PortIdentity, TheListShowsEachDevicesNameBesideItsComName) {
   PortRig rig({"COM1", "COM2", "COM3"});
