@@ -154,9 +154,12 @@ std::vector<std::string> Tproject::radioRangeProblems(std::int32_t radioID) cons
   return out;
 }
 
+TstoredRadio Tproject::storedRadio(std::int32_t radioID) const {
+  return readRadio(settled().readSectionValues(radioSection(radioID)), radioID, names_);
+}
+
 TradioSettings Tproject::radioSettings(std::int32_t radioID) const {
-  TradioSettings settings =
-      readRadio(settled().readSectionValues(radioSection(radioID)), radioID, names_).settings;
+  TradioSettings settings = storedRadio(radioID).settings;
   for (std::int32_t parmNo : groupParms()) {
     const TparmRow& row = projectRow(parmNo);
     setKeyText(row, settings,

@@ -12,6 +12,7 @@
 #include "project/ProjectNames.h"
 #include "project/ProjectWindow.h"
 #include "project/Radio.h"
+#include "project/RadioValues.h"
 #include "radio/ParmNumbers.h"
 #include "radio/PollArray.h"
 #include "radio/RadioSettings.h"
@@ -72,6 +73,8 @@ class Tproject {
   // What the file holds for a radio: the group keys, the radio's section (defaults for keys it
   // lacks) and the blocked frequencies, as a TradioSettings.
   TradioSettings radioSettings(std::int32_t radioID) const;
+  // What the radio's section alone holds (defaults for keys it lacks), with the radio's name.
+  TstoredRadio storedRadio(std::int32_t radioID) const;
   // Writes a radio's settings in one write: its section (its name kept; "..." for a new one,
   // whose slot is created), then the group keys and the blocked frequencies the settings hold.
   TprojectResult writeRadioSettings(std::int32_t radioID, const TradioSettings& settings);
