@@ -220,9 +220,8 @@ int set(TcliContext& ctx, const TradioTarget& target, const std::string& fromFil
   std::int32_t type = session.transfer->radioType();
   if (!reportProblems(applyRecord(*record, values, type), ctx.err)) return kExitUsage;
   // The write is for the type the radio showed, unless the record names one.
-  const std::int32_t shownType = record->find(kRadioTypeName)
-                                     ? shownRadioType(type)
-                                     : session.transfer->settings().radioType;
+  const std::int32_t shownType =
+      record->find(kRadioTypeName) ? shownRadioType(type) : session.transfer->settings().radioType;
   const auto settings = checkedSettings(ctx, values, shownType);
   if (!settings) return kExitUsage;
   return session.transfer->set(target.remoteId, *settings);

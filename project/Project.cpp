@@ -181,7 +181,8 @@ TprojectResult Tproject::writeRadioSettings(std::int32_t radioID, const TradioSe
   writeRadio(section, settings, held ? held->radioName : std::string(kNoRadioName), names_, b);
   for (std::int32_t parmNo : groupParms()) {
     const TparmRow& row = projectRow(parmNo);
-    if (settings.text(row.parmNo)) b.writeString(kProjectSection, row.projectKey, keyText(row, settings));
+    if (settings.text(row.parmNo))
+      b.writeString(kProjectSection, row.projectKey, keyText(row, settings));
   }
   for (std::int32_t i = 0; i < blockedFrequencyCount; ++i)
     if (const auto units = settings.text(pnBlockedFirst + i))

@@ -9,8 +9,7 @@
 
 namespace z70 {
 
-Tradio::Tradio(Tproject& project, std::int32_t id)
-    : radioID(id), savedID(id), project_(project) {
+Tradio::Tradio(Tproject& project, std::int32_t id) : radioID(id), savedID(id), project_(project) {
   getParms();
 }
 
@@ -42,8 +41,8 @@ void Tradio::showParms(TprojectWindow& window, const TradioSettings& settings) c
   TparmPanel& panel = parms.c;
   // In the file's order: the mode's and the roaming's change handlers reset the master ID, so
   // it comes after them.
-  for (std::int32_t parmNo : {pnRadioID, pnRadioMode, pnRoaming, pnMasterID, pnRetries,
-                              pnProtocol, pnBufferMode}) {
+  for (std::int32_t parmNo :
+       {pnRadioID, pnRadioMode, pnRoaming, pnMasterID, pnRetries, pnProtocol, pnBufferMode}) {
     const TparmRow& row = projectRow(parmNo);
     showProjectText(row, panel, keyText(row, settings));
   }

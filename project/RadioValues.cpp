@@ -12,13 +12,13 @@ namespace z70 {
 namespace {
 
 constexpr std::array<std::int32_t, 12> kRadioSectionParms = {
-    pnRadioID,  pnRadioMode, pnRoaming,  pnMasterID, pnRetries, pnProtocol,
-    pnBufferMode, pnBaudRate, pnDataBits, pnStopBits, pnParity,  pnHandShaking};
+    pnRadioID,    pnRadioMode, pnRoaming,  pnMasterID, pnRetries, pnProtocol,
+    pnBufferMode, pnBaudRate,  pnDataBits, pnStopBits, pnParity,  pnHandShaking};
 // The keys between the radio name and the model, and after the model.
 constexpr std::array<std::int32_t, 6> kRadioParms = {pnRadioMode, pnRoaming,  pnMasterID,
                                                      pnRetries,   pnProtocol, pnBufferMode};
-constexpr std::array<std::int32_t, 5> kSerialParms = {pnBaudRate, pnDataBits, pnStopBits,
-                                                      pnParity, pnHandShaking};
+constexpr std::array<std::int32_t, 5> kSerialParms = {pnBaudRate, pnDataBits, pnStopBits, pnParity,
+                                                      pnHandShaking};
 constexpr std::array<std::int32_t, 6> kGroupParms = {pnGroupID,   pnSecurityID,     pnRfBand,
                                                      pnFlushTime, pnReTXBroadcasts, pnRepeaters};
 
@@ -173,8 +173,8 @@ TstoredRadio readRadio(const IniSectionValues& section, std::int32_t radioID,
   return stored;
 }
 
-void writeRadio(const std::string& section, const TradioSettings& settings,
-                const std::string& name, const TprojectNames& names, IniBatch& batch) {
+void writeRadio(const std::string& section, const TradioSettings& settings, const std::string& name,
+                const TprojectNames& names, IniBatch& batch) {
   const TparmRow& idRow = projectRow(pnRadioID);
   batch.writeString(section, idRow.projectKey, keyText(idRow, settings));
   batch.writeString(section, kRadioNameKey, name);
@@ -187,7 +187,8 @@ void writeRadio(const std::string& section, const TradioSettings& settings,
     batch.writeString(section, names.modelKey, names.radioTypeNames[static_cast<size_t>(type)]);
     if (type == rtIoExpansion) {
       for (const TioKey& key : kIoKeys)
-        if (settings.text(key.parmNo)) batch.writeString(section, key.key, ioKeyText(key, settings));
+        if (settings.text(key.parmNo))
+          batch.writeString(section, key.key, ioKeyText(key, settings));
     } else {
       batch.deleteKey(section, kEmulationModeKey);
     }

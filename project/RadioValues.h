@@ -64,8 +64,8 @@ TstoredRadio readRadio(const IniSectionValues& section, std::int32_t radioID,
 // The section's keys in file order into a batch: ID, name, radio parameters, the model with
 // the I/O expansion keys for type 0 (other types lose "Emulation Mode"), the serial keys.
 // A radio type the brand names no model for writes no model and no I/O keys.
-void writeRadio(const std::string& section, const TradioSettings& settings,
-                const std::string& name, const TprojectNames& names, IniBatch& batch);
+void writeRadio(const std::string& section, const TradioSettings& settings, const std::string& name,
+                const TprojectNames& names, IniBatch& batch);
 
 // The parameters of a radio's section, in file order (the radio ID first).
 std::span<const std::int32_t> radioSectionParms();

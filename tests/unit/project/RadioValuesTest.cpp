@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "project/ProjectFixture.h"
+#include "unit/project/ProjectFixture.h"
 #include "project/RadioValues.h"
 
 namespace z70::test {
@@ -20,15 +20,15 @@ TEST(RadioValues, AKeysTextStandsForTheTextAWriteSendsAndReadsBack) {
       {pnRoaming, "No", "N", "No"},
       {pnRoaming, "maybe", "N", "No"},  // an unknown text reads as the other position
       {pnRadioMode, "Repeater", "R", "Repeater"},
-      {pnDataBits, "07", "7", "7"},       // an integer key
-      {pnDataBits, "seven", "8", "8"},    // no number: its default
+      {pnDataBits, "07", "7", "7"},     // an integer key
+      {pnDataBits, "seven", "8", "8"},  // no number: its default
       {pnHandShaking, "Yes", "H", "Yes"},
       {pnProtocol, "Allen Bradley DF1", "2", "Allen Bradley DF1"},
-      {pnFlushTime, "45", "450", "45"},   // whole seconds in the file, tenths on the radio
+      {pnFlushTime, "45", "450", "45"},  // whole seconds in the file, tenths on the radio
       {pnFlushTime, "0", "0", "0"},
-      {pnFlushTime, "", "", ""},          // no value stays no value
+      {pnFlushTime, "", "", ""},  // no value stays no value
       {pnBaudRate, "19 200", "19200", "19200"},
-      {pnRetries, "x", "x", "x"},         // a number row keeps what it holds
+      {pnRetries, "x", "x", "x"},  // a number row keeps what it holds
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.parmNo) + " " + c.key);
