@@ -564,6 +564,11 @@ std::array<std::string, blockedFrequencyCount> TradioList::readBlockedValues() c
   return project_->readBlockedValues();
 }
 
+std::optional<TradioSettings> TradioList::storedSettings(int32_t radioID) const {
+  if (!project_ || !project_->radio(radioID)) return std::nullopt;
+  return project_->storedRadio(radioID).settings;
+}
+
 std::vector<std::string> TradioList::storedValueProblems(int32_t radioID) const {
   if (!project_ || !project_->radio(radioID)) return {};
   return project_->radioRangeProblems(radioID);

@@ -94,6 +94,7 @@ class TradioList : public TpanelProject {
   TpollArray getPollArray() const override;
   std::array<std::string, blockedFrequencyCount> readBlockedValues() const override;
   std::vector<std::string> storedValueProblems(int32_t radioID) const override;
+  std::optional<TradioSettings> storedSettings(int32_t radioID) const override;
 
   // The state image of a row that answers (or was never polled), and of one whose last poll
   // failed.

@@ -2,38 +2,20 @@
 
 #include "cli/ExitCodes.h"
 #include "link/LinkTexts.h"
+#include "radio/FieldNumber.h"
+#include "radio/ParmNumbers.h"
 #include "radio/RadioTypes.h"
 
 namespace z70 {
 
-CliTransfer::CliTransfer(QueueUiDispatcher& ui, CliPort& port, TcliPanel& panel)
-    : ui_(ui), port_(port), panel_(panel), exec_(ui, panel.dialogs(), port, *this) {
+CliTransfer::CliTransfer(QueueUiDispatcher& ui, CliPort& port, CliDialogs& dialogs)
+    : ui_(ui), port_(port), dialogs_(dialogs), fold_(dialogs), exec_(ui, dialogs, port, *this) {
   exec_.createMonitor();
   port_.setErrorRecord(this);
-  TparmSeams& s = panel_.editor().seams;
-  s.monitorBusy = [this] { return exec_.monitorBusy(); };
-  s.monitoring = [this] { return exec_.isMonitoring(); };
-  s.startGetLocalParamsTask = [this](const TpollArray& radios) {
-    exec_.startGetLocalParamsTask(radios);
-  };
-  s.startSetRadioTask = [this](const TpollArray& radios) {
-    if (radios.empty()) return;
-    exec_.startSetRadioTask(radios, panel_.values().settingsToWrite(radios.front().radioId));
-  };
-  // The commands lock as a transfer starts: the sure sign that one did.
-  s.mainFormProcsEnable = [this](bool enabled) {
-    if (!enabled) started_ = true;
-  };
 }
 
 CliTransfer::~CliTransfer() {
   port_.setErrorRecord(nullptr);
-  TparmSeams& s = panel_.editor().seams;
-  s.monitorBusy = nullptr;
-  s.monitoring = nullptr;
-  s.startGetLocalParamsTask = nullptr;
-  s.startSetRadioTask = nullptr;
-  s.mainFormProcsEnable = nullptr;
   exec_.terminateMonitor();
   if (exec_.monitor()) exec_.monitor()->waitForEnd();
 }
@@ -51,42 +33,38 @@ int CliTransfer::outcome(bool completed) const {
 }
 
 int CliTransfer::get(std::optional<std::int32_t> remoteId) {
-  radioType_ = -1;
-  if (remoteId) return runRemote(*remoteId, false);
-  panel_.dialogs().clear();
+  fold_.reset();
+  if (remoteId) return runRemote(*remoteId, nullptr);
+  dialogs_.clear();
   ended_ = false;
-  started_ = false;
-  panel_.editor().GetLocalClick();
-  if (!started_) return cli::kExitRadio;
+  // Without a project the local radio is read as radio 0 of no known type.
+  exec_.startGetLocalParamsTask({{0, 0}});
+  if (!exec_.monitorBusy() && !ended_) return cli::kExitRadio;
   pumpUntil([this] { return ended_; });
-  panel_.editor().fillingForm = false;
-  return outcome(panel_.dialogs().saidInfo(linktext::kGetLocalComplete));
+  return outcome(dialogs_.saidInfo(linktext::kGetLocalComplete));
 }
 
-int CliTransfer::set(std::optional<std::int32_t> remoteId) {
-  if (remoteId) {
-    if (!panel_.editor().checkBeforeSet()) return cli::kExitUsage;
-    return runRemote(*remoteId, true);
-  }
-  panel_.dialogs().clear();
+int CliTransfer::set(std::optional<std::int32_t> remoteId, const TradioSettings& settings) {
+  if (remoteId) return runRemote(*remoteId, &settings);
+  const auto id = fieldInteger(settings.text(pnRadioID).value_or(""));
+  if (!id) return cli::kExitUsage;
+  dialogs_.clear();
   ended_ = false;
-  started_ = false;
-  panel_.ok.click();
-  // Set Radio refused to start (a value it does not take); its message is out already.
-  if (!started_) return cli::kExitUsage;
+  exec_.startSetRadioTask({{*id, settings.radioType}}, settings);
+  if (!exec_.monitorBusy() && !ended_) return cli::kExitRadio;
   pumpUntil([this] { return ended_; });
-  return outcome(panel_.dialogs().saidInfo(linktext::kSetRadioComplete));
+  return outcome(dialogs_.saidInfo(linktext::kSetRadioComplete));
 }
 
-int CliTransfer::runRemote(std::int32_t remoteId, bool write) {
-  panel_.dialogs().clear();
+int CliTransfer::runRemote(std::int32_t remoteId, const TradioSettings* settings) {
+  dialogs_.clear();
   ended_ = false;
   // The radio's own type is learnt from its identification once it is dialled.
-  const std::int32_t type = isRadioType(radioType_) ? radioType_ : rtV2;
+  const std::int32_t type = isRadioType(radioType()) ? radioType() : rtV2;
   const TpollArray radio{{remoteId, type}};
   exec_.startMonitorTask(radio);
-  if (write)
-    exec_.startSetRemoteTask(radio, panel_.values().settingsToWrite(remoteId));
+  if (settings)
+    exec_.startSetRemoteTask(radio, *settings);
   else
     exec_.startGetRemoteTask(radio);
   // Once the pending task runs, its end ends monitoring too, instead of resuming the cycle.
@@ -103,14 +81,13 @@ int CliTransfer::runRemote(std::int32_t remoteId, bool write) {
     return ended_;
   });
   // A remote radio that is dialled but never answers fails without a message of the link's.
-  if (end && end != TlistEnd::Completed && panel_.dialogs().errors().empty())
-    panel_.dialogs().error(linktext::kUnableRadio);
+  if (end && end != TlistEnd::Completed && dialogs_.errors().empty())
+    dialogs_.error(linktext::kUnableRadio);
   return outcome(end == TlistEnd::Completed);
 }
 
 void CliTransfer::setFormValue(int32_t parmNo, int32_t value, const std::string& text) {
-  if (parmNo == pnIdentification) radioType_ = value;
-  panel_.values().setFormValue(parmNo, value, text);
+  fold_.fold(parmNo, value, text);
 }
 
 void CliTransfer::mainFormProcsEnable(bool enabled) {

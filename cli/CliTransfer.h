@@ -1,29 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "cli/CliPanel.h"
+#include "cli/CliDialogs.h"
 #include "cli/CliPort.h"
+#include "cli/SettingsFold.h"
 #include "link/MainWindowLink.h"
 #include "link/PollExec.h"
 #include "platform/QueueUiDispatcher.h"
+#include "radio/RadioSettings.h"
 #include "serial/CommErrorRecord.h"
 
 namespace z70 {
 
-// Reads a radio into the headless panel and writes the panel to a radio, through the program's
-// poll executor and monitor thread and the panel's own commands (so a write is checked, stored
-// with AT&W and restarted with AT&R as "Set Radio" does). A remote radio is reached through the
-// local master the way the program does it: monitoring starts with that one radio and the get
-// or set runs as its pending task; the transfer ends when the pending task does.
+// Reads a radio into a TradioSettings and writes one to a radio, through the program's poll
+// executor and monitor thread (so a write is stored with AT&W and restarted with AT&R as
+// "Set Radio" does). A remote radio is reached through the local master the way the program
+// does it: monitoring starts with that one radio and the get or set runs as its pending task;
+// the transfer ends when the pending task does. It is the link's host: the values a get hands
+// over go into a TsettingsFold.
 //
 // Threads: the main thread is the UI thread; it pumps the dispatcher while a transfer runs. The
 // monitor thread reaches this object only through hand-offs.
 class CliTransfer : public TmainWindowLink, public CommErrorRecord {
  public:
-  CliTransfer(QueueUiDispatcher& ui, CliPort& port, TcliPanel& panel);
+  CliTransfer(QueueUiDispatcher& ui, CliPort& port, CliDialogs& dialogs);
   ~CliTransfer() override;
   CliTransfer(const CliTransfer&) = delete;
   CliTransfer& operator=(const CliTransfer&) = delete;
@@ -31,10 +35,13 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
   // Each returns the exit status (cli/ExitCodes.h). remoteId: a radio reached over the air;
   // none: the local radio.
   int get(std::optional<std::int32_t> remoteId);
-  // Writes what the panel holds; the panel's checks run first.
-  int set(std::optional<std::int32_t> remoteId);
+  // Writes settings (checked by the caller) to the radio whose ID they hold (the local radio)
+  // or to remoteId.
+  int set(std::optional<std::int32_t> remoteId, const TradioSettings& settings);
+  // What the last get read.
+  const TradioSettings& settings() const { return fold_.settings(); }
   // The type the radio identified itself as in the last get; -1 before.
-  std::int32_t radioType() const { return radioType_; }
+  std::int32_t radioType() const { return fold_.identifiedType(); }
 
   // ---- TmainWindowLink (UI thread)
   void setFormValue(int32_t parmNo, int32_t value, const std::string& text) override;
@@ -52,19 +59,17 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
   void setCommError(int errorNumber) override;
 
  private:
-  int runLocal(const char* completeText);
-  int runRemote(std::int32_t remoteId, bool write);
+  int runRemote(std::int32_t remoteId, const TradioSettings* settings);
   // Pumps the dispatcher until done holds.
   void pumpUntil(const std::function<bool()>& done);
   int outcome(bool completed) const;
 
   QueueUiDispatcher& ui_;
   CliPort& port_;
-  TcliPanel& panel_;
+  CliDialogs& dialogs_;
+  TsettingsFold fold_;
   PollExec exec_;
-  bool started_ = false;
   bool ended_ = false;
-  std::int32_t radioType_ = -1;
 };
 
 }  // namespace z70

@@ -10,11 +10,10 @@
 
 #include "cli/CliDialogs.h"
 #include "cli/CliMonitor.h"
-#include "cli/CliPanel.h"
 #include "cli/CliPublish.h"
 #include "cli/CliTransfer.h"
 #include "cli/ExitCodes.h"
-#include "cli/RecordPanel.h"
+#include "cli/RecordSettings.h"
 #include "health/HistoryCsv.h"
 #include "platform/QueueUiDispatcher.h"
 #include "platform/posix/ComPortResolver.h"
@@ -56,14 +55,13 @@ bool reportProblems(const std::vector<std::string>& problems, std::ostream& err)
   return problems.empty();
 }
 
-// A port opened for a transfer, with the link's dispatcher, panel and transfer around it.
-// The main thread becomes the UI thread.
+// A port opened for a transfer, with the link's dispatcher and transfer around it. The main
+// thread becomes the UI thread.
 struct RadioSession {
   explicit RadioSession(TcliContext& ctx, const TportChoice& choice)
-      : dialogs(ctx.err), panel(dialogs), port(ui, choice) {}
+      : dialogs(ctx.err), port(ui, choice) {}
   QueueUiDispatcher ui;
   CliDialogs dialogs;
-  TcliPanel panel;
   CliPort port;
   std::unique_ptr<CliTransfer> transfer;
 
@@ -73,37 +71,46 @@ struct RadioSession {
       err << "z70cli: " << message << '\n';
       return kExitPort;
     }
-    transfer = std::make_unique<CliTransfer>(ui, port, panel);
+    transfer = std::make_unique<CliTransfer>(ui, port, dialogs);
     return kExitOk;
   }
 };
 
-// Reads the target radio; its record on success.
+// Reads the target radio; its values (every parameter, see RecordSettings) on success.
 int readRadio(TcliContext& ctx, RadioSession& session, const TradioTarget& target,
-              TradioRecord& record) {
+              TradioRecord& values) {
   if (int rc = session.open(ctx.err)) return rc;
   if (int rc = session.transfer->get(target.remoteId)) return rc;
-  record = recordFromPanel(session.panel, session.transfer->radioType());
+  values = recordValues(session.transfer->settings());
   return kExitOk;
 }
 
+// The settings a write of values sends, checked; nothing when a check fails (its reasons are
+// out).
+std::optional<TradioSettings> checkedSettings(TcliContext& ctx, const TradioRecord& values,
+                                              std::int32_t shownType) {
+  const SystemClock clock;
+  TradioSettings settings = writeSettings(values, shownType, clock);
+  if (!reportProblems(writeProblems(settings), ctx.err)) return std::nullopt;
+  return settings;
+}
+
 // The record's values checked without a radio: applied over the factory values, with the
-// panel's own checks. Nothing is sent when this fails.
+// checks of a write. Nothing is sent when this fails.
 bool checkOffline(TcliContext& ctx, const TradioRecord& record) {
-  CliDialogs dialogs(ctx.err);
-  TcliPanel panel(dialogs);
+  TradioRecord values = recordValues(factorySettings());
   // Until the radio has said what it is, the type with the most parameters.
   std::int32_t type = rtIoExpansion;
-  if (!reportProblems(applyRecord(record, panel, type), ctx.err)) return false;
-  return panel.editor().checkBeforeSet();
+  if (!reportProblems(applyRecord(record, values, type), ctx.err)) return false;
+  return checkedSettings(ctx, values, shownRadioType(type)).has_value();
 }
 
 // create: a missing file becomes a new, empty project of the running brand.
-std::unique_ptr<Tproject> openProject(TcliContext& ctx, TcliPanel& panel, const std::string& file,
+std::unique_ptr<Tproject> openProject(TcliContext& ctx, const std::string& file,
                                       bool create = false) {
   std::error_code ec;
   if (create && !std::filesystem::exists(file, ec)) {
-    auto project = std::make_unique<Tproject>(panel, ctx.names, file);
+    auto project = std::make_unique<Tproject>(ctx.names, file);
     if (TprojectResult r = project->writeProgramInfo(); !r) {
       ctx.err << "z70cli: " << r.message << '\n';
       return nullptr;
@@ -114,7 +121,7 @@ std::unique_ptr<Tproject> openProject(TcliContext& ctx, TcliPanel& panel, const 
     ctx.err << "z70cli: " << file << ": no such project file\n";
     return nullptr;
   }
-  auto project = openProjectFile(panel, ctx.names, file);
+  auto project = openProjectFile(ctx.names, file);
   if (!project)
     ctx.err << "z70cli: " << file << ": " << kOpenFailedMessage << " (it is not a "
             << ctx.names.productLabel << " project)\n";
@@ -196,9 +203,9 @@ int ports(TcliContext& ctx, bool json) {
 
 int get(TcliContext& ctx, const TradioTarget& target, TrecordFormat format) {
   RadioSession session(ctx, target.port);
-  TradioRecord record;
-  if (int rc = readRadio(ctx, session, target, record)) return rc;
-  ctx.out << formatRecord(record, format);
+  TradioRecord values;
+  if (int rc = readRadio(ctx, session, target, values)) return rc;
+  ctx.out << formatRecord(printedRecord(values, session.transfer->radioType()), format);
   return kExitOk;
 }
 
@@ -221,11 +228,16 @@ int set(TcliContext& ctx, const TradioTarget& target, const std::string& fromFil
 
   // What the record does not name keeps the radio's value: read, change, write.
   RadioSession session(ctx, target.port);
-  TradioRecord current;
-  if (int rc = readRadio(ctx, session, target, current)) return rc;
+  TradioRecord values;
+  if (int rc = readRadio(ctx, session, target, values)) return rc;
   std::int32_t type = session.transfer->radioType();
-  if (!reportProblems(applyRecord(*record, session.panel, type), ctx.err)) return kExitUsage;
-  return session.transfer->set(target.remoteId);
+  if (!reportProblems(applyRecord(*record, values, type), ctx.err)) return kExitUsage;
+  // The write is for the type the radio showed, unless the record names one.
+  const std::int32_t shownType =
+      record->find(kRadioTypeName) ? shownRadioType(type) : session.transfer->settings().radioType;
+  const auto settings = checkedSettings(ctx, values, shownType);
+  if (!settings) return kExitUsage;
+  return session.transfer->set(target.remoteId, *settings);
 }
 
 int diff(TcliContext& ctx, const std::string& file1, const std::string& file2,
@@ -238,9 +250,9 @@ int diff(TcliContext& ctx, const std::string& file1, const std::string& file2,
     if (!right) return kExitUsage;
   } else {
     RadioSession session(ctx, target.port);
-    TradioRecord read;
-    if (int rc = readRadio(ctx, session, target, read)) return rc;
-    right = read;
+    TradioRecord values;
+    if (int rc = readRadio(ctx, session, target, values)) return rc;
+    right = printedRecord(values, session.transfer->radioType());
   }
   // Names in the order of the first record, then those only the second has.
   std::vector<std::string> names;
@@ -266,18 +278,15 @@ int diff(TcliContext& ctx, const std::string& file1, const std::string& file2,
 
 int projectExport(TcliContext& ctx, const std::string& projectFile, std::int32_t radioId,
                   TrecordFormat format) {
-  CliDialogs dialogs(ctx.err);
-  TcliPanel panel(dialogs);
-  auto project = openProject(ctx, panel, projectFile);
+  auto project = openProject(ctx, projectFile);
   if (!project) return kExitUsage;
-  Tradio* radio = radioId >= 0 && radioId < kRadioSlots ? project->radio(radioId) : nullptr;
+  const Tradio* radio = radioId >= 0 && radioId < kRadioSlots ? project->radio(radioId) : nullptr;
   if (!radio) {
     ctx.err << "z70cli: " << projectFile << " holds no radio " << radioId << '\n';
     return kExitUsage;
   }
-  radio->getParms();
-  panel.parms().blockedValues = project->readBlockedValues();
-  ctx.out << formatRecord(recordFromPanel(panel, radio->radioType), format);
+  const TradioSettings settings = project->radioSettings(radioId);
+  ctx.out << formatRecord(printedRecord(recordValues(settings), radio->radioType), format);
   return kExitOk;
 }
 
@@ -299,21 +308,18 @@ int projectImport(TcliContext& ctx, const std::string& projectFile, const std::s
   const std::int32_t id = *fieldInteger(*idText);
   if (!checkOffline(ctx, *record)) return kExitUsage;
 
-  CliDialogs dialogs(ctx.err);
-  TcliPanel panel(dialogs);
-  panel.setConfigMode(cfgProject);
-  auto project = openProject(ctx, panel, projectFile, true);
+  auto project = openProject(ctx, projectFile, true);
   if (!project) return kExitUsage;
-  // The group's blocked frequencies stay as the project has them unless the record names them.
-  panel.parms().blockedValues = project->readBlockedValues();
-  panel.parms().blockedLoaded = true;
+  // What the record does not name keeps what the project holds (a new radio: the defaults of
+  // a radio's section, the group's keys).
   const bool isNew = project->radio(id) == nullptr;
-  Tradio& radio = isNew ? project->addRadio(id) : *project->radio(id);
-  if (!isNew) radio.getParms();
-  std::int32_t type = radio.radioType;
-  if (!reportProblems(applyRecord(*record, panel, type), ctx.err)) return kExitUsage;
-  radio.radioType = type;
-  TprojectResult written = project->saveRadio(radio);
+  TradioSettings stored = project->radioSettings(id);
+  TradioRecord values = recordValues(stored);
+  std::int32_t type = stored.radioType;
+  if (!reportProblems(applyRecord(*record, values, type), ctx.err)) return kExitUsage;
+  // A type 2 radio is kept as the project's window keeps it: under the type 1 model.
+  const TradioSettings settings = settingsOf(values, shownRadioType(type));
+  TprojectResult written = project->writeRadioSettings(id, settings);
   if (written && isNew) written = project->nameUnnamedRadio(id);
   if (written) written = project->close();
   if (!written) {
@@ -381,9 +387,7 @@ int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projec
   TpublishProject published{
       std::filesystem::path(projectFile).stem().string(), {}, 0, publish.version};
   {
-    CliDialogs dialogs(ctx.err);
-    TcliPanel panel(dialogs);
-    auto project = openProject(ctx, panel, projectFile);
+    auto project = openProject(ctx, projectFile);
     if (!project) return kExitUsage;
     radios = project->getPollArray();
     for (const TpollEntry& r : radios)

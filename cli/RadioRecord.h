@@ -8,7 +8,7 @@
 namespace z70 {
 
 // One radio's parameters by name, in a fixed order: what `get` prints, `set --from` reads and
-// `project export|import` moves. Names are the project file's keys (see RecordPanel); a name
+// `project export|import` moves. Names are the project file's keys (see RecordSettings); a name
 // given by a user matches regardless of letter case, blanks, "-" and "_". A plain value; any
 // thread.
 class TradioRecord {

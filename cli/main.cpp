@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> assignments;
   auto* set = app.add_subcommand("set", "Write parameters to a radio");
   set->footer(
-      "The radio is read first; the values given replace its own, the whole set is checked as "
-      "the program's parameter panel checks it, written, stored (AT&W) and the radio restarted "
+      "The radio is read first; the values given replace its own, the whole set is checked with "
+      "the program's checks of a write, written, stored (AT&W) and the radio restarted "
       "(AT&R). Nothing is sent when a value is refused.");
   addPortOptions(*set, setTarget.port);
   addRemoteOption(*set, setTarget.remoteId);

@@ -1,15 +1,12 @@
 #include "project/Project.h"
 
 #include "project/ProjectKeys.h"
+#include "project/RadioValues.h"
 #include "radio/FieldNumber.h"
 
 namespace z70 {
 
 namespace {
-
-// The group keys of "Project", in file order.
-constexpr std::array<std::int32_t, 6> kGroupParms = {pnGroupID,   pnSecurityID,     pnRfBand,
-                                                     pnFlushTime, pnReTXBroadcasts, pnRepeaters};
 
 // Section names match regardless of ASCII letter case.
 std::string folded(std::string s) {
@@ -40,22 +37,28 @@ Tproject::Tproject(TprojectWindow& window, TprojectNames names, std::filesystem:
     : Tproject(window, std::move(names), IniFile(std::move(file))) {}
 
 Tproject::Tproject(TprojectWindow& window, TprojectNames names, IniFile file)
-    : window_(window), names_(std::move(names)), file_(std::move(file)) {
-  TparmPanel& panel = window_.radioParms().c;
+    : window_(&window), names_(std::move(names)), file_(std::move(file)) {
+  TparmPanel& panel = window.radioParms().c;
   {
-    FillingForm filling(window_);
+    FillingForm filling(window);
     const IniReadScope groupKeys(file_);
-    for (std::int32_t parmNo : kGroupParms) {
+    for (std::int32_t parmNo : groupParms()) {
       const TparmRow& row = projectRow(parmNo);
       showProjectText(row, panel,
                       hasFile() ? file_.readString(kProjectSection, row.projectKey, row.readDefault)
                                 : std::string(row.untitledText));
     }
   }
-  window_.radioParms().blockedLoaded = false;
-  window_.setCaption(hasFile() ? names_.productLabel + ": " + fileName().string()
-                               : names_.productLabel);
+  window.radioParms().blockedLoaded = false;
+  window.setCaption(hasFile() ? names_.productLabel + ": " + fileName().string()
+                              : names_.productLabel);
 }
+
+Tproject::Tproject(TprojectNames names, std::filesystem::path file)
+    : Tproject(std::move(names), IniFile(std::move(file))) {}
+
+Tproject::Tproject(TprojectNames names, IniFile file)
+    : names_(std::move(names)), file_(std::move(file)) {}
 
 Tproject::~Tproject() {
   close();
@@ -84,9 +87,15 @@ TprojectResult Tproject::writeProgramInfo() {
   return write(b);
 }
 
+TconfigMode Tproject::configMode() const {
+  return window_ ? window_->configMode() : cfgProject;
+}
+
 void Tproject::addGroupParms(IniBatch& batch) const {
-  const TparmPanel& panel = window_.radioParms().c;
-  for (std::int32_t parmNo : kGroupParms) {
+  // Without a window the group keys are written with the radio they came with.
+  if (!window_) return;
+  const TparmPanel& panel = window_->radioParms().c;
+  for (std::int32_t parmNo : groupParms()) {
     const TparmRow& row = projectRow(parmNo);
     batch.writeString(kProjectSection, row.projectKey, projectText(row, panel));
   }
@@ -102,10 +111,12 @@ TprojectResult Tproject::close() {
   if (closed_ || !hasFile()) return {};
   if (TprojectResult kept = flushReplies(); !kept) return kept;
   closed_ = true;
+  // Without a window every value was written with its radio.
+  if (!window_) return {};
   IniBatch b;
   addGroupParms(b);
-  const TradioParms& parms = window_.radioParms();
-  if (parms.blockedLoaded && window_.configMode() != cfgLocal) {
+  const TradioParms& parms = window_->radioParms();
+  if (parms.blockedLoaded && window_->configMode() != cfgLocal) {
     for (std::int32_t i = 0; i < blockedFrequencyCount; ++i)
       b.writeString(kProjectSection, blockedKey(i), parms.blockedValues[static_cast<size_t>(i)]);
   }
@@ -121,7 +132,7 @@ std::array<std::string, blockedFrequencyCount> Tproject::readBlockedValues() con
 
 std::vector<std::string> Tproject::groupRangeProblems() const {
   std::vector<std::string> out;
-  for (std::int32_t parmNo : kGroupParms) {
+  for (std::int32_t parmNo : groupParms()) {
     const TparmRow& row = projectRow(parmNo);
     if (auto p = rangeProblem(
             row, settled().readString(kProjectSection, row.projectKey, row.readDefault)))
@@ -141,6 +152,47 @@ std::vector<std::string> Tproject::radioRangeProblems(std::int32_t radioID) cons
       out.push_back(*p);
   }
   return out;
+}
+
+TstoredRadio Tproject::storedRadio(std::int32_t radioID) const {
+  return readRadio(settled().readSectionValues(radioSection(radioID)), radioID, names_);
+}
+
+TradioSettings Tproject::radioSettings(std::int32_t radioID) const {
+  TradioSettings settings = storedRadio(radioID).settings;
+  for (std::int32_t parmNo : groupParms()) {
+    const TparmRow& row = projectRow(parmNo);
+    setKeyText(row, settings,
+               hasFile() ? settled().readString(kProjectSection, row.projectKey, row.readDefault)
+                         : std::string(row.untitledText));
+  }
+  const auto blocked = readBlockedValues();
+  for (std::int32_t i = 0; i < blockedFrequencyCount; ++i)
+    settings.set(pnBlockedFirst + i, blockedUnitsText(blocked[static_cast<size_t>(i)]));
+  return settings;
+}
+
+TprojectResult Tproject::writeRadioSettings(std::int32_t radioID, const TradioSettings& settings) {
+  if (radioID < 0 || radioID >= kRadioSlots)
+    return TprojectResult::failure("No radio can have the ID " + std::to_string(radioID) + ".");
+  const Tradio* held = radio(radioID);
+  IniBatch b;
+  const std::string section = radioSection(radioID);
+  writeRadio(section, settings, held ? held->radioName : std::string(kNoRadioName), names_, b);
+  for (std::int32_t parmNo : groupParms()) {
+    const TparmRow& row = projectRow(parmNo);
+    if (settings.text(row.parmNo))
+      b.writeString(kProjectSection, row.projectKey, keyText(row, settings));
+  }
+  for (std::int32_t i = 0; i < blockedFrequencyCount; ++i)
+    if (const auto units = settings.text(pnBlockedFirst + i))
+      b.writeString(kProjectSection, blockedKey(i), blockedKeyText(*units));
+  if (TprojectResult r = write(b); !r) return r;
+  if (held)
+    radios_[static_cast<size_t>(radioID)]->getParms();
+  else
+    addRadio(radioID);
+  return {};
 }
 
 Tradio* Tproject::radio(std::int32_t radioID) const {
@@ -179,7 +231,9 @@ TpollArray Tproject::getPollArray() {
 
 TprojectResult Tproject::checkMove(const Tradio& radio, std::int32_t& newID) const {
   const TparmRow& idRow = projectRow(pnRadioID);
-  const std::string& text = window_.radioParms().c.radioID.text();
+  // Without a window a radio keeps its slot.
+  const std::string text =
+      window_ ? window_->radioParms().c.radioID.text() : std::to_string(radio.radioID);
   const auto id = fieldInteger(text);
   if (!id || *id < idRow.min || *id > idRow.max)
     return TprojectResult::failure("The Radio ID \"" + text + "\" is not a number from " +
@@ -289,7 +343,7 @@ const IniFile& Tproject::settled() const {
 
 TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, std::int32_t value,
                                     const std::string& text) {
-  if (text.empty() || !hasFile() || window_.configMode() == cfgLocal) return {};
+  if (text.empty() || !hasFile() || configMode() == cfgLocal) return {};
   const std::string section = radioSection(radioID);
   Tradio* r = radio(radioID);
   // One radio's replies at a time are kept back: the next radio's first reply writes them.
@@ -359,6 +413,18 @@ std::unique_ptr<Tproject> openProjectFile(TprojectWindow& window, const Tproject
   // The file read for the check is the project's: parsed once.
   auto project = std::make_unique<Tproject>(window, names, std::move(ini));
   // Every radio's section from one state of the file, with one look at the disk.
+  const IniReadScope radios(project->file());
+  for (std::int32_t id = 0; id < kRadioSlots; ++id)
+    if (project->radioSectionExists(id)) project->addRadio(id);
+  return project;
+}
+
+std::unique_ptr<Tproject> openProjectFile(const TprojectNames& names,
+                                          const std::filesystem::path& file) {
+  IniFile ini(file);
+  if (ini.readString(kProgramSection, kProductKey, kNoProductName) != names.productLabel)
+    return nullptr;
+  auto project = std::make_unique<Tproject>(names, std::move(ini));
   const IniReadScope radios(project->file());
   for (std::int32_t id = 0; id < kRadioSlots; ++id)
     if (project->radioSectionExists(id)) project->addRadio(id);

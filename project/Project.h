@@ -12,8 +12,10 @@
 #include "project/ProjectNames.h"
 #include "project/ProjectWindow.h"
 #include "project/Radio.h"
+#include "project/RadioValues.h"
 #include "radio/ParmNumbers.h"
 #include "radio/PollArray.h"
+#include "radio/RadioSettings.h"
 
 namespace z70 {
 
@@ -41,6 +43,10 @@ class Tproject {
   Tproject(TprojectWindow& window, TprojectNames names, std::filesystem::path file = {});
   // The same on an accessor that has read the file already (one parse for the whole open).
   Tproject(TprojectWindow& window, TprojectNames names, IniFile file);
+  // Without a window (the command line): values move as TradioSettings only (radioSettings,
+  // writeRadioSettings); the layout counts as the project layout.
+  Tproject(TprojectNames names, std::filesystem::path file);
+  Tproject(TprojectNames names, IniFile file);
   // Writes what close() writes if close() did not run, then destroys the radios.
   ~Tproject();
   Tproject(const Tproject&) = delete;
@@ -50,7 +56,8 @@ class Tproject {
   const std::filesystem::path& fileName() const { return file_.fileName(); }
   // The file, with every reply kept back written first.
   const IniFile& file() const { return settled(); }
-  TprojectWindow& window() const { return window_; }
+  // Null for a project without a window.
+  TprojectWindow* window() const { return window_; }
   const TprojectNames& names() const { return names_; }
 
   // "Product" of "Program" is the running brand's product label, letter for letter.
@@ -62,6 +69,16 @@ class Tproject {
   TprojectResult close();
   // A refused or failed project ends without writing anything into its file.
   void abandon() { closed_ = true; }
+  // ---- A radio as a value
+  // What the file holds for a radio: the group keys, the radio's section (defaults for keys it
+  // lacks) and the blocked frequencies, as a TradioSettings.
+  TradioSettings radioSettings(std::int32_t radioID) const;
+  // What the radio's section alone holds (defaults for keys it lacks), with the radio's name.
+  TstoredRadio storedRadio(std::int32_t radioID) const;
+  // Writes a radio's settings in one write: its section (its name kept; "..." for a new one,
+  // whose slot is created), then the group keys and the blocked frequencies the settings hold.
+  TprojectResult writeRadioSettings(std::int32_t radioID, const TradioSettings& settings);
+
   // "s30" to "s41" of "Project", empty when absent.
   std::array<std::string, blockedFrequencyCount> readBlockedValues() const;
 
@@ -123,7 +140,9 @@ class Tproject {
   void addGroupParms(IniBatch& batch) const;
   TprojectResult write(const IniBatch& batch);
 
-  TprojectWindow& window_;
+  TconfigMode configMode() const;
+
+  TprojectWindow* window_ = nullptr;
   TprojectNames names_;
   // Writes kept back are part of the file as every reader sees it: a read writes them first.
   mutable IniFile file_;
@@ -141,6 +160,9 @@ inline constexpr std::string_view kOpenFailedMessage = "Failed to open the proje
 // A project file opened for use: refused (nothing) when its "Product" is not the running
 // brand's; otherwise the project with a radio for every radio section that holds keys.
 std::unique_ptr<Tproject> openProjectFile(TprojectWindow& window, const TprojectNames& names,
+                                          const std::filesystem::path& file);
+// The same for a project without a window.
+std::unique_ptr<Tproject> openProjectFile(const TprojectNames& names,
                                           const std::filesystem::path& file);
 
 }  // namespace z70

@@ -211,17 +211,27 @@ std::string TformValues::getFormValue(int32_t radioID, int32_t parmNo, bool isV1
 }
 
 TradioSettings TformValues::settingsToWrite(int32_t radioID) {
-  if (TpanelProject* project = editor_.project()) project->selectRadioForWrite(radioID);
+  TpanelProject* project = editor_.project();
+  if (project) project->selectRadioForWrite(radioID);
   TradioSettings settings;
   settings.radioType = c_.radioType.itemIndex();
   if (radioID < 0) return settings;
   for (const int32_t parmNo : TradioSettings::parmNumbers()) {
-    auto text = fieldText(parmNo, false);
-    if (!text) continue;
-    std::erase_if(*text, [](char c) { return c == '.' || c == '\r' || c == '\n'; });
-    settings.set(parmNo, std::move(*text));
+    if (auto text = fieldText(parmNo, false)) settings.set(parmNo, std::move(*text));
   }
-  return settings;
+  // A project radio's own values come from its section as the file holds it, not from the
+  // controls that show it; the group's values and the clock are the panel's.
+  if (const auto stored = project ? project->storedSettings(radioID) : std::nullopt) {
+    for (const auto& [parmNo, text] : stored->texts()) settings.set(parmNo, text);
+  }
+  TradioSettings sent;
+  sent.radioType = settings.radioType;
+  for (auto [parmNo, text] : settings.texts()) {
+    // No value sent to a radio contains a point, nor a line end.
+    std::erase_if(text, [](char c) { return c == '.' || c == '\r' || c == '\n'; });
+    sent.set(parmNo, std::move(text));
+  }
+  return sent;
 }
 
 // The text of a parameter as the panel holds it; nothing for a parameter no write asks for.

@@ -8,6 +8,7 @@
 
 #include "radio/ParmNumbers.h"
 #include "radio/PollArray.h"
+#include "radio/RadioSettings.h"
 
 namespace z70 {
 
@@ -57,6 +58,12 @@ class TpanelProject {
   virtual std::vector<std::string> storedValueProblems(int32_t radioID) const {
     (void)radioID;
     return {};
+  }
+  // What the project's section of radioID holds (its parameters and type), read from the file;
+  // nothing when the project does not hold that radio. A write of a project radio sends these.
+  virtual std::optional<TradioSettings> storedSettings(int32_t radioID) const {
+    (void)radioID;
+    return std::nullopt;
   }
   // The "Project" keys "s30" to "s41" (empty when missing).
   virtual std::array<std::string, blockedFrequencyCount> readBlockedValues() const = 0;

@@ -1,6 +1,5 @@
 #include "radio/ParmPanel.h"
 
-#include "platform/BaudRates.h"
 #include "radio/ParmTable.h"
 #include "radio/RadioTypes.h"
 
@@ -14,8 +13,8 @@ TparmPanel::TparmPanel() {
       entries.emplace_back(row.entries[static_cast<size_t>(i)]);
     (this->*row.selector).setItems(std::move(entries));
   }
-  rfband.setItems({"1", "2", "3", "4"});
-  baudRate.setItems(baudRateItems());
+  for (const TparmRow& row : parmRows())
+    if (row.kind == TparmKind::List) (this->*row.list).setItems(listEntries(row));
   // Two entries: type 2 shows on the last one (TradioParms::setRadioTypePosition).
   radioType.setItems(
       {std::string(radioTypeCaptions[rtIoExpansion]), std::string(radioTypeCaptions[rtV2])});

@@ -140,6 +140,12 @@ const TparmRow* rowOfParm(std::int32_t parmNo) {
   return nullptr;
 }
 
+std::vector<std::string> listEntries(const TparmRow& row) {
+  if (row.parmNo == pnBaudRate) return baudRateItems();
+  if (row.parmNo == pnRfBand) return {"1", "2", "3", "4"};
+  return {};
+}
+
 Control& controlOf(const TparmRow& row, TparmPanel& panel) {
   switch (row.kind) {
     case TparmKind::Number:

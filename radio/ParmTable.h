@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "radio/ParmNumbers.h"
 #include "radio/ParmPanel.h"
@@ -86,6 +87,9 @@ std::span<const TparmRow> parmRows();
 const TparmRow* rowOfParm(std::int32_t parmNo);
 // The row of a panel control; null when the control carries no parameter.
 const TparmRow* rowOfControl(const TparmPanel& panel, const Control& control);
+
+// A list row's entries as the panel's list shows them.
+std::vector<std::string> listEntries(const TparmRow& row);
 
 // The control of a row in a panel.
 Control& controlOf(const TparmRow& row, TparmPanel& panel);

@@ -1,14 +1,13 @@
-// The command line's radio record: its text forms and its way into and out of the program's
-// parameter panel.
+// The command line's radio record: its text forms and its way into and out of a radio's
+// settings.
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "cli/CliDialogs.h"
-#include "cli/CliPanel.h"
 #include "cli/RadioRecord.h"
-#include "cli/RecordPanel.h"
+#include "cli/RecordSettings.h"
+#include "fakes/FixedClock.h"
 
 namespace z70 {
 namespace {
@@ -71,17 +70,21 @@ TEST(RecordText, NamesMatchWhateverTheirCaseBlanksDashesAndUnderscores) {
 
 class RecordPanelTest : public ::testing::Test {
  protected:
-  std::ostringstream err;
-  CliDialogs dialogs{err};
-  TcliPanel panel{dialogs};
+  // A radio's values as the command line starts from them.
+  TradioRecord values = recordValues(factorySettings());
 
   std::vector<std::string> apply(const std::vector<std::string>& assignments,
                                  std::int32_t type = rtIoExpansion) {
     const TrecordParse parsed = parseAssignments(assignments);
-    return applyRecord(*parsed.record, panel, type);
+    return applyRecord(*parsed.record, values, type);
   }
   std::string value(const std::string& name, std::int32_t type = rtIoExpansion) {
-    return recordFromPanel(panel, type).find(name).value_or("(absent)");
+    return printedRecord(values, type).find(name).value_or("(absent)");
+  }
+  // What a write of the values sends to parameter parmNo.
+  std::string sent(std::int32_t parmNo) {
+    const test::FixedClock clock;
+    return writeSettings(values, rtIoExpansion, clock).writeText(parmNo, false);
   }
 };
 
@@ -146,9 +149,9 @@ TEST_F(RecordPanelTest, BlockedFrequenciesTakeTheBandEdgesAndAnEmptySlot) {
   EXPECT_EQ(value("s32"), "915");
   EXPECT_EQ(value("s33"), "");
   // As the radio takes them: 100 kHz units, an empty slot as 0.
-  EXPECT_EQ(panel.values().getFormValue(0, 30, false), "9020");
-  EXPECT_EQ(panel.values().getFormValue(0, 32, false), "9150");
-  EXPECT_EQ(panel.values().getFormValue(0, 33, false), "0");
+  EXPECT_EQ(sent(30), "9020");
+  EXPECT_EQ(sent(32), "9150");
+  EXPECT_EQ(sent(33), "0");
 }
 
 TEST_F(RecordPanelTest, OnlyATypeZeroRadioHasIoExpansionKeys) {
@@ -163,9 +166,9 @@ TEST_F(RecordPanelTest, OnlyATypeZeroRadioHasIoExpansionKeys) {
 TEST_F(RecordPanelTest, TheRecordNamesTheRadioTypeAndEveryParameterOnce) {
   std::int32_t type = rtV2;
   const TrecordParse parsed = parseAssignments({"radio type=qve z70"});
-  EXPECT_TRUE(applyRecord(*parsed.record, panel, type).empty());
+  EXPECT_TRUE(applyRecord(*parsed.record, values, type).empty());
   EXPECT_EQ(type, rtIoExpansion);
-  const TradioRecord record = recordFromPanel(panel, type);
+  const TradioRecord record = printedRecord(values, type);
   const auto names = recordNames();
   ASSERT_EQ(record.entries().size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(record.entries()[i].name, names[i]);
