@@ -293,7 +293,7 @@ TEST(MonitorPublishing, BadOptionsStartNothing) {
     o.mqttTopic = c.topic;
     o.mqttCaFile = c.cafile;
     TmonitorPublishing p(o, {"net", {}, 1, "1"});
-    EXPECT_TRUE(contains(p.start(), c.expected)) << c.expected;
+    EXPECT_TRUE(contains(p.start().text, c.expected)) << c.expected;
     EXPECT_EQ(p.metricsPort(), 0);
     EXPECT_EQ(p.mqtt(), nullptr);
   }
