@@ -20,7 +20,7 @@ constexpr const char* kCaFile = "CaFile";
 constexpr const char* kMetrics = "Metrics";
 
 constexpr const char* kPublishing = "Publishing";
-constexpr const char* kBrokerAway = "Publishing, no broker";
+constexpr const char* kBrokerAway = "Broker away";
 
 }  // namespace
 
