@@ -76,7 +76,8 @@ void TmonitorPublish::startRun() {
   project.radioCount = polled.size();
   if (Tproject* p = list_.project())
     for (const TpollEntry& r : polled)
-      if (const Tradio* radio = p->radio(r.radioId)) project.radioNames[r.radioId] = radio->radioName;
+      if (const Tradio* radio = p->radio(r.radioId))
+        project.radioNames[r.radioId] = radio->radioName;
   publishing_ = publishesAnything(options);
   if (!publishing_) return;
   if (!thread_) thread_ = std::make_unique<TpublishThread>(*ui_, *this);

@@ -5,26 +5,24 @@ namespace z70 {
 namespace {
 constexpr int kGap = 8;
 constexpr int kLabelWidth = 120;
-constexpr int kBoxWidth = 330;
+constexpr int kBoxWidth = 380;
 constexpr int kRowHeight = 24;
 constexpr int kHintHeight = 16;
 constexpr int kButtonWidth = 80;
 
 struct BoxText {
-  const char* caption;  // with its accelerator
-  const char* name;     // in messages
+  const char* name;  // the caption, and the box in messages
   const char* hint;
 };
 
 // "{project}" in a hint is the default prefix of the project open.
 constexpr BoxText kTexts[TpublishDialog::kBoxes] = {
-    {"MQTT &broker:", "MQTT broker", "mqtt://HOST[:PORT] or mqtts://HOST[:PORT]; blank: no MQTT"},
-    {"&Topic prefix:", "Topic prefix", "Blank: {project}"},
-    {"&Credentials file:", "Credentials file",
-     "username=, password= lines, the owner's alone; blank: the environment"},
-    {"C&A file:", "CA file", "For mqtts://; blank: the system's certificates"},
-    {"&Metrics address:", "Metrics address",
-     "[HOST:]PORT of /metrics (loopback unless a host is given); blank: none"},
+    {"MQTT broker", "mqtt://HOST[:PORT] or mqtts://HOST[:PORT]; blank: no MQTT"},
+    {"Topic prefix", "Blank: {project}"},
+    {"Credentials file",
+     "Lines username= and password=, its owner's alone; blank: the environment"},
+    {"CA file", "For mqtts://; blank: the system's certificates"},
+    {"Metrics address", "[HOST:]PORT of /metrics (loopback unless a host is given); blank: none"},
 };
 
 std::string trimmed(const std::string& text) {
@@ -40,7 +38,7 @@ TpublishDialog::TpublishDialog(Dialogs& dialogs) : Form("publish"), dialogs_(dia
   int top = kGap;
   for (size_t n = 0; n < kBoxes; ++n) {
     add(labels_[n]).setBounds(kGap, top + 3, kLabelWidth, kRowHeight - 6);
-    labels_[n].setCaption(kTexts[n].caption);
+    labels_[n].setCaption(std::string(kTexts[n].name) + ":");
     labels_[n].focusControl = &boxes_[n];
     add(boxes_[n]).setBounds(kGap * 2 + kLabelWidth, top, kBoxWidth, kRowHeight);
     top += kRowHeight + 2;
@@ -89,8 +87,8 @@ void TpublishDialog::edit(const TpublishOptions& options, const std::string& pro
                                       options.mqttCaFile, options.metricsListen};
   for (size_t n = 0; n < kBoxes; ++n) boxes_[n].setText(values[n]);
   std::string topicHint = kTexts[kTopic].hint;
-  const std::string prefix =
-      projectName.empty() ? std::string("z70/<project file name>") : defaultTopicPrefix(projectName);
+  const std::string prefix = projectName.empty() ? std::string("z70/<project file name>")
+                                                 : defaultTopicPrefix(projectName);
   topicHint.replace(topicHint.find("{project}"), 9, prefix);
   hints_[kTopic].setCaption(topicHint);
   focusControl(&boxes_[kBroker]);

@@ -66,8 +66,8 @@ TpublishProblem readPublishOptions(const TpublishOptions& options, const std::st
       return problem(TpublishField::CaFile,
                      "A CA file is for an mqtts:// broker; " + options.mqttUrl + " is not one.");
     if (!mqtt.caFile.empty() && ::access(mqtt.caFile.c_str(), R_OK) != 0)
-      return problem(TpublishField::CaFile, "Cannot read the CA file " + mqtt.caFile + ": " +
-                                                std::strerror(errno) + ".");
+      return problem(TpublishField::CaFile,
+                     "Cannot read the CA file " + mqtt.caFile + ": " + std::strerror(errno) + ".");
     if (std::string e = loadMqttCredentials(options.mqttCredentials, mqtt); !e.empty())
       return problem(TpublishField::Credentials, e);
     mqtt.queueLimit = options.mqttQueueLimit;
@@ -84,8 +84,7 @@ TpublishProblem TmonitorPublishing::start() {
   // Every option is checked before anything starts.
   if (TpublishProblem p = readPublishOptions(options_, project_.name, plan)) return p;
   if (!options_.appendCsv.empty())
-    if (std::string e = csv_.open(options_.appendCsv); !e.empty())
-      return {TpublishField::Csv, e};
+    if (std::string e = csv_.open(options_.appendCsv); !e.empty()) return {TpublishField::Csv, e};
   if (!options_.metricsListen.empty()) {
     server_ = std::make_unique<TmetricsServer>(board_);
     if (std::string e = server_->start(plan.listen); !e.empty()) {

@@ -95,8 +95,7 @@ TEST_F(PublishDialogTest, OkNamesTheFirstWrongBoxAndKeepsTheDialogOpen) {
       {"", "", "", "", "nonsense:port", TpublishDialog::kMetrics, "Metrics address: "},
       {"", "", "", "", "127.0.0.1:70000", TpublishDialog::kMetrics, "Metrics address: "},
       // With MQTT on, the metrics box is still checked.
-      {"mqtt://broker", "", ownerOnly, "", "host:", TpublishDialog::kMetrics,
-       "Metrics address: "},
+      {"mqtt://broker", "", ownerOnly, "", "host:", TpublishDialog::kMetrics, "Metrics address: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
