@@ -45,7 +45,7 @@ class PublishDialogTest : public ::testing::Test, protected ProgramServices {
   std::string file(const std::string& name, const std::string& text, mode_t mode) {
     const fs::path path = dir_ / name;
     std::ofstream(path) << text;
-    ::chmod(path, mode);
+    ::chmod(path.c_str(), mode);
     return path.string();
   }
   void fill(const std::string& broker, const std::string& topic, const std::string& credentials,
