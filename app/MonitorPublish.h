@@ -47,15 +47,15 @@ class TmonitorPublish : public TpublishReceiver {
   // "&Publish...": the dialog with the kept options; OK keeps the new ones (for the next run).
   void publishClick();
 
-  // What the status bar says of the run: "Publishing", or that the broker is away; empty when
-  // the run publishes nothing.
+  // What the status bar says of the run: "Publishing", or "Broker away" after a broker fault
+  // until it is reached again; empty when the run publishes nothing.
   std::string statusText() const;
   bool publishing() const { return publishing_; }
 
   // The kept options (the defaults when none are kept).
   TpublishOptions options() const;
 
-  // Heard from the publishing thread (public for tests of what the user is shown).
+  // Heard from the publishing thread, on the UI thread (what the user is shown).
   void publishRefused(uint64_t run, const std::string& text, bool restGoesOn) override;
   void publishNews(uint64_t run, std::vector<TpublishNote> notes, bool brokerAway) override;
   uint64_t run() const { return run_; }
