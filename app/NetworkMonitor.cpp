@@ -1,6 +1,7 @@
 #include "app/NetworkMonitor.h"
 
 #include "app/MonitorHealth.h"
+#include "app/MonitorPublish.h"
 #include "app/ProjectCommands.h"
 #include "app/RadioList.h"
 #include "app/TopoConfig.h"
@@ -12,6 +13,7 @@ namespace z70 {
 namespace {
 
 constexpr const char* kClass = "TTopoConfig";
+constexpr const char* kMonitoring = "Monitoring";
 constexpr int kMonitorColumns = 3;
 constexpr int kProjectColumns = 0;
 // Name and ID stay when the monitoring columns go.
@@ -24,8 +26,14 @@ constexpr int kListMargin = 24;  // frame and a vertical scroll bar
 }  // namespace
 
 TnetworkMonitor::TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects,
-                                 TmonitorHealth& health)
-    : w_(window), list_(list), projects_(projects), health_(health) {}
+                                 TmonitorHealth& health, TmonitorPublish& publish)
+    : w_(window), list_(list), projects_(projects), health_(health), publish_(publish) {}
+
+std::string TnetworkMonitor::statusText() const {
+  if (!w_.autoDiscovery->checked()) return {};
+  const std::string publishing = publish_.statusText();
+  return publishing.empty() ? std::string(kMonitoring) : publishing;
+}
 
 const std::vector<std::string>& TnetworkMonitor::columnCaptions() {
   static const std::vector<std::string> captions = {"RSSI", "V", "°C", "Last Poll", "OK %", "ms"};
@@ -58,6 +66,7 @@ void TnetworkMonitor::discoverThisClick() {
     enableRadioCommands(false);
     list_.startMonitorRun();
     health_.startRun();
+    publish_.startRun();
     if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->showStatus();
     transfers->startMonitorTask(list_.getPollArray());
   } else if (w_.autoDiscovery->checked()) {
@@ -108,6 +117,7 @@ void TnetworkMonitor::discoverThisCleanup() {
   w_.cancel.setEnabled(false);
   enableRadioCommands(true);
   health_.endRun();
+  publish_.endRun();
   auto* port = dynamic_cast<TPort*>(w_.peers().comPort);
   // The link closes the port before a run ends for its loss; a stop leaves it open.
   const Tproject* project = w_.currentProject();
@@ -145,6 +155,7 @@ void TnetworkMonitor::N051Click(MenuItem& item) {
 void TnetworkMonitor::pollEnded(const TpollRecord& poll) {
   list_.markPolled(poll.radioId, poll.answered, poll.problem);
   health_.pollEnded(poll);
+  publish_.pollEnded(poll);
 }
 
 }  // namespace z70

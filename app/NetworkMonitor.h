@@ -13,6 +13,7 @@ class TTopoConfig;
 class TradioList;
 class TprojectCommands;
 class TmonitorHealth;
+class TmonitorPublish;
 
 // Network monitoring as the main window shows it: "&Monitor" and the Cancel button start and
 // stop a run through the poll executor; around a run the window gets the discovery layout with
@@ -21,7 +22,7 @@ class TmonitorHealth;
 class TnetworkMonitor {
  public:
   TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects,
-                  TmonitorHealth& health);
+                  TmonitorHealth& health, TmonitorPublish& publish);
   TnetworkMonitor(const TnetworkMonitor&) = delete;
   TnetworkMonitor& operator=(const TnetworkMonitor&) = delete;
 
@@ -40,6 +41,9 @@ class TnetworkMonitor {
   void pollEnded(const TpollRecord& poll);
   // One of the seven poll interval items was chosen.
   void N051Click(MenuItem& item);
+  // What the status bar says of monitoring: "Monitoring", or publishing's words while a run
+  // publishes; empty while no run is on.
+  std::string statusText() const;
   // The captions of the monitoring columns, in their order after "Name" and "ID".
   static const std::vector<std::string>& columnCaptions();
 
@@ -50,6 +54,7 @@ class TnetworkMonitor {
   TradioList& list_;
   TprojectCommands& projects_;
   TmonitorHealth& health_;
+  TmonitorPublish& publish_;
   // The project file of the run that the port's loss ended; empty when none waits.
   std::string resumeProject_;
 };

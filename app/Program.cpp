@@ -57,6 +57,10 @@ Program::Program(Services s)
   link_->attachEcho(terminal_.get());
   terminal_->setCommandSender(port_.get());
 
+  publishDialog_ = std::make_unique<TpublishDialog>(s.dialogs);
+  publishDialog_->create();
+  topoConfig_->monitorPublish().setParts(publishDialog_.get(), &s.ui);
+
   siteReport_ = std::make_unique<TsiteReportDialog>(s.dialogs, s.ui, s.clock);
   siteReport_->create();
 

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/HealthLimitsDialog.h"
 #include "app/HistoryWindow.h"
+#include "app/PublishDialog.h"
 #include "app/RadioLink.h"
 #include "app/SiteReportDialog.h"
 #include "app/SplashScreen.h"
@@ -58,6 +59,7 @@ class Program {
   ThistoryWindow& radioHistory() { return *radioHistory_; }
   ThistoryWindow& rssiOverview() { return *rssiOverview_; }
   ThealthLimitsDialog& healthLimits() { return *healthLimits_; }
+  TpublishDialog& publishDialog() { return *publishDialog_; }
   TsiteReportDialog& siteReport() { return *siteReport_; }
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
@@ -82,6 +84,7 @@ class Program {
   std::unique_ptr<ThistoryWindow> rssiOverview_;
   std::unique_ptr<TsiteReportDialog> siteReport_;
   std::unique_ptr<ThealthLimitsDialog> healthLimits_;
+  std::unique_ptr<TpublishDialog> publishDialog_;
   // Declared last so that the monitor thread ends before any window goes.
   std::unique_ptr<TradioLink> link_;
 };

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/HealthLimitsDialogView.h"
+#include "app/PublishDialogView.h"
 #include "app/HistoryWindowView.h"
 #include "app/NetworkScanView.h"
 #include "app/SiteReportDialogView.h"
@@ -49,6 +50,7 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   rssiOverview_ = std::make_unique<HistoryWindowView>(program.rssiOverview());
   healthLimits_ = std::make_unique<HealthLimitsDialogView>(program.healthLimits());
   siteReport_ = std::make_unique<SiteReportDialogView>(program.siteReport());
+  publish_ = std::make_unique<PublishDialogView>(program.publishDialog());
   scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
 }
 

@@ -14,6 +14,7 @@ class TerminalView;
 class SplashScreenView;
 class HistoryWindowView;
 class HealthLimitsDialogView;
+class PublishDialogView;
 class SiteReportDialogView;
 class NetworkScanView;
 class QtDialogs;
@@ -41,6 +42,7 @@ class ProgramView {
   std::unique_ptr<HistoryWindowView> rssiOverview_;
   std::unique_ptr<HealthLimitsDialogView> healthLimits_;
   std::unique_ptr<SiteReportDialogView> siteReport_;
+  std::unique_ptr<PublishDialogView> publish_;
   std::unique_ptr<NetworkScanView> scan_;
 };
 

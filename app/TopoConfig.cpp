@@ -223,6 +223,7 @@ void TTopoConfig::buildMenus() {
   autoDiscover->add("N6", "-");
   exportHistory = &autoDiscover->add("exportHistory", "");
   appendPolls = &autoDiscover->add("appendPolls", "");
+  publish = &autoDiscover->add("publish", "");
 
   Help1 = &MainMenu1.add("Help1", "");
   LogFile = &Help1->add("LogFile", "Log File");
@@ -257,6 +258,7 @@ void TTopoConfig::buildMenus() {
   healthLimits->onClick = [this] { monitorHealth_.healthLimitsClick(); };
   exportHistory->onClick = [this] { monitorHealth_.exportHistoryClick(); };
   appendPolls->onClick = [this] { monitorHealth_.appendPollsClick(); };
+  publish->onClick = [this] { monitorPublish_.publishClick(); };
   activeGroup.onDblClick = [this] { monitorHealth_.radioHistoryClick(); };
   activeGroup.onColumnClick = [this](int column) { radioList_.sortByColumn(column); };
 }
@@ -323,6 +325,7 @@ void TTopoConfig::FormCreate() {
   healthLimits->setCaption("Health &Limits...");
   exportHistory->setCaption("&Export Monitoring History...");
   appendPolls->setCaption("&Append Polls to CSV File...");
+  publish->setCaption("&Publish...");
   setRemote->setCaption("Set Parameters");
   terminalWindow->setCaption("&Terminal...");
 
@@ -586,8 +589,8 @@ void TTopoConfig::setPeers(const Peers& p) {
   peers_ = p;
   if (auto* port = dynamic_cast<TPort*>(peers_.comPort)) {
     port->mainFormProcsEnable = [this](bool on) { mainFormProcsEnable(on); };
-    // The status bar says "Monitoring" while "&Monitor" carries its tick.
-    port->discoverActive = [this] { return autoDiscovery->checked(); };
+    // The status bar says "Monitoring" (or "Publishing") while "&Monitor" carries its tick.
+    port->monitorMode = [this] { return networkMonitor_.statusText(); };
     // A run that the port's loss ended goes on when the port is back.
     port->portBack = [this] { networkMonitor_.portBack(); };
   }

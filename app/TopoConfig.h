@@ -9,6 +9,7 @@
 #include "app/BrandProfile.h"
 #include "app/FormLayout.h"
 #include "app/MonitorHealth.h"
+#include "app/MonitorPublish.h"
 #include "app/NetworkMonitor.h"
 #include "app/NetworkScan.h"
 #include "app/Picture.h"
@@ -154,6 +155,7 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* healthLimits = nullptr;   // "Health &Limits...": the limits dialog
   MenuItem* exportHistory = nullptr;  // "&Export Monitoring History..."
   MenuItem* appendPolls = nullptr;    // "&Append Polls to CSV File...": ticked while it does
+  MenuItem* publish = nullptr;        // "&Publish...": MQTT and metrics of the runs
   // Under the list and tree while monitoring: "43 of 45 radios answered in the last cycle".
   Label healthSummary{"healthSummary"};
   MenuItem* Help1 = nullptr;
@@ -205,6 +207,7 @@ class TTopoConfig : public Form, public TparmPanel {
   TprojectCommands& projectCommands() { return projectCommands_; }
   TnetworkMonitor& networkMonitor() { return networkMonitor_; }
   TmonitorHealth& monitorHealth() { return monitorHealth_; }
+  TmonitorPublish& monitorPublish() { return monitorPublish_; }
   TnetworkScan& networkScan() { return networkScan_; }
   TparmEditor& parmEditor() { return parmEditor_; }
   TformValues& formValues() { return formValues_; }
@@ -259,7 +262,9 @@ class TTopoConfig : public Form, public TparmPanel {
   TradioList radioList_{*this};
   TprojectCommands projectCommands_{*this, radioList_};
   TmonitorHealth monitorHealth_{*this, radioList_};
-  TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_, monitorHealth_};
+  TmonitorPublish monitorPublish_{*this, radioList_};
+  TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_, monitorHealth_,
+                                  monitorPublish_};
   TnetworkScan networkScan_{*this, radioList_};
 };
 

@@ -10,7 +10,7 @@ CliPublish::~CliPublish() {
 }
 
 std::string CliPublish::start() {
-  std::string failure = publishing_.start();
+  std::string failure = publishing_.start().text;
   printNotes();
   return failure;
 }

@@ -1,5 +1,10 @@
 #include "publish/MonitorPublishing.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "publish/RadioState.h"
 
 namespace z70 {
@@ -30,48 +35,71 @@ TmonitorPublishing::~TmonitorPublishing() {
   stop();
 }
 
-bool TmonitorPublishing::publishing() const {
-  return !options_.appendCsv.empty() || !options_.metricsListen.empty() ||
-         !options_.mqttUrl.empty();
+bool publishesAnything(const TpublishOptions& options) {
+  return !options.appendCsv.empty() || !options.metricsListen.empty() || !options.mqttUrl.empty();
 }
 
-std::string TmonitorPublishing::start() {
-  health_.startRun();
-  TmqttSettings mqtt;
-  TlistenAddress listen;
-  // Every option is checked before anything starts.
-  if (!options_.metricsListen.empty())
-    if (std::string e = parseListenAddress(options_.metricsListen, listen); !e.empty()) return e;
-  if (!options_.mqttUrl.empty()) {
-    if (std::string e = parseBrokerUrl(options_.mqttUrl, mqtt); !e.empty()) return e;
-    if (std::string e = loadMqttCredentials(options_.mqttCredentials, mqtt); !e.empty()) return e;
-    mqtt.caFile = options_.mqttCaFile;
-    if (!mqtt.caFile.empty() && !mqtt.tls)
-      return "A CA file is for an mqtts:// broker; " + options_.mqttUrl + " is not one.";
+bool TmonitorPublishing::publishing() const {
+  return publishesAnything(options_);
+}
+
+TpublishProblem readPublishOptions(const TpublishOptions& options, const std::string& projectName,
+                                   TpublishPlan& plan) {
+  const auto problem = [](TpublishField field, std::string text) {
+    return TpublishProblem{field, std::move(text)};
+  };
+  if (!options.mqttUrl.empty()) {
+    TmqttSettings& mqtt = plan.mqtt;
+    if (std::string e = parseBrokerUrl(options.mqttUrl, mqtt); !e.empty())
+      return problem(TpublishField::Broker, e);
     mqtt.topicPrefix =
-        options_.mqttTopic.empty() ? defaultTopicPrefix(project_.name) : options_.mqttTopic;
+        options.mqttTopic.empty() ? defaultTopicPrefix(projectName) : options.mqttTopic;
     if (mqtt.topicPrefix.find_first_of("+#") != std::string::npos)
-      return "The topic prefix \"" + mqtt.topicPrefix + "\" holds a wildcard (+ or #).";
+      return problem(TpublishField::Topic,
+                     "The topic prefix \"" + mqtt.topicPrefix + "\" holds a wildcard (+ or #).");
     while (!mqtt.topicPrefix.empty() && mqtt.topicPrefix.back() == '/') mqtt.topicPrefix.pop_back();
-    mqtt.queueLimit = options_.mqttQueueLimit;
+    if (mqtt.topicPrefix.empty())
+      return problem(TpublishField::Topic, "The topic prefix \"" + options.mqttTopic +
+                                               "\" leaves no topic: give a name such as z70/site.");
+    mqtt.caFile = options.mqttCaFile;
+    if (!mqtt.caFile.empty() && !mqtt.tls)
+      return problem(TpublishField::CaFile,
+                     "A CA file is for an mqtts:// broker; " + options.mqttUrl + " is not one.");
+    if (!mqtt.caFile.empty() && ::access(mqtt.caFile.c_str(), R_OK) != 0)
+      return problem(TpublishField::CaFile,
+                     "Cannot read the CA file " + mqtt.caFile + ": " + std::strerror(errno) + ".");
+    if (std::string e = loadMqttCredentials(options.mqttCredentials, mqtt); !e.empty())
+      return problem(TpublishField::Credentials, e);
+    mqtt.queueLimit = options.mqttQueueLimit;
   }
+  if (!options.metricsListen.empty())
+    if (std::string e = parseListenAddress(options.metricsListen, plan.listen); !e.empty())
+      return problem(TpublishField::Metrics, e);
+  return {};
+}
+
+TpublishProblem TmonitorPublishing::start() {
+  health_.startRun();
+  TpublishPlan plan;
+  // Every option is checked before anything starts.
+  if (TpublishProblem p = readPublishOptions(options_, project_.name, plan)) return p;
   if (!options_.appendCsv.empty())
-    if (std::string e = csv_.open(options_.appendCsv); !e.empty()) return e;
+    if (std::string e = csv_.open(options_.appendCsv); !e.empty()) return {TpublishField::Csv, e};
   if (!options_.metricsListen.empty()) {
     server_ = std::make_unique<TmetricsServer>(board_);
-    if (std::string e = server_->start(listen); !e.empty()) {
+    if (std::string e = server_->start(plan.listen); !e.empty()) {
       server_.reset();
       csv_.close();
-      return e;
+      return {TpublishField::Metrics, e};
     }
   }
   if (!options_.mqttUrl.empty()) {
-    mqtt_ = std::make_unique<TmqttPublisher>(mqtt);
+    mqtt_ = std::make_unique<TmqttPublisher>(plan.mqtt);
     if (std::string e = mqtt_->start(); !e.empty()) {
       mqtt_.reset();
       server_.reset();
       csv_.close();
-      return e;
+      return {TpublishField::Broker, e};
     }
   }
   cycleStart_ = std::chrono::steady_clock::now();

@@ -39,6 +39,32 @@ struct TpublishProject {
   std::string version;                        // the program's release
 };
 
+// Whether the options ask for any output (a CSV file, metrics or a broker).
+bool publishesAnything(const TpublishOptions& options);
+
+// Which option a problem is in (the program's Publish dialog names its box, z70cli its flag).
+enum class TpublishField { None, Broker, Topic, CaFile, Credentials, Metrics, Csv };
+
+// Why publishing cannot start as asked; field None: nothing is wrong.
+struct TpublishProblem {
+  TpublishField field = TpublishField::None;
+  std::string text;
+  explicit operator bool() const { return field != TpublishField::None; }
+};
+
+// The options as a run starts them: where the metrics are served and how the broker is reached.
+struct TpublishPlan {
+  TlistenAddress listen;
+  TmqttSettings mqtt;  // with the user name and password read
+};
+
+// Reads and checks the options a run's start would use, before anything starts: the broker's
+// address, the topic prefix, the CA file, the credentials file (its owner's alone) and the
+// metrics address, in that order; the first found wrong is named with its field. The MQTT
+// options are looked at only when a broker is given. projectName gives the default prefix.
+TpublishProblem readPublishOptions(const TpublishOptions& options, const std::string& projectName,
+                                   TpublishPlan& plan);
+
 // The default MQTT topic prefix of a project: "z70/<name>", with the characters a topic may
 // not hold (wildcards) replaced.
 std::string defaultTopicPrefix(const std::string& projectName);
@@ -53,10 +79,10 @@ class TmonitorPublishing {
   TmonitorPublishing(const TmonitorPublishing&) = delete;
   TmonitorPublishing& operator=(const TmonitorPublishing&) = delete;
 
-  // Opens the CSV file, binds the metrics port and starts MQTT. Empty on success, else why not
-  // (bad input: an address, a credentials file others may read, the port in use); nothing is
-  // left running then. An unreachable broker is no failure.
-  std::string start();
+  // Opens the CSV file, binds the metrics port and starts MQTT. None on success, else why not
+  // and in which option (bad input: an address, a credentials file others may read, the port in
+  // use); nothing is left running then. An unreachable broker is no failure.
+  TpublishProblem start();
   void polled(const TpollRecord& poll);
   // Says "offline" to the broker, stops serving.
   void stop();

@@ -57,8 +57,7 @@ std::string parseBrokerUrl(const std::string& url, TmqttSettings& out) {
   // No user or password in the address: they would show in the process list.
   if (rest.find('@') != std::string::npos)
     return "\"" + url +
-           "\": put the user name and password in a credentials file (--mqtt-credentials), "
-           "not in the address";
+           "\": put the user name and password in a credentials file, not in the address";
   int port = tls ? 8883 : 1883;
   std::string host = rest;
   const size_t close = rest.rfind(']');
@@ -142,8 +141,6 @@ std::string TmqttPublisher::start() {
     if (settings_.caFile.empty()) {
       rc = mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
     } else {
-      if (::access(settings_.caFile.c_str(), R_OK) != 0)
-        return "Cannot read the CA file " + settings_.caFile + ": " + std::strerror(errno) + ".";
       rc = mosquitto_tls_set(mosq_, settings_.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     }
     if (rc != MOSQ_ERR_SUCCESS) return "Cannot set up TLS for MQTT: " + mosquittoText(rc) + ".";

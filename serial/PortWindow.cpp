@@ -27,7 +27,6 @@ constexpr const char* kNetPortsCaption = "&Network Ports...";
 constexpr const char* kNeedsValue = " needs a value.";
 constexpr const char* kIdle = "Idle";
 constexpr const char* kError = "Error";
-constexpr const char* kMonitoring = "Monitoring";
 constexpr const char* kLocalOnly = "Local Only";
 constexpr const char* kSending = "Sending: ";
 // After the port's name: the chosen port is not open, and it is back.
@@ -506,7 +505,8 @@ void TPort::showStatus() {
   if (!comPortStatus_) return;
   StatusBar& bar = *comPortStatus_;
   if (bar.panels.size() < 3) bar.panels.resize(3);
-  bar.setPanelText(1, discoverActive && discoverActive() ? kMonitoring : kLocalOnly);
+  const std::string mode = monitorMode ? monitorMode() : std::string();
+  bar.setPanelText(1, mode.empty() ? std::string(kLocalOnly) : mode);
   bar.panels[2].ownerDraw = false;
   bar.setPanelText(2, statusText_);
   // The port actually open, or the chosen one that is not there (a port that is there but

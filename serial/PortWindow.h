@@ -74,8 +74,9 @@ class TPort : public Form,
   // The monitor thread's comm-error record.
   void setCommErrorRecord(CommErrorRecord* record) { commErrorRecord_ = record; }
   void setLogWriter(LogWriter* writer) { logWriter_ = writer; }
-  // Whether the main window's Discover (monitoring) command is on, for the status bar.
-  std::function<bool()> discoverActive;
+  // While the main window's Discover (monitoring) command is on, what its run does, for the
+  // status bar ("Monitoring", "Publishing"); empty while it is off ("Local Only").
+  std::function<std::string()> monitorMode;
   // The main window's mainFormProcsEnable: its transfer commands, off while this window shows.
   std::function<void(bool)> mainFormProcsEnable;
   // The chosen port was opened again by portWatch after it had gone.

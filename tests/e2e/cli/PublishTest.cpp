@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "e2e/cli/CliProcess.h"
+#include "support/Daemon.h"
 #include "support/FreePort.h"
 #include "support/SimProcess.h"
 
@@ -64,54 +65,6 @@ Lines linesOf(const std::string& text) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
 }
-
-bool accepting(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// A server or client program the test runs, its output in a file; killed at the end.
-class Daemon {
- public:
-  Daemon(Lines argv, fs::path output) : argv_(std::move(argv)), output_(std::move(output)) {
-    start();
-  }
-  ~Daemon() { stop(SIGKILL); }
-  Daemon(const Daemon&) = delete;
-  Daemon& operator=(const Daemon&) = delete;
-
-  void start() {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int out = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      std::vector<char*> cargv;
-      for (auto& a : argv_) cargv.push_back(a.data());
-      cargv.push_back(nullptr);
-      ::execvp(cargv[0], cargv.data());
-      ::_exit(127);
-    }
-  }
-  void stop(int sig) {
-    if (pid_ <= 0) return;
-    ::kill(pid_, sig);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  std::string output() const { return slurp(output_); }
-
- private:
-  Lines argv_;
-  fs::path output_;
-  int pid_ = -1;
-};
 
 // A poll as radiosim's log tells it: the radio dialled, whether it answered the poll's register
 // reads, and its replies to "ATS10?", "ATS16?" and "ATS17?".
@@ -169,12 +122,8 @@ class Publish : public ::testing::Test {
 
   // Starts mosquitto on port with a configuration of its own, waits until it listens.
   std::unique_ptr<Daemon> broker(int port) {
-    std::ofstream(file("mosquitto.conf")) << "listener " << port << " 127.0.0.1\n"
-                                          << "allow_anonymous true\npersistence false\n";
-    auto d = std::make_unique<Daemon>(Lines{"mosquitto", "-c", file("mosquitto.conf").string()},
-                                      file("mosquitto.log"));
-    EXPECT_TRUE(waitFor([port] { return accepting(port); }, std::chrono::seconds(20)))
-        << slurp(file("mosquitto.log"));
+    auto d = startMosquitto(port, sim_.comDir());
+    EXPECT_TRUE(d) << slurp(file("mosquitto.log"));
     return d;
   }
 

@@ -190,7 +190,7 @@ TEST_F(TopoConfigTest, MenusHoldTheirItemsInOrderWithAccelerators) {
       {w.autoDiscover,
        {"&Monitor", "Set Poll Interval...", "-", "Scan &Network...", "-", "Radio &History...",
         "RSSI &Overview...", "Health &Limits...", "-", "&Export Monitoring History...",
-        "&Append Polls to CSV File..."}},
+        "&Append Polls to CSV File...", "&Publish..."}},
       {w.SetPollInterval,
        {"1.0 Seconds", "1.5 Seconds", "2.0 seconds", "2.5 Seconds", "3.0 Seconds", "3.5 Seconds",
         "4.0 Seconds"}},

@@ -280,11 +280,16 @@ TEST(MonitorPublishing, BadOptionsStartNothing) {
     const char* topic;
     const char* cafile;
     const char* expected;
+    TpublishField field;
   } cases[] = {
-      {"nonsense:port", "", "", "", "is no address"},
-      {"", "tcp://broker", "", "", "is no broker address"},
-      {"", "mqtt://broker", "site/+/x", "", "wildcard"},
-      {"", "mqtt://broker", "", "/etc/hostname", "for an mqtts:// broker"},
+      {"nonsense:port", "", "", "", "is no address", TpublishField::Metrics},
+      {"", "tcp://broker", "", "", "is no broker address", TpublishField::Broker},
+      {"", "mqtt://broker", "site/+/x", "", "wildcard", TpublishField::Topic},
+      {"", "mqtt://broker", "/", "", "leaves no topic", TpublishField::Topic},
+      {"", "mqtt://broker", "", "/etc/hostname", "for an mqtts:// broker", TpublishField::CaFile},
+      {"", "mqtts://broker", "", "/nonexistent/ca.pem", "Cannot read the CA file",
+       TpublishField::CaFile},
+      {"", "mqtt://broker", "", "", "credentials", TpublishField::Credentials},
   };
   for (const auto& c : cases) {
     TpublishOptions o;
@@ -292,8 +297,12 @@ TEST(MonitorPublishing, BadOptionsStartNothing) {
     o.mqttUrl = c.mqtt;
     o.mqttTopic = c.topic;
     o.mqttCaFile = c.cafile;
+    // The last case: a credentials file that is not there.
+    if (c.field == TpublishField::Credentials) o.mqttCredentials = "/nonexistent/credentials";
     TmonitorPublishing p(o, {"net", {}, 1, "1"});
-    EXPECT_TRUE(contains(p.start(), c.expected)) << c.expected;
+    const TpublishProblem problem = p.start();
+    EXPECT_TRUE(contains(problem.text, c.expected)) << c.expected;
+    EXPECT_EQ(problem.field, c.field) << c.expected;
     EXPECT_EQ(p.metricsPort(), 0);
     EXPECT_EQ(p.mqtt(), nullptr);
   }

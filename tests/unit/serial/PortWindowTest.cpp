@@ -458,7 +458,7 @@ TEST(StatusBar, PanelsAndWidths) {
   PortRig rig({"COM1"}, false);
   TPort& port = rig.make();
   bool monitoring = false;
-  port.discoverActive = [&] { return monitoring; };
+  port.monitorMode = [&] { return monitoring ? std::string("Monitoring") : std::string(); };
   port.create();
   EXPECT_EQ(rig.statusBar.panelText(0), "COM1:19200,8,n,1");
   EXPECT_EQ(rig.statusBar.panelText(1), "Local Only");
