@@ -7,6 +7,7 @@
 
 #include "health/HistoryCsv.h"
 #include "health/NetworkHealth.h"
+#include "health/RunTree.h"
 #include "link/PollRecord.h"
 
 namespace z70 {
@@ -32,7 +33,8 @@ class TmonitorHealth {
 
   // A run starts: statistics and history start empty, the limits are read from the settings.
   void startRun();
-  // The run has ended: the summary leaves the status bar (the history stays for export).
+  // The run is ending, its tree still shown: the summary leaves the status bar; the history
+  // stays for export, the tree as a value for the site report.
   void endRun();
   // A poll has ended (after its row was marked).
   void pollEnded(const TpollRecord& poll);
@@ -49,6 +51,9 @@ class TmonitorHealth {
 
   const TnetworkHealth& health() const { return health_; }
   const TcsvAppender& appender() const { return appender_; }
+  // The group tree of the last run that polled, as its last poll left it (while a run polls,
+  // the tree as it stands); none before a run of this session has polled.
+  std::optional<TrunTree> lastRunTree() const;
 
   // Row colours: a reading past its limit, and a radio that stopped answering.
   static constexpr std::uint32_t kPastLimitColour = 0xFFE699;
@@ -72,6 +77,9 @@ class TmonitorHealth {
   ThistoryWindow* radioHistory_ = nullptr;
   ThistoryWindow* overview_ = nullptr;
   ThealthLimitsDialog* limitsDialog_ = nullptr;
+  bool running_ = false;
+  std::optional<int64_t> lastPollMs_;  // the running run's last poll
+  std::optional<TrunTree> keptTree_;
 };
 
 }  // namespace z70

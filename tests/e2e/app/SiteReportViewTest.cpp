@@ -133,10 +133,18 @@ TEST(ReportPdfPages, PaintsPageByPageAndStopsBetweenPages) {
   const TreportBuild built = buildSiteReport(in);
   ASSERT_TRUE(built.report) << built.problem;
 
+  // The pages' steps; the layout's come before them.
   struct Steps : TreportProgress {
     std::vector<std::pair<size_t, size_t>> seen;
+    size_t layoutSteps = 0;
+    bool layoutAfterPages = false;
     size_t stopAt = 0;  // 0: never
-    bool step(size_t done, size_t total) override {
+    bool step(TreportStage stage, size_t done, size_t total) override {
+      if (stage == TreportStage::Layout) {
+        ++layoutSteps;
+        layoutAfterPages = layoutAfterPages || !seen.empty();
+        return true;
+      }
       seen.emplace_back(done, total);
       return stopAt == 0 || done < stopAt;
     }
@@ -152,6 +160,8 @@ TEST(ReportPdfPages, PaintsPageByPageAndStopsBetweenPages) {
   ASSERT_EQ(whole.seen.size(), static_cast<size_t>(pages) + 1);
   for (size_t i = 0; i < whole.seen.size(); ++i)
     EXPECT_EQ(whole.seen[i], std::make_pair(i, static_cast<size_t>(pages))) << i;
+  EXPECT_GT(whole.layoutSteps, 1u);
+  EXPECT_FALSE(whole.layoutAfterPages);
 
   fs::remove(dir / "r.pdf");
   Steps stopped;
@@ -189,6 +199,7 @@ TEST_F(SiteReportViewTest, CancelWhileThePagesArePaintedLeavesNoFileAndTheDialog
       TsiteReportSource{(dir_ / "site.Z70").string(),
                         {"PlantWave", "Radio Model", {"WQX-Z70", "WQ(D)-Z70", ""}, "revision 2.10"},
                         "1.0",
+                        {},
                         {},
                         {}});
 

@@ -99,7 +99,7 @@ TEST(ReportHtml, MarksTheValuesThatDifferFromTheFactory) {
 
 class CancelAt : public TreportProgress {
  public:
-  bool step(size_t, size_t) override { return ++calls_ < 2; }
+  bool step(TreportStage, size_t, size_t) override { return ++calls_ < 2; }
 
  private:
   int calls_ = 0;
