@@ -186,7 +186,9 @@ std::string printReportPdf(const TreportPdfJob& job, TreportProgress* progress) 
     // printer, 2 cm of margin round the text, the page number at the foot on the right.
     writer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
     QPainter painter(&writer);
-    if (painter.isActive()) {
+    // The text is read in one go, which no Cancel can stop; the layout after it goes by parts.
+    cancelled = progress && !progress->step(TreportStage::Layout, 0, 0);
+    if (painter.isActive() && !cancelled) {
       QTextDocument doc;
       QFont font(QStringLiteral("DejaVu Sans"));
       font.setPointSizeF(9);
