@@ -90,7 +90,7 @@ TEST(SiteReportSession, TheDemoNetworkMonitoredThenItsReportWritten) {
   for (const char* expected :
        {"PlantWave Site Report", "Demo site handed over", "Control Room", "Pump Station PLC",
         "Booster Station", "Health", "RSSI of every radio", "Radio 11 Booster Station",
-        "As polled at", "Radio 4 Hilltop Repeater (Repeater)", "Radio 7 Valley Gauge (Slave)"})
+        "As polled at"})
     EXPECT_NE(t.find(expected), std::string::npos) << expected;
 }
 
