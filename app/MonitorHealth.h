@@ -20,7 +20,8 @@ class ThealthLimitsDialog;
 // The network's health as the main window shows it while monitoring: the statistics and the
 // history of every poll (kept by TnetworkHealth), the "OK %" and "ms" columns, rows past a
 // limit coloured and explained, the status bar's cycle summary, the CSV export, the CSV file
-// each poll is appended to, and the history windows it feeds. UI thread only.
+// each poll is appended to, the history windows it feeds, and the last run's group tree kept
+// for the site report. UI thread only.
 class TmonitorHealth {
  public:
   TmonitorHealth(TTopoConfig& window, TradioList& list);

@@ -393,7 +393,7 @@ std::vector<TrunTreeNode> TradioList::treeNodes() const {
   for (const auto& [radio, node] : nodes_) radioOf[node] = radio;
   std::vector<TrunTreeNode> out;
   const std::function<void(const TreeView::Node&, int)> walk = [&](const TreeView::Node& n,
-                                                                    int depth) {
+                                                                   int depth) {
     if (auto it = radioOf.find(&n); it != radioOf.end())
       out.push_back({it->second->radioID, n.text, depth});
     for (const auto& c : n.children) walk(*c, depth + 1);

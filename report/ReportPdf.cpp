@@ -228,7 +228,7 @@ std::string printReportPdf(const TreportPdfJob& job, TreportProgress* progress) 
         printPage(painter, doc, page, body, pageNumberPos);
         complete = page == pages;
         cancelled = progress && !progress->step(TreportStage::Pages, static_cast<size_t>(page),
-                                                 static_cast<size_t>(pages));
+                                                static_cast<size_t>(pages));
       }
     }
   }

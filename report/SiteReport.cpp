@@ -202,8 +202,9 @@ void takeRunTree(TsiteReport& report, const TrunTree& run) {
   for (const TrunTreeNode& n : run.nodes) {
     const auto r = byId.find(n.radioId);
     report.tree.push_back({n.radioId,
-                           r != byId.end() ? treeText(*r->second)
-                                           : radioLabel(n.radioId, n.name) + " (not in the project)",
+                           r != byId.end()
+                               ? treeText(*r->second)
+                               : radioLabel(n.radioId, n.name) + " (not in the project)",
                            n.depth});
     placed.insert(n.radioId);
   }
@@ -314,7 +315,8 @@ TreportBuild buildSiteReport(const TreportInput& input, TreportProgress* progres
   const size_t total = radios.size() + historyRadios;
   size_t done = 0;
   for (const TpollEntry& e : radios) {
-    if (progress && !progress->step(TreportStage::Contents, done, total)) return {std::nullopt, "Cancelled."};
+    if (progress && !progress->step(TreportStage::Contents, done, total))
+      return {std::nullopt, "Cancelled."};
     if (Tradio* r = project->radio(e.radioId))
       report.radios.push_back(readRadio(*r, window, factory, input.names.modelKey));
     ++done;
@@ -355,7 +357,8 @@ TreportBuild buildSiteReport(const TreportInput& input, TreportProgress* progres
     }
     ++done;
   }
-  if (progress && !progress->step(TreportStage::Contents, total, total)) return {std::nullopt, "Cancelled."};
+  if (progress && !progress->step(TreportStage::Contents, total, total))
+    return {std::nullopt, "Cancelled."};
   return {std::move(report), {}};
 }
 

@@ -117,7 +117,7 @@ struct TreportInput {
   std::string date;
   std::string programVersion;
   const std::vector<ThistorySample>* history = nullptr;  // none: no health part
-  const TrunTree* runTree = nullptr;  // none: the tree is drawn from the project
+  const TrunTree* runTree = nullptr;                     // none: the tree is drawn from the project
   size_t historySkippedRows = 0;
   ThealthLimits limits;
   int plotColumns = 600;  // points kept per plot: the widest plot's pixel columns

@@ -87,10 +87,9 @@ TEST(SiteReportSession, TheDemoNetworkMonitoredThenItsReportWritten) {
   ASSERT_EQ(
       std::system(("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
   const std::string t = slurp(text);
-  for (const char* expected :
-       {"PlantWave Site Report", "Demo site handed over", "Control Room", "Pump Station PLC",
-        "Booster Station", "Health", "RSSI of every radio", "Radio 11 Booster Station",
-        "As polled at"})
+  for (const char* expected : {"PlantWave Site Report", "Demo site handed over", "Control Room",
+                               "Pump Station PLC", "Booster Station", "Health",
+                               "RSSI of every radio", "Radio 11 Booster Station", "As polled at"})
     EXPECT_NE(t.find(expected), std::string::npos) << expected;
 }
 

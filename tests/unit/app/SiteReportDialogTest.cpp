@@ -172,9 +172,10 @@ TEST_F(SiteReportDialogTest, TheBarSaysWhetherThePagesAreLaidOutOrWritten) {
   dialog_.open(source());
   dialogs_.choose((dir_ / "r.pdf").string());
   dialog_.write.click();
-  EXPECT_EQ(pdf.shown, (std::vector<std::string>{
-                           "Laying out the pages 0/3", "Laying out the pages 1/3",
-                           "Laying out the pages 2/3", " 0/2", "Page 1 of 2 1/2", "Page 2 of 2 2/2"}));
+  EXPECT_EQ(pdf.shown,
+            (std::vector<std::string>{"Laying out the pages 0/3", "Laying out the pages 1/3",
+                                      "Laying out the pages 2/3", " 0/2", "Page 1 of 2 1/2",
+                                      "Page 2 of 2 2/2"}));
   dialog_.setPdfWriter(nullptr);
 }
 
@@ -186,7 +187,7 @@ TEST_F(SiteReportDialogTest, CancelWhileThePagesAreLaidOutStopsTheWriterAndSaysN
   dialogs_.choose((dir_ / "r.pdf").string());
   dialog_.write.click();
   EXPECT_EQ(pdf.shown.back(), "Laying out the pages 1/3");  // the writer stopped there
-  EXPECT_EQ(dialogs_.shown().size(), 1u);                     // the file dialog only
+  EXPECT_EQ(dialogs_.shown().size(), 1u);                   // the file dialog only
   EXPECT_TRUE(dialog_.visible());
   EXPECT_FALSE(dialog_.writing());
   EXPECT_TRUE(dialog_.write.enabled());

@@ -179,8 +179,10 @@ TEST_F(SiteReportTest, TheRunsTreeIsDrawnAsTheRunShowedIt) {
         {2, "Radio 2 Tank (Slave)", 1},
         {0, "Radio 0 Control Room (Slave)", 1}},
        {}},
-      {"a run whose tree held nothing", {}, {}, {"Radio 0 Control Room", "Radio 1 Pump Station",
-                                                 "Radio 2 Tank"}},
+      {"a run whose tree held nothing",
+       {},
+       {},
+       {"Radio 0 Control Room", "Radio 1 Pump Station", "Radio 2 Tank"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
