@@ -1,5 +1,6 @@
 #include "app/MonitorHealth.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -49,13 +50,22 @@ void TmonitorHealth::loadLimits() {
 void TmonitorHealth::startRun() {
   loadLimits();
   health_.startRun();
+  running_ = true;
+  lastPollMs_.reset();
   showSummary("Waiting for the first poll...");
   for (ThistoryWindow* window : {radioHistory_, overview_})
     if (window) window->historyRestarted();
 }
 
 void TmonitorHealth::endRun() {
+  if (running_ && lastPollMs_) keptTree_ = TrunTree{*lastPollMs_, list_.treeNodes()};
+  running_ = false;
   showSummary("");
+}
+
+std::optional<TrunTree> TmonitorHealth::lastRunTree() const {
+  if (running_ && lastPollMs_) return TrunTree{*lastPollMs_, list_.treeNodes()};
+  return keptTree_;
 }
 
 void TmonitorHealth::showSummary(const std::string& text) {
@@ -76,6 +86,8 @@ std::string TmonitorHealth::nameOf(int32_t radioId) const {
 
 void TmonitorHealth::pollEnded(const TpollRecord& poll) {
   health_.record(poll);
+  lastPollMs_ =
+      std::chrono::duration_cast<std::chrono::milliseconds>(poll.time.time_since_epoch()).count();
   showRow(poll.radioId, poll.problem);
   showSummary(health_.cycleSummary());
   if (appender_.isOpen()) {

@@ -7,6 +7,7 @@
 
 #include "health/HistoryCsv.h"
 #include "health/NetworkHealth.h"
+#include "health/RunTree.h"
 #include "link/PollRecord.h"
 
 namespace z70 {
@@ -19,7 +20,8 @@ class ThealthLimitsDialog;
 // The network's health as the main window shows it while monitoring: the statistics and the
 // history of every poll (kept by TnetworkHealth), the "OK %" and "ms" columns, rows past a
 // limit coloured and explained, the status bar's cycle summary, the CSV export, the CSV file
-// each poll is appended to, and the history windows it feeds. UI thread only.
+// each poll is appended to, the history windows it feeds, and the last run's group tree kept
+// for the site report. UI thread only.
 class TmonitorHealth {
  public:
   TmonitorHealth(TTopoConfig& window, TradioList& list);
@@ -32,7 +34,8 @@ class TmonitorHealth {
 
   // A run starts: statistics and history start empty, the limits are read from the settings.
   void startRun();
-  // The run has ended: the summary leaves the status bar (the history stays for export).
+  // The run is ending, its tree still shown: the summary leaves the status bar; the history
+  // stays for export, the tree as a value for the site report.
   void endRun();
   // A poll has ended (after its row was marked).
   void pollEnded(const TpollRecord& poll);
@@ -49,6 +52,9 @@ class TmonitorHealth {
 
   const TnetworkHealth& health() const { return health_; }
   const TcsvAppender& appender() const { return appender_; }
+  // The group tree of the last run that polled, as its last poll left it (while a run polls,
+  // the tree as it stands); none before a run of this session has polled.
+  std::optional<TrunTree> lastRunTree() const;
 
   // Row colours: a reading past its limit, and a radio that stopped answering.
   static constexpr std::uint32_t kPastLimitColour = 0xFFE699;
@@ -72,6 +78,9 @@ class TmonitorHealth {
   ThistoryWindow* radioHistory_ = nullptr;
   ThistoryWindow* overview_ = nullptr;
   ThealthLimitsDialog* limitsDialog_ = nullptr;
+  bool running_ = false;
+  std::optional<int64_t> lastPollMs_;  // the running run's last poll
+  std::optional<TrunTree> keptTree_;
 };
 
 }  // namespace z70

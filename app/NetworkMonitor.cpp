@@ -107,6 +107,8 @@ void TnetworkMonitor::showMonitorColumns(int mode) {
 void TnetworkMonitor::discoverThisCleanup() {
   Trace::write(kClass, "discoverThisCleanup",
                "configMode : " + std::to_string(static_cast<int>(w_.configMode)));
+  // Before the tree empties: the run's tree is kept.
+  health_.endRun();
   if (w_.configMode == TTopoConfig::cfgDiscovery) {
     showMonitorColumns(kProjectColumns);
     w_.parmEditor().manageRadioParms(true);
@@ -116,7 +118,6 @@ void TnetworkMonitor::discoverThisCleanup() {
   w_.autoDiscovery->setChecked(false);
   w_.cancel.setEnabled(false);
   enableRadioCommands(true);
-  health_.endRun();
   publish_.endRun();
   auto* port = dynamic_cast<TPort*>(w_.peers().comPort);
   // The link closes the port before a run ends for its loss; a stop leaves it open.

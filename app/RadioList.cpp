@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
 #include "app/ProjectTexts.h"
 #include "app/TopoConfig.h"
@@ -385,6 +386,20 @@ void TradioList::sortByColumn(int column) {
 void TradioList::forgetTree() {
   w_.allGroups.clear();
   nodes_.clear();
+}
+
+std::vector<TrunTreeNode> TradioList::treeNodes() const {
+  std::map<const TreeView::Node*, const Tradio*> radioOf;
+  for (const auto& [radio, node] : nodes_) radioOf[node] = radio;
+  std::vector<TrunTreeNode> out;
+  const std::function<void(const TreeView::Node&, int)> walk = [&](const TreeView::Node& n,
+                                                                   int depth) {
+    if (auto it = radioOf.find(&n); it != radioOf.end())
+      out.push_back({it->second->radioID, n.text, depth});
+    for (const auto& c : n.children) walk(*c, depth + 1);
+  };
+  for (const auto& root : w_.allGroups.roots()) walk(*root, 0);
+  return out;
 }
 
 void TradioList::placeUnderMaster(int32_t masterID) {

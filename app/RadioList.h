@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/LastPollText.h"
+#include "health/RunTree.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "project/Project.h"
@@ -71,6 +72,8 @@ class TradioList : public TpanelProject {
   void sortByColumn(int column);
   // The group tree empties and every radio forgets its entry in it.
   void forgetTree();
+  // The group tree as it stands, in drawing order: which radio hangs under which.
+  std::vector<TrunTreeNode> treeNodes() const;
 
   Tradio* currentRadioEntry() const { return currentRadio_; }
   int currentListItem() const { return currentListItem_; }

@@ -68,8 +68,12 @@ void TsiteReportDialog::cancelClick() {
   hide();
 }
 
-bool TsiteReportDialog::step(size_t done, size_t total) {
-  progress.setProgress(static_cast<int>(done), static_cast<int>(total), "");
+bool TsiteReportDialog::step(TreportStage stage, size_t done, size_t total) {
+  std::string text;
+  if (stage == TreportStage::Layout) text = "Laying out the pages";
+  if (stage == TreportStage::Pages && done > 0)
+    text = "Page " + std::to_string(done) + " of " + std::to_string(total);
+  progress.setProgress(static_cast<int>(done), static_cast<int>(total), std::move(text));
   ui_.processEvents();
   return !cancelled_;
 }
@@ -85,6 +89,7 @@ std::string TsiteReportDialog::writeTo(const std::string& path) {
           .count());
   in.history = source_.history.empty() ? nullptr : &source_.history;
   in.limits = source_.limits;
+  in.runTree = source_.runTree ? &*source_.runTree : nullptr;
   const TreportBuild built = buildSiteReport(in, this);
   if (!built.report) return built.problem;
   const TreportLayout chosen =

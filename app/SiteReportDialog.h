@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "health/HealthLimits.h"
 #include "health/PollHistory.h"
+#include "health/RunTree.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -26,21 +28,24 @@ class TreportPdfWriter {
                                const std::string& path, TreportProgress* progress) = 0;
 };
 
-// What a report is made of, taken when the command starts: the project file, the brand's names
-// and the polls of the monitoring run (none: a report without a health part).
+// What a report is made of, taken when the command starts: the project file, the brand's names,
+// the polls of the monitoring run (none: a report without a health part) and the tree of the
+// last run that polled (none: the tree is drawn from the project).
 struct TsiteReportSource {
   std::string projectFile;
   TprojectNames names;
   std::string programVersion;
   std::vector<ThistorySample> history;
   ThealthLimits limits;
+  std::optional<TrunTree> runTree;
 };
 
 // "Site Report": the technician's note, PDF or HTML, a page per radio or one compact table;
 // "Write..." asks for the file and writes it with progress, Cancel stops a report being written
 // (and closes the dialog otherwise). UI thread only; the report's model and HTML are made on the
 // UI thread, which keeps handling events between radios so the window stays live and Cancel is
-// seen; the PDF writer paints the pages elsewhere and steps the progress here between pages.
+// seen; the PDF writer lays out and paints the pages elsewhere and steps the progress here
+// between parts of the layout and between pages, the bar saying which of the two goes on.
 class TsiteReportDialog : public Form, private TreportProgress {
  public:
   TsiteReportDialog(Dialogs& dialogs, UiDispatcher& ui, const Clock& clock);
@@ -63,7 +68,7 @@ class TsiteReportDialog : public Form, private TreportProgress {
   void cancelClick();
 
  private:
-  bool step(size_t done, size_t total) override;
+  bool step(TreportStage stage, size_t done, size_t total) override;
   // Why the report could not be written; empty when it was.
   std::string writeTo(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "platform/qt/Binders.h"
 #include "report/ReportPdf.h"
@@ -15,18 +16,20 @@ namespace z70::qt {
 
 namespace {
 
-// Carries the pages' progress from the thread that paints the PDF to the window: each step is
-// posted to the UI thread (the painter never waits on the window), and the window's Cancel
-// comes back as a flag the painter reads between pages. Made and read on the UI thread, but
-// step() runs on the painter's.
+// Carries the layout's and the pages' progress from the thread that makes the PDF to the window:
+// each step is posted to the UI thread (the painter never waits on the window), and the
+// window's Cancel comes back as a flag the painter reads between parts of the layout and
+// between pages. Made and read on the UI thread, but step() runs on the painter's.
 class PostedProgress : public z70::TreportProgress {
  public:
   PostedProgress(QObject& uiContext, z70::TreportProgress* window)
       : context_(uiContext), window_(window) {}
 
-  bool step(size_t done, size_t total) override {
-    done_ = done;
-    total_ = total;
+  bool step(z70::TreportStage stage, size_t done, size_t total) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      newest_ = {stage, done, total};
+    }
     // One post at a time carries the newest page; a painter faster than the window posts no
     // queue of stale steps.
     if (!posted_.exchange(true))
@@ -41,14 +44,24 @@ class PostedProgress : public z70::TreportProgress {
     posted_ = false;
     if (showing_ || !window_) return;
     showing_ = true;
-    if (!window_->step(done_, total_)) cancelled_ = true;
+    Step shown;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      shown = newest_;
+    }
+    if (!window_->step(shown.stage, shown.done, shown.total)) cancelled_ = true;
     showing_ = false;
   }
 
   QObject& context_;
   z70::TreportProgress* window_;
-  std::atomic<size_t> done_{0};
-  std::atomic<size_t> total_{0};
+  struct Step {
+    z70::TreportStage stage = z70::TreportStage::Layout;
+    size_t done = 0;
+    size_t total = 0;
+  };
+  std::mutex mutex_;
+  Step newest_;  // the painter's latest step, taken whole
   std::atomic<bool> posted_{false};
   std::atomic<bool> cancelled_{false};
   bool showing_ = false;

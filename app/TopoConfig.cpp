@@ -469,6 +469,7 @@ void TTopoConfig::siteReportClick() {
   for (size_t i = 0; i < health.history().size(); ++i)
     source.history.push_back(health.history().at(i));
   source.limits = health.limits();
+  source.runTree = monitorHealth_.lastRunTree();
   peers_.siteReport->open(std::move(source));
 }
 

@@ -100,7 +100,7 @@ class Writer {
     for (const TreportRadio& radio : r_.radios)
       out_ += "<tr>" + cell(radio.name) + cell(std::to_string(radio.id)) + cell(radio.type) +
               cell(radio.mode) + cell(radio.attachedTo) + cell(radio.serial) + "</tr>";
-    out_ += "</tbody></table><h3>Network tree</h3>";
+    out_ += "</tbody></table><h3>Network tree</h3><p>" + escape(treeCaption()) + "</p>";
     for (size_t at = 0; at < r_.tree.size(); at += kTreeNodesPerPicture) {
       const std::vector<TreportTreeNode> part(
           r_.tree.begin() + static_cast<std::ptrdiff_t>(at),
@@ -109,11 +109,16 @@ class Writer {
       const int h = reportsvg::treeHeight(part.size());
       out_ += "<p>" + svg_.embed(reportsvg::tree(part, kPlotWidth), kPlotWidth, h) + "</p>";
     }
+    if (!r_.notInTree.empty()) {
+      std::string names;
+      for (const auto& n : r_.notInTree) names += (names.empty() ? "" : ", ") + n;
+      out_ += "<p>Not in the run's tree: " + escape(names) + ".</p>";
+    }
   }
 
   bool radiosPerPage(TreportProgress* progress) {
     for (size_t i = 0; i < r_.radios.size(); ++i) {
-      if (progress && !progress->step(i, r_.radios.size())) return false;
+      if (progress && !progress->step(TreportStage::Contents, i, r_.radios.size())) return false;
       const TreportRadio& radio = r_.radios[i];
       out_ += "<h2 class=\"page\">" + escape(radioTitle(radio.id, radio.name)) + "</h2>";
       out_ += "<table>" + headerRow({"Parameter", "Value", "Factory value"}) + "<tbody>";
@@ -175,7 +180,7 @@ class Writer {
     for (size_t i = from; i < to; ++i) out_ += cell(labels[i], "th");
     out_ += "</tr></thead><tbody>";
     for (size_t i = 0; i < r_.radios.size(); ++i) {
-      if (progress && !progress->step(i, r_.radios.size())) return false;
+      if (progress && !progress->step(TreportStage::Contents, i, r_.radios.size())) return false;
       const TreportRadio& radio = r_.radios[i];
       if (std::none_of(radio.parms.begin(), radio.parms.end(),
                        [&](const TreportParm& p) { return p.expansion == expansion; }))
@@ -252,7 +257,7 @@ class Writer {
                        kPlotWidth, kOverviewHeight) +
             "</p>";
     for (size_t i = 0; i < r_.plots.size(); ++i) {
-      if (progress && !progress->step(i, r_.plots.size())) return false;
+      if (progress && !progress->step(TreportStage::Contents, i, r_.plots.size())) return false;
       const TreportPlot& p = r_.plots[i];
       out_ += "<p><b>" + escape(radioTitle(p.id, p.name)) + "</b><br/>" +
               svg_.embed(reportsvg::rssiPlot({&p}, r_.historyFromMs, r_.historyToMs, kPlotWidth,
@@ -268,6 +273,16 @@ class Writer {
  private:
   void row(const std::string& label, const std::string& value) {
     out_ += "<tr>" + cell(label, "th") + cell(value) + "</tr>";
+  }
+
+  // Which tree the picture is: the one a monitoring run showed, or the one the settings make.
+  std::string treeCaption() const {
+    if (r_.treePolledAtMs)
+      return "As polled at " + localDateTime(*r_.treePolledAtMs) +
+             ", the last poll of the monitoring run: each radio below the master or repeater it "
+             "was attached to.";
+    return "As the project defines it: each radio below the master its settings bind it to, a "
+           "roaming radio below the only master.";
   }
 
   // The note's lines kept as the technician typed them.

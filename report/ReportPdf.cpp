@@ -98,6 +98,25 @@ void placeSvgObjects(QTextDocument& doc) {
   }
 }
 
+// Lays the text out part by part of its top level (a heading, a paragraph, a whole table): Qt
+// lays a document out lazily as far as it is asked for, so the progress is told and Cancel seen
+// between two parts rather than once after the whole text. False when cancelled.
+bool layOut(QTextDocument& doc, TreportProgress* progress) {
+  std::vector<QTextBlock> ends;
+  for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+    if (QTextFrame* frame = it.currentFrame())
+      ends.push_back(doc.findBlock(frame->lastPosition()));
+    else
+      ends.push_back(it.currentBlock());
+  }
+  QAbstractTextDocumentLayout* layout = doc.documentLayout();
+  for (size_t i = 0; i < ends.size(); ++i) {
+    if (progress && !progress->step(TreportStage::Layout, i, ends.size())) return false;
+    layout->blockBoundingRect(ends[i]);
+  }
+  return !progress || progress->step(TreportStage::Layout, ends.size(), ends.size());
+}
+
 // One page of the laid-out text: the page's slice of the text, clipped to it, and its number.
 void printPage(QPainter& painter, const QTextDocument& doc, int page, const QRectF& body,
                const QPointF& pageNumberPos) {
@@ -167,7 +186,9 @@ std::string printReportPdf(const TreportPdfJob& job, TreportProgress* progress) 
     // printer, 2 cm of margin round the text, the page number at the foot on the right.
     writer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
     QPainter painter(&writer);
-    if (painter.isActive()) {
+    // The text is read in one go, which no Cancel can stop; the layout after it goes by parts.
+    cancelled = progress && !progress->step(TreportStage::Layout, 0, 0);
+    if (painter.isActive() && !cancelled) {
       QTextDocument doc;
       QFont font(QStringLiteral("DejaVu Sans"));
       font.setPointSizeF(9);
@@ -196,16 +217,18 @@ std::string printReportPdf(const TreportPdfJob& job, TreportProgress* progress) 
                                       QFontMetrics(doc.defaultFont(), &writer).ascent() +
                                       5 * writer.logicalDpiY() / 72.0);
       doc.setPageSize(body.size());
+      cancelled = !layOut(doc, progress);
 
       // Page by page, so the one painting can report each page and stop between two.
-      const int pages = doc.pageCount();
-      cancelled = progress && !progress->step(0, static_cast<size_t>(pages));
+      const int pages = cancelled ? 0 : doc.pageCount();
+      cancelled = cancelled ||
+                  (progress && !progress->step(TreportStage::Pages, 0, static_cast<size_t>(pages)));
       for (int page = 1; !cancelled && page <= pages; ++page) {
         if (page > 1 && !writer.newPage()) break;
         printPage(painter, doc, page, body, pageNumberPos);
         complete = page == pages;
-        cancelled =
-            progress && !progress->step(static_cast<size_t>(page), static_cast<size_t>(pages));
+        cancelled = progress && !progress->step(TreportStage::Pages, static_cast<size_t>(page),
+                                                static_cast<size_t>(pages));
       }
     }
   }

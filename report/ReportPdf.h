@@ -33,10 +33,13 @@ std::optional<TreportPdfJob> prepareReportPdf(const TsiteReport& report, Treport
 
 // Lays the job out on PDF pages with Qt's text layout (searchable text, the pictures as
 // vectors, a table row never split between pages, the page numbers at the foot) and paints it
-// page by page; progress->step(page, pages) after each page, the first time (0, pages) once the
-// layout is done. Empty on success, else why not ("Cancelled." when progress cancelled). The
-// file is replaced only by a complete one; a cancelled or failed one leaves nothing. Any one
-// thread, while a Qt GUI application object exists: every Qt object it uses is made here.
+// page by page. Progress: step(Layout, 0, 0) before the text is read (work goes on, no count
+// yet), step(Layout, part, parts) before each part of the text is laid out and (Layout, parts,
+// parts) after the last, then step(Pages, page, pages) after each page, the first time (Pages,
+// 0, pages) before the first. Cancel is seen at each of them. Empty on success, else why not
+// ("Cancelled." when progress cancelled). The file is replaced only by a complete one; a
+// cancelled or failed one leaves nothing. Any one thread, while a Qt GUI application object
+// exists: every Qt object it uses is made here.
 std::string printReportPdf(const TreportPdfJob& job, TreportProgress* progress = nullptr);
 
 // prepareReportPdf then printReportPdf on the calling thread. A program without a window

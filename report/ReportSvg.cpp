@@ -134,24 +134,28 @@ std::string tree(const std::vector<TreportTreeNode>& nodes, int width) {
                   "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
                   std::to_string(width) + " " + std::to_string(height) +
                   "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"11\">";
-  // A part of a long tree that starts below a master continues its line from the top.
-  double parentY = !nodes.empty() && nodes.front().depth > 0 ? 0 : -1;
+  // The foot of the last box drawn at each depth: a node's line starts below its parent's. A
+  // part of a long tree whose parents were drawn in the part before continues from the top.
+  std::vector<double> footAt;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const double yTop = 4 + static_cast<double>(i) * kRowHeight;
     const double mid = yTop + (kRowHeight - 4) / 2.0;
-    const double x = 8 + nodes[i].depth * 28;
-    if (nodes[i].depth == 0) {
-      parentY = yTop + kRowHeight - 4;
-    } else if (parentY >= 0) {
-      s += "<path fill=\"none\" stroke=\"#555\" d=\"M " + num(x - 18) + " " + num(parentY) + " V " +
-           num(mid) + " H " + num(x) + "\"/>";
-    }
+    const int depth = std::max(0, nodes[i].depth);
+    const double x = 8 + depth * 28;
+    const size_t d = static_cast<size_t>(depth);
+    if (footAt.size() < d + 1) footAt.resize(d + 1, 0.0);
+    if (depth > 0)
+      s += "<path fill=\"none\" stroke=\"#555\" d=\"M " + num(x - 18) + " " + num(footAt[d - 1]) +
+           " V " + num(mid) + " H " + num(x) + "\"/>";
+    footAt[d] = yTop + kRowHeight - 4;
+    // A deeper level starts again below this node.
+    footAt.resize(d + 1);
     const std::string& text = nodes[i].text;
     const double boxW =
         std::min<double>(width - x - 2, 12 + 6.6 * static_cast<double>(text.size()));
     s += "<rect x=\"" + num(x) + "\" y=\"" + num(yTop) + "\" width=\"" + num(boxW) +
          "\" height=\"" + std::to_string(kRowHeight - 4) + "\" rx=\"3\" fill=\"" +
-         (nodes[i].depth == 0 ? "#e8eef8" : "#f6f6f6") + "\" stroke=\"#555\"/>";
+         (depth == 0 ? "#e8eef8" : "#f6f6f6") + "\" stroke=\"#555\"/>";
     s += "<text x=\"" + num(x + 6) + "\" y=\"" + num(mid + 4) + "\">" + escape(text) + "</text>";
   }
   s += "</svg>";

@@ -15,7 +15,8 @@ namespace reportsvg {
 // toMs; a legend names the lines when there are few enough to tell apart.
 std::string rssiPlot(const std::vector<const TreportPlot*>& plots, int64_t fromMs, int64_t toMs,
                      int width, int height);
-// The network tree: each node a box, lines from a master to the radios below it.
+// The network tree: each node a box, indented by its depth, a line from each node to the
+// radios below it.
 std::string tree(const std::vector<TreportTreeNode>& nodes, int width);
 // The height tree() draws for so many nodes.
 int treeHeight(size_t nodes);

@@ -152,9 +152,14 @@ std::optional<int32_t> boundMaster(const TreportRadio& r) {
   }
 }
 
-// Masters at the top with the radios bound to them below; a radio that roams hangs below the
-// only master when there is one, else stands at the top with the masters.
-void buildTree(TsiteReport& report) {
+std::string treeText(const TreportRadio& r) {
+  return radioLabel(r.id, r.name) + " (" + r.mode + ")";
+}
+
+// The radio each radio is bound to by its settings, for the table of radios; and the tree as
+// the project defines it: masters at the top with the radios bound to them below; a radio that
+// roams hangs below the only master when there is one, else stands at the top with the masters.
+void buildTree(TsiteReport& report, bool drawTree) {
   std::map<int32_t, const TreportRadio*> byId;
   std::vector<const TreportRadio*> masters;
   for (const auto& r : report.radios) {
@@ -178,14 +183,34 @@ void buildTree(TsiteReport& report) {
       if (masters.size() == 1) parentOf[r.id] = masters.front()->id;
     }
   }
-  auto text = [](const TreportRadio& r) { return radioLabel(r.id, r.name) + " (" + r.mode + ")"; };
+  if (!drawTree) return;
   for (const auto& r : report.radios) {
     if (parentOf.count(r.id)) continue;
-    report.tree.push_back({r.id, text(r), 0});
+    report.tree.push_back({r.id, treeText(r), 0});
     for (const auto& c : report.radios)
       if (auto p = parentOf.find(c.id); p != parentOf.end() && p->second == r.id)
-        report.tree.push_back({c.id, text(c), 1});
+        report.tree.push_back({c.id, treeText(c), 1});
   }
+}
+
+// The tree as a monitoring run showed it, each radio named and moded as the project has it;
+// the project's radios it did not hold are listed beside it.
+void takeRunTree(TsiteReport& report, const TrunTree& run) {
+  std::map<int32_t, const TreportRadio*> byId;
+  for (const auto& r : report.radios) byId[r.id] = &r;
+  std::set<int32_t> placed;
+  for (const TrunTreeNode& n : run.nodes) {
+    const auto r = byId.find(n.radioId);
+    report.tree.push_back({n.radioId,
+                           r != byId.end()
+                               ? treeText(*r->second)
+                               : radioLabel(n.radioId, n.name) + " (not in the project)",
+                           n.depth});
+    placed.insert(n.radioId);
+  }
+  for (const auto& r : report.radios)
+    if (!placed.count(r.id)) report.notInTree.push_back(radioLabel(r.id, r.name));
+  report.treePolledAtMs = run.polledAtMs;
 }
 
 // A blocked frequency as the project keeps it: MHz from the panel ("902.7"), or the radio's own
@@ -290,12 +315,14 @@ TreportBuild buildSiteReport(const TreportInput& input, TreportProgress* progres
   const size_t total = radios.size() + historyRadios;
   size_t done = 0;
   for (const TpollEntry& e : radios) {
-    if (progress && !progress->step(done, total)) return {std::nullopt, "Cancelled."};
+    if (progress && !progress->step(TreportStage::Contents, done, total))
+      return {std::nullopt, "Cancelled."};
     if (Tradio* r = project->radio(e.radioId))
       report.radios.push_back(readRadio(*r, window, factory, input.names.modelKey));
     ++done;
   }
-  buildTree(report);
+  buildTree(report, !input.runTree);
+  if (input.runTree) takeRunTree(report, *input.runTree);
 
   if (input.history) {
     const std::vector<ThistorySample>& polls = *input.history;
@@ -330,7 +357,8 @@ TreportBuild buildSiteReport(const TreportInput& input, TreportProgress* progres
     }
     ++done;
   }
-  if (progress && !progress->step(total, total)) return {std::nullopt, "Cancelled."};
+  if (progress && !progress->step(TreportStage::Contents, total, total))
+    return {std::nullopt, "Cancelled."};
   return {std::move(report), {}};
 }
 

@@ -9,6 +9,7 @@
 #include "health/HealthLimits.h"
 #include "health/PlotSeries.h"
 #include "health/PollHistory.h"
+#include "health/RunTree.h"
 #include "project/ProjectNames.h"
 
 namespace z70 {
@@ -37,12 +38,13 @@ struct TreportRadio {
   std::vector<TreportParm> parms;
 };
 
-// A node of the network tree, in drawing order: depth 0 masters (and radios bound to none),
-// depth 1 the radios below them.
+// A node of the network tree, in drawing order: depth 0 the roots (masters, and radios bound to
+// none), each deeper level the radios below the node above them.
 struct TreportTreeNode {
   int32_t id = 0;
   std::string text;  // "Radio 3 North (Master)"
   int depth = 0;
+  bool operator==(const TreportTreeNode&) const = default;
 };
 
 // The health of one radio over the polls of the history.
@@ -81,7 +83,11 @@ struct TsiteReport {
   std::vector<TreportParm> group;       // the group parameters
   std::vector<std::string> blockedMHz;  // the blocked frequencies in use
   std::vector<TreportRadio> radios;     // ascending ID
+  // The last monitoring run's tree when one was given, else the project's: masters with the
+  // radios bound to them, a roaming radio below the only master.
   std::vector<TreportTreeNode> tree;
+  std::optional<int64_t> treePolledAtMs;  // the run's last poll; none: the project's tree
+  std::vector<std::string> notInTree;     // radios of the project the run's tree did not hold
 
   bool hasHealth = false;
   int64_t historyFromMs = 0, historyToMs = 0;
@@ -92,11 +98,16 @@ struct TsiteReport {
   std::vector<TreportPlot> plots;     // same order
 };
 
-// Told how far a long build or layout has come; returns false to stop it (Cancel).
+// What a long report is busy with: reading the radios and making its text, laying the text out
+// on pages (PDF only), painting the pages (PDF only).
+enum class TreportStage { Contents, Layout, Pages };
+
+// Told how far a long build or layout has come, done of total within the stage; returns false
+// to stop it (Cancel).
 class TreportProgress {
  public:
   virtual ~TreportProgress() = default;
-  virtual bool step(size_t done, size_t total) = 0;
+  virtual bool step(TreportStage stage, size_t done, size_t total) = 0;
 };
 
 struct TreportInput {
@@ -106,6 +117,7 @@ struct TreportInput {
   std::string date;
   std::string programVersion;
   const std::vector<ThistorySample>* history = nullptr;  // none: no health part
+  const TrunTree* runTree = nullptr;                     // none: the tree is drawn from the project
   size_t historySkippedRows = 0;
   ThealthLimits limits;
   int plotColumns = 600;  // points kept per plot: the widest plot's pixel columns

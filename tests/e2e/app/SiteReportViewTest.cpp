@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 // the first of them.
 constexpr int kRadios = 30;
 
-std::string project() {
+std::string project(int radios = kRadios) {
   std::string p = "[Program]\r\nProduct=PlantWave\r\n[Project]\r\nGroup ID=12\r\n";
-  for (int id = 1; id <= kRadios; ++id)
+  for (int id = 1; id <= radios; ++id)
     p += "[Radio" + std::to_string(id) + "]\r\nRadio ID=" + std::to_string(id) +
          "\r\nRadio Name=Station " + std::to_string(id) +
          "\r\nRadio Mode=" + (id == 1 ? "Master" : "Slave") + "\r\nRadio Model=WQ(D)-Z70\r\n";
@@ -58,9 +58,15 @@ class RecordingUi : public QueueUiDispatcher {
   explicit RecordingUi(const ProgressBar& bar) : bar_(bar) {}
   void processEvents() override {
     seen.emplace_back(bar_.position(), bar_.maximum());
+    texts.push_back(bar_.text());
     if (std::this_thread::get_id() != uiThread) offUiThread = true;
     if (cancelAt && bar_.maximum() == cancelMaximum && bar_.position() >= cancelAt) {
       cancelAt = 0;
+      cancelButton->click();
+    }
+    if (!cancelWhenText.empty() && bar_.text() == cancelWhenText && bar_.maximum() > 0) {
+      cancelWhenText.clear();
+      clickedAt = seen.size();
       cancelButton->click();
     }
     QCoreApplication::processEvents();
@@ -68,8 +74,11 @@ class RecordingUi : public QueueUiDispatcher {
   std::vector<std::pair<int, int>> seen;  // (position, maximum)
   std::thread::id uiThread = std::this_thread::get_id();
   bool offUiThread = false;
+  std::vector<std::string> texts;  // the bar's text at each
   int cancelAt = 0;  // 0: never
   int cancelMaximum = 0;
+  std::string cancelWhenText;  // empty: never
+  size_t clickedAt = 0;        // steps seen up to the click
   Button* cancelButton = nullptr;
 
  private:
@@ -133,10 +142,19 @@ TEST(ReportPdfPages, PaintsPageByPageAndStopsBetweenPages) {
   const TreportBuild built = buildSiteReport(in);
   ASSERT_TRUE(built.report) << built.problem;
 
+  // The pages' steps; the layout's come before them.
   struct Steps : TreportProgress {
     std::vector<std::pair<size_t, size_t>> seen;
-    size_t stopAt = 0;  // 0: never
-    bool step(size_t done, size_t total) override {
+    size_t layoutSteps = 0;
+    bool layoutAfterPages = false;
+    size_t stopAt = 0;        // 0: never
+    size_t stopAtLayout = 0;  // 0: never
+    bool step(TreportStage stage, size_t done, size_t total) override {
+      if (stage == TreportStage::Layout) {
+        ++layoutSteps;
+        layoutAfterPages = layoutAfterPages || !seen.empty();
+        return stopAtLayout == 0 || layoutSteps < stopAtLayout;
+      }
       seen.emplace_back(done, total);
       return stopAt == 0 || done < stopAt;
     }
@@ -152,6 +170,8 @@ TEST(ReportPdfPages, PaintsPageByPageAndStopsBetweenPages) {
   ASSERT_EQ(whole.seen.size(), static_cast<size_t>(pages) + 1);
   for (size_t i = 0; i < whole.seen.size(); ++i)
     EXPECT_EQ(whole.seen[i], std::make_pair(i, static_cast<size_t>(pages))) << i;
+  EXPECT_GT(whole.layoutSteps, 1u);
+  EXPECT_FALSE(whole.layoutAfterPages);
 
   fs::remove(dir / "r.pdf");
   Steps stopped;
@@ -159,6 +179,15 @@ TEST(ReportPdfPages, PaintsPageByPageAndStopsBetweenPages) {
   EXPECT_EQ(printReportPdf(*job, &stopped), "Cancelled.");
   ASSERT_FALSE(stopped.seen.empty());
   EXPECT_EQ(stopped.seen.back().first, 2u);  // no page painted after the one Cancel came on
+  EXPECT_FALSE(fs::exists(dir / "r.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "r.pdf.tmp"));
+
+  // Cancel while the text is laid out: no further part, no page.
+  Steps duringLayout;
+  duringLayout.stopAtLayout = 3;
+  EXPECT_EQ(printReportPdf(*job, &duringLayout), "Cancelled.");
+  EXPECT_EQ(duringLayout.layoutSteps, 3u);
+  EXPECT_TRUE(duringLayout.seen.empty());
   EXPECT_FALSE(fs::exists(dir / "r.pdf"));
   EXPECT_FALSE(fs::exists(dir / "r.pdf.tmp"));
   fs::remove_all(dir);
@@ -190,6 +219,7 @@ TEST_F(SiteReportViewTest, CancelWhileThePagesArePaintedLeavesNoFileAndTheDialog
                         {"PlantWave", "Radio Model", {"WQX-Z70", "WQ(D)-Z70", ""}, "revision 2.10"},
                         "1.0",
                         {},
+                        {},
                         {}});
 
   const fs::path out = dir_ / "site.pdf";
@@ -215,6 +245,35 @@ TEST_F(SiteReportViewTest, CancelWhileThePagesArePaintedLeavesNoFileAndTheDialog
   form_.write.click();
   EXPECT_EQ(pdfPages(out), pages);
   EXPECT_FALSE(form_.visible());
+}
+
+// A full network's report takes a while to lay out: Cancel while the bar says so stops the
+// layout there, before any page is painted, and leaves no file.
+TEST_F(SiteReportViewTest, CancelWhileThePagesAreLaidOutStopsBeforeAnyPage) {
+  std::ofstream(dir_ / "site.Z70", std::ios::binary | std::ios::trunc) << project(254);
+  form_.open(
+      TsiteReportSource{(dir_ / "site.Z70").string(),
+                        {"PlantWave", "Radio Model", {"WQX-Z70", "WQ(D)-Z70", ""}, "revision 2.10"},
+                        "1.0",
+                        {},
+                        {},
+                        {}});
+  const fs::path out = dir_ / "site.pdf";
+  dialogs_.choose(out.string());
+  ui_.cancelWhenText = "Laying out the pages";
+  ui_.cancelButton = &form_.cancel;
+  form_.write.click();
+  ASSERT_GT(ui_.clickedAt, 0u);  // Cancel was clicked while the layout went on
+  for (size_t i = ui_.clickedAt; i < ui_.texts.size(); ++i)
+    EXPECT_EQ(ui_.texts[i].rfind("Page", 0), std::string::npos) << ui_.texts[i];
+  const auto [position, maximum] = ui_.seen.back();
+  EXPECT_LT(position, maximum);  // the layout stopped before its last part
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(dir_ / "site.pdf.tmp"));
+  EXPECT_EQ(dialogs_.shown().size(), 1u);  // the file dialog only, no message
+  EXPECT_TRUE(form_.visible());
+  EXPECT_FALSE(form_.writing());
+  EXPECT_TRUE(form_.write.enabled());
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/MonitorHealth.h"
 #include "app/SiteReportDialog.h"
 #include "tests/e2e/program/ProgramRig.h"
 
@@ -55,6 +57,19 @@ TEST(SiteReportSession, TheDemoNetworkMonitoredThenItsReportWritten) {
     return std::find(t.begin(), t.end(), "Monitoring complete") != t.end();
   }));
   const size_t polls = w.monitorHealth().health().history().size();
+  // The run's tree outlives the window's: the radios that reach the master through the hilltop
+  // repeater (4) hang below it.
+  const std::optional<TrunTree> tree = w.monitorHealth().lastRunTree();
+  ASSERT_TRUE(tree);
+  EXPECT_TRUE(w.allGroups.roots().empty());
+  std::vector<int32_t> behindRepeater;
+  int32_t parentAtDepth1 = -1;
+  for (const TrunTreeNode& n : tree->nodes) {
+    if (n.depth == 1) parentAtDepth1 = n.radioId;
+    if (n.depth == 2 && parentAtDepth1 == 4) behindRepeater.push_back(n.radioId);
+  }
+  std::sort(behindRepeater.begin(), behindRepeater.end());
+  EXPECT_EQ(behindRepeater, (std::vector<int32_t>{5, 7}));
 
   w.siteReport->click();
   TsiteReportDialog& dialog = rig.program->siteReport();
@@ -72,9 +87,9 @@ TEST(SiteReportSession, TheDemoNetworkMonitoredThenItsReportWritten) {
   ASSERT_EQ(
       std::system(("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
   const std::string t = slurp(text);
-  for (const char* expected :
-       {"PlantWave Site Report", "Demo site handed over", "Control Room", "Pump Station PLC",
-        "Booster Station", "Health", "RSSI of every radio", "Radio 11 Booster Station"})
+  for (const char* expected : {"PlantWave Site Report", "Demo site handed over", "Control Room",
+                               "Pump Station PLC", "Booster Station", "Health",
+                               "RSSI of every radio", "Radio 11 Booster Station", "As polled at"})
     EXPECT_NE(t.find(expected), std::string::npos) << expected;
 }
 

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/SiteReportDialog.h"
 #include "fakes/FixedClock.h"
@@ -134,6 +137,60 @@ TEST_F(SiteReportDialogTest, PdfGoesToTheWriterWithTheLayoutChosen) {
   EXPECT_EQ(pdf.written, (dir_ / "r.pdf").string());
   EXPECT_EQ(pdf.radios, 2u);
   EXPECT_EQ(pdf.laidOut, TreportLayout::CompactTable);
+  dialog_.setPdfWriter(nullptr);
+}
+
+// A PDF writer stepping like the real one: the layout's parts, then the pages. Records the
+// progress bar at each step; stops when the window's step says Cancel.
+class SteppingPdf : public TreportPdfWriter {
+ public:
+  explicit SteppingPdf(const ProgressBar& bar) : bar_(bar) {}
+  std::string writePdf(const TsiteReport&, TreportLayout, const std::string&,
+                       TreportProgress* progress) override {
+    const std::pair<TreportStage, size_t> steps[] = {
+        {TreportStage::Layout, 0}, {TreportStage::Layout, 1}, {TreportStage::Layout, 2},
+        {TreportStage::Pages, 0},  {TreportStage::Pages, 1},  {TreportStage::Pages, 2}};
+    for (const auto& [stage, done] : steps) {
+      if (cancelAtLayout && stage == TreportStage::Layout && done == 1) cancelAtLayout->click();
+      const bool go = progress->step(stage, done, stage == TreportStage::Layout ? 3 : 2);
+      shown.push_back(bar_.text() + " " + std::to_string(bar_.position()) + "/" +
+                      std::to_string(bar_.maximum()));
+      if (!go) return "Cancelled.";
+    }
+    return {};
+  }
+  std::vector<std::string> shown;
+  Button* cancelAtLayout = nullptr;  // clicked while the second part is laid out
+
+ private:
+  const ProgressBar& bar_;
+};
+
+TEST_F(SiteReportDialogTest, TheBarSaysWhetherThePagesAreLaidOutOrWritten) {
+  SteppingPdf pdf(dialog_.progress);
+  dialog_.setPdfWriter(&pdf);
+  dialog_.open(source());
+  dialogs_.choose((dir_ / "r.pdf").string());
+  dialog_.write.click();
+  EXPECT_EQ(pdf.shown,
+            (std::vector<std::string>{"Laying out the pages 0/3", "Laying out the pages 1/3",
+                                      "Laying out the pages 2/3", " 0/2", "Page 1 of 2 1/2",
+                                      "Page 2 of 2 2/2"}));
+  dialog_.setPdfWriter(nullptr);
+}
+
+TEST_F(SiteReportDialogTest, CancelWhileThePagesAreLaidOutStopsTheWriterAndSaysNothing) {
+  SteppingPdf pdf(dialog_.progress);
+  pdf.cancelAtLayout = &dialog_.cancel;
+  dialog_.setPdfWriter(&pdf);
+  dialog_.open(source());
+  dialogs_.choose((dir_ / "r.pdf").string());
+  dialog_.write.click();
+  EXPECT_EQ(pdf.shown.back(), "Laying out the pages 1/3");  // the writer stopped there
+  EXPECT_EQ(dialogs_.shown().size(), 1u);                   // the file dialog only
+  EXPECT_TRUE(dialog_.visible());
+  EXPECT_FALSE(dialog_.writing());
+  EXPECT_TRUE(dialog_.write.enabled());
   dialog_.setPdfWriter(nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "app/LastPollText.h"
 #include "app/MonitorHealth.h"
 #include "app/Program.h"
+#include "app/SiteReportDialog.h"
 #include "fakes/FakeRadioTransfers.h"
 #include "fakes/FixedClock.h"
 #include "fakes/ProgramServices.h"
@@ -396,6 +397,83 @@ class NetworkHealthWindowTest : public NetworkMonitorTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
+
+// The PDF writer of "Site Report...", catching the report the dialog made of the program's
+// state.
+class CatchingPdf : public TreportPdfWriter {
+ public:
+  std::string writePdf(const TsiteReport& report, TreportLayout, const std::string&,
+                       TreportProgress*) override {
+    caught = report;
+    return {};
+  }
+  std::optional<TsiteReport> caught;
+};
+
+// The report "Site Report..." makes now, written as PDF.
+std::optional<TsiteReport> siteReportOf(Program& program, ScriptedDialogs& dialogs,
+                                        const fs::path& pdf) {
+  CatchingPdf writer;
+  TsiteReportDialog& dialog = program.siteReport();
+  dialog.setPdfWriter(&writer);
+  program.mainWindow().siteReport->click();
+  dialogs.choose(pdf.string());
+  dialog.write.click();
+  dialog.setPdfWriter(nullptr);
+  return writer.caught;
+}
+
+// The report draws the tree of the last run as the window showed it, after the window's tree is
+// gone; before any run, the project's; while a run polls, the tree as it stands.
+TEST_F(NetworkHealthWindowTest, TheSiteReportDrawsTheLastRunsTreeAfterTheRun) {
+  using Tree = std::vector<TreportTreeNode>;
+  startWith(kNetwork);
+  const fs::path pdf = dir_ / "site.pdf";
+  const std::optional<TsiteReport> before = siteReportOf(*program_, dialogs, pdf);
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(before->treePolledAtMs);
+  EXPECT_EQ(before->tree, (Tree{{0, "Radio 0 Hub (Master)", 0},
+                                {3, "Radio 3 Relay (Repeater)", 1},
+                                {9, "Radio 9 Pump (Slave)", 1},
+                                {12, "Radio 12 Tank (Slave)", 1}}));
+
+  monitor();
+  deliver({0, "0", "-151", "255", "13.8", "22"});
+  poll(pollOf(0, 90));
+  deliver({3, "0", "-61", "0", "12.2", "25"});
+  poll(pollOf(3, 100));
+  deliver({9, "0", "-77", "3", "13.1", "24"});  // roams, attached to the repeater
+  poll(pollOf(9, 120));
+  const std::optional<TsiteReport> during = siteReportOf(*program_, dialogs, pdf);
+  ASSERT_TRUE(during);
+  EXPECT_EQ(during->tree, (Tree{{0, "Radio 0 Hub (Master)", 0},
+                                {3, "Radio 3 Relay (Repeater)", 1},
+                                {9, "Radio 9 Pump (Slave)", 2}}));
+  EXPECT_EQ(during->notInTree, (Lines{"Radio 12 Tank"}));
+
+  deliver({12, "0", "-80", "0", "11.0", "31"});
+  poll(pollOf(12, 130));
+  runEnds();
+  ASSERT_TRUE(w().allGroups.roots().empty());  // the window's tree is gone
+  const Tree lastRun = {{0, "Radio 0 Hub (Master)", 0},
+                        {3, "Radio 3 Relay (Repeater)", 1},
+                        {9, "Radio 9 Pump (Slave)", 2},
+                        {12, "Radio 12 Tank (Slave)", 1}};
+  const int64_t lastPollMs = (1'800'000'000LL + 12) * 1000;  // pollOf(12, ...)
+  const std::optional<TsiteReport> after = siteReportOf(*program_, dialogs, pdf);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->tree, lastRun);
+  EXPECT_EQ(after->treePolledAtMs, std::optional<int64_t>(lastPollMs));
+  EXPECT_TRUE(after->notInTree.empty());
+
+  // A run stopped before its first poll leaves the last tree that was polled.
+  monitor();
+  runEnds();
+  const std::optional<TsiteReport> again = siteReportOf(*program_, dialogs, pdf);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->tree, lastRun);
+  EXPECT_EQ(again->treePolledAtMs, std::optional<int64_t>(lastPollMs));
+}
 
 TEST_F(NetworkHealthWindowTest, OkPercentAndResponseTimeFollowEveryPoll) {
   startWith(kNetwork);

@@ -97,9 +97,49 @@ TEST(ReportHtml, MarksTheValuesThatDifferFromTheFactory) {
   EXPECT_NE(compact->find("<td>Programmable *</td>"), std::string::npos);
 }
 
+// The tree's caption says where it comes from; a run's tree is drawn at its depths, a line from
+// each node to the ones below it.
+TEST(ReportHtml, DrawsTheTreeGivenAndSaysWhichItIs) {
+  TsiteReport project = sampleReport();
+  project.tree = {{1, "Radio 1 Hub (Master)", 0}, {3, "Radio 3 Pump (Slave)", 1}};
+  const auto fromProject = reportHtml(project, TreportLayout::PerRadioPages);
+  ASSERT_TRUE(fromProject);
+  EXPECT_NE(fromProject->find("<h3>Network tree</h3><p>As the project defines it:"),
+            std::string::npos);
+  EXPECT_EQ(fromProject->find("As polled at"), std::string::npos);
+  EXPECT_EQ(fromProject->find("Not in the run's tree"), std::string::npos);
+
+  TsiteReport polled = sampleReport();
+  polled.tree = {{1, "Radio 1 Hub (Master)", 0},
+                 {4, "Radio 4 Hill (Repeater)", 1},
+                 {5, "Radio 5 Well (Slave)", 2},
+                 {3, "Radio 3 Pump (Slave)", 1}};
+  polled.treePolledAtMs = 1797343260000;
+  polled.notInTree = {"Radio 6 Far <Out>", "Radio 9"};
+  const auto html = reportHtml(polled, TreportLayout::PerRadioPages);
+  ASSERT_TRUE(html);
+  EXPECT_EQ(xmllintProblems(*html), "");
+  EXPECT_NE(html->find("<h3>Network tree</h3><p>As polled at " + localDateTime(1797343260000) +
+                       ", the last poll of the monitoring run"),
+            std::string::npos);
+  EXPECT_NE(html->find("<p>Not in the run's tree: Radio 6 Far &lt;Out&gt;, Radio 9.</p>"),
+            std::string::npos);
+  // Boxes indented by depth (8 + 28 per level), in the order given, 22 units a row.
+  const std::string boxes[] = {"<rect x=\"8.0\" y=\"4.0\"", "<rect x=\"36.0\" y=\"26.0\"",
+                               "<rect x=\"64.0\" y=\"48.0\"", "<rect x=\"36.0\" y=\"70.0\""};
+  size_t at = 0;
+  for (const std::string& box : boxes) {
+    at = html->find(box, at);
+    EXPECT_NE(at, std::string::npos) << box;
+  }
+  // The well's line starts at the foot of the repeater's box (26 + 18), the pump's at the hub's.
+  EXPECT_NE(html->find("d=\"M 46.0 44.0 V 57.0 H 64.0\""), std::string::npos);
+  EXPECT_NE(html->find("d=\"M 18.0 22.0 V 79.0 H 36.0\""), std::string::npos);
+}
+
 class CancelAt : public TreportProgress {
  public:
-  bool step(size_t, size_t) override { return ++calls_ < 2; }
+  bool step(TreportStage, size_t, size_t) override { return ++calls_ < 2; }
 
  private:
   int calls_ = 0;

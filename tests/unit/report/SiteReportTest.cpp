@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "report/SiteReport.h"
 
@@ -142,6 +144,61 @@ TEST_F(SiteReportTest, TreePutsRadiosUnderTheMasterTheyAttachTo) {
   EXPECT_EQ(r.tree[2].depth, 1);
   EXPECT_EQ(r.radios[0].attachedTo, "Roaming");
   EXPECT_EQ(r.radios[2].attachedTo, "Radio 1 Pump Station");
+}
+
+TEST_F(SiteReportTest, ProjectTreeWhenNoRunIsGivenSaysSo) {
+  const TsiteReport r = build();
+  EXPECT_FALSE(r.treePolledAtMs);
+  EXPECT_TRUE(r.notInTree.empty());
+}
+
+// The tree a monitoring run showed is drawn as it was, however deep, each radio named and moded
+// as the project has it; the table's "Attached to" stays what the settings bind.
+TEST_F(SiteReportTest, TheRunsTreeIsDrawnAsTheRunShowedIt) {
+  struct Case {
+    const char* what;
+    std::vector<TrunTreeNode> run;
+    std::vector<TreportTreeNode> drawn;
+    std::vector<std::string> notInTree;
+  };
+  const Case cases[] = {
+      {"a slave behind a slave the run put below the master",
+       {{1, "Pump Station", 0}, {2, "Tank", 1}, {0, "Control Room", 2}},
+       {{1, "Radio 1 Pump Station (Master)", 0},
+        {2, "Radio 2 Tank (Slave)", 1},
+        {0, "Radio 0 Control Room (Slave)", 2}},
+       {}},
+      {"a radio the run did not hear",
+       {{1, "Pump Station", 0}, {2, "Tank", 1}},
+       {{1, "Radio 1 Pump Station (Master)", 0}, {2, "Radio 2 Tank (Slave)", 1}},
+       {"Radio 0 Control Room"}},
+      {"a radio the run heard that the file no longer holds",
+       {{1, "Pump Station", 0}, {7, "Gone", 1}, {2, "Tank", 1}, {0, "Control Room", 1}},
+       {{1, "Radio 1 Pump Station (Master)", 0},
+        {7, "Radio 7 Gone (not in the project)", 1},
+        {2, "Radio 2 Tank (Slave)", 1},
+        {0, "Radio 0 Control Room (Slave)", 1}},
+       {}},
+      {"a run whose tree held nothing",
+       {},
+       {},
+       {"Radio 0 Control Room", "Radio 1 Pump Station", "Radio 2 Tank"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TrunTree run{1797343260000, c.run};
+    TreportInput in;
+    in.projectFile = file_;
+    in.names = names();
+    in.runTree = &run;
+    const TreportBuild b = buildSiteReport(in);
+    ASSERT_TRUE(b.report) << b.problem;
+    EXPECT_EQ(b.report->tree, c.drawn);
+    EXPECT_EQ(b.report->notInTree, c.notInTree);
+    EXPECT_EQ(b.report->treePolledAtMs, std::optional<int64_t>(1797343260000));
+    EXPECT_EQ(b.report->radios[0].attachedTo, "Roaming");
+    EXPECT_EQ(b.report->radios[2].attachedTo, "Radio 1 Pump Station");
+  }
 }
 
 TEST_F(SiteReportTest, ReadingTheProjectWritesNothing) {
