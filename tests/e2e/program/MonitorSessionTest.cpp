@@ -356,9 +356,9 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndEachReplugResumesItWit
           << ::testing::PrintToString(boxes());
       ASSERT_TRUE(waitFor([&] { return w().GetLocal->enabled(); }));
       EXPECT_FALSE(shown(linktext::kUnableRadio));
-      rig_->dialogs.clear();
     }
 
+    rig_->dialogs.clear();
     rig_->sim.restart();
     ASSERT_TRUE(rig_->sim.started());
     const long before = count("ATD2");
