@@ -42,6 +42,8 @@ class TnetworkMonitor {
 
  private:
   void enableRadioCommands(bool enable);
+  // Only "Name" and "ID" remain.
+  void dropMonitorColumns();
 
   TTopoConfig& w_;
   TradioList& list_;

@@ -201,7 +201,7 @@ const RadioIDCase kRadioIDCases[] = {
      Dialogs::Answer::Yes,
      "9",
      {kQuestion},
-     {"renumber", "tree 2"},
+     {"save renumbered", "tree 2"},
      {"setRemote 3/1"}},
     {"discoveryTakenID", cfgDiscovery, "5", true, Dialogs::Answer::Yes, "3", {}, {}, {}},
     {"discoveryByProgram",
