@@ -537,6 +537,7 @@ TEST_F(ProjectCommandsTest, YesToSavingWhileAReadRunsRefusesTheCommandAndKeepsTh
     c.run(w());
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kSaveQuestion, refused}));
     EXPECT_EQ(w().caption(), "PlantWave: " + file.string());
+    ASSERT_NE(list().currentRadioEntry(), nullptr);
     EXPECT_EQ(list().currentRadioEntry()->radioID, 0);
     EXPECT_EQ(w().retries.text(), "44");
     EXPECT_EQ(w().newRadio.caption(), "Save Radio");
@@ -585,6 +586,7 @@ TEST_F(ProjectCommandsTest, DeleteRemovesTheHighlightedRadioAfterAQuestionNaming
             (std::vector<std::string>{"Program", "Radio0", "Radio1"}));
   EXPECT_EQ(rows(), (std::vector<std::string>{"A/0/3/11", "B/1/4/11"}));
   // The current radio and its edit stay, highlighted again.
+  ASSERT_NE(list().currentRadioEntry(), nullptr);
   EXPECT_EQ(list().currentRadioEntry()->radioName, "A");
   EXPECT_EQ(w().activeGroup.selectedIndex(), 0);
   EXPECT_EQ(w().retries.text(), "33");
@@ -598,6 +600,7 @@ TEST_F(ProjectCommandsTest, DeleteRemovesTheHighlightedRadioAfterAQuestionNaming
             (std::vector<std::string>{
                 "Delete the radio \"A\" (Radio ID 0) and its settings from the project?"}));
   EXPECT_EQ(rows(), (std::vector<std::string>{"B/1/4/11"}));
+  ASSERT_NE(list().currentRadioEntry(), nullptr);
   EXPECT_EQ(list().currentRadioEntry()->radioName, "B");
   EXPECT_EQ(w().radioName.text(), "B");
   EXPECT_TRUE(errors().empty());
