@@ -233,12 +233,13 @@ void TradioList::Delete1Click() {
     const bool wasCurrent = target == currentRadio_;
     const int rows = static_cast<int>(w_.activeGroup.items().size());
     Tradio* next = wasCurrent ? radioOfRow(row + 1 < rows ? row + 1 : row - 1) : currentRadio_;
-    nodes_.erase(target);
+    const auto node = nodes_.find(target);
     const TprojectResult deleted = project_->deleteRadio(target->radioID);
     if (!deleted) {
       w_.context().dialogs.error(deleted.message);
       return;
     }
+    if (node != nodes_.end()) nodes_.erase(node);
     w_.activeGroup.removeItem(static_cast<size_t>(row));
     if (wasCurrent) {
       currentRadio_ = nullptr;
