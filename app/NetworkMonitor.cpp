@@ -94,14 +94,17 @@ void TnetworkMonitor::showMonitorColumns(int mode) {
     for (const ListView::Column& c : list.columns) needed += c.width;
     w_.layout().widenListTo(needed);
   } else if (mode == kProjectColumns) {
-    if (list.columns.size() > kFixedColumns) {
-      std::vector<ListView::Column> columns(list.columns.begin(),
-                                            list.columns.begin() + kFixedColumns);
-      list.setColumns(std::move(columns));
-    }
+    dropMonitorColumns();
     list_.forgetTree();
     w_.FormMode(TTopoConfig::cfgProject);
   }
+}
+
+void TnetworkMonitor::dropMonitorColumns() {
+  ListView& list = w_.activeGroup;
+  if (list.columns.size() <= kFixedColumns) return;
+  list.setColumns(std::vector<ListView::Column>(list.columns.begin(),
+                                                list.columns.begin() + kFixedColumns));
 }
 
 void TnetworkMonitor::discoverThisCleanup() {
@@ -113,6 +116,9 @@ void TnetworkMonitor::discoverThisCleanup() {
     showMonitorColumns(kProjectColumns);
     w_.parmEditor().manageRadioParms(true);
   } else {
+    // The project was closed or replaced while the run stopped: its layout stays, without the
+    // run's columns.
+    dropMonitorColumns();
     w_.FormMode(w_.configMode);
   }
   w_.autoDiscovery->setChecked(false);

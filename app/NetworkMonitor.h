@@ -49,6 +49,8 @@ class TnetworkMonitor {
 
  private:
   void enableRadioCommands(bool enable);
+  // Only "Name" and "ID" remain.
+  void dropMonitorColumns();
 
   TTopoConfig& w_;
   TradioList& list_;

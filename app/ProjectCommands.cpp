@@ -65,6 +65,14 @@ void TprojectCommands::destroyProject() {
   project_.reset();
 }
 
+bool TprojectCommands::mayEnd() {
+  return w_.configMode == TTopoConfig::cfgLocal || list_.askToSaveChanges(true);
+}
+
+void TprojectCommands::stopMonitoring() {
+  if (w_.autoDiscovery->checked()) w_.autoDiscovery->click();
+}
+
 void TprojectCommands::writeOpenProject() {
   if (!project_ || !project_->hasFile()) return;
   if (TprojectResult r = project_->close(); !r) w_.context().dialogs.error(r.message);
@@ -95,7 +103,7 @@ bool TprojectCommands::closeProject() {
   // 1. Unsaved changes of the current radio.
   if (w_.configMode != TTopoConfig::cfgLocal && !list_.askToSaveChanges()) return false;
   // 2. Monitoring is told to stop.
-  if (w_.autoDiscovery->checked()) w_.autoDiscovery->click();
+  stopMonitoring();
   // 3, 4. The project goes (writing its group parameters); the untitled one follows.
   createUntitledProject();
   // 5 to 7.
@@ -169,6 +177,8 @@ void TprojectCommands::openAtStart(const std::vector<std::string>& arguments) {
 }
 
 void TprojectCommands::openFile(const std::filesystem::path& path, bool remember) {
+  // The old project's run must not file its replies into the new one.
+  stopMonitoring();
   setProjectOpen(true);
   destroyProject();
   project_ = openProjectFile(window_, names(), path);

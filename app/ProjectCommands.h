@@ -37,6 +37,10 @@ class TprojectCommands {
   void projectLoadClick();
   void recentProjectClick(MenuItem& item);
   void projectCloseClick();
+  // The program is about to end ("&Exit", the window's close button, the window manager's
+  // close): unsaved edits of the current radio get the save question, with Cancel. False
+  // keeps the program running (Cancel, or a save that was refused or could not run).
+  bool mayEnd();
   // The program ends ("&Exit" or the window closing): the open project's group parameters and
   // blocked frequencies are written; a failure is shown.
   void writeOpenProject();
@@ -52,9 +56,12 @@ class TprojectCommands {
  private:
   // Close's steps after its question; false when the question's save was refused.
   bool closeProject();
+  // A monitoring run is told to stop: from then on no reply of it is filed anywhere.
+  void stopMonitoring();
   // Ends the current project: its close-time writes (reported on failure), then it goes.
   void destroyProject();
-  // Opens a file as Load and a recent item do; on refusal, Close.
+  // Opens a file as Load and a recent item do (a monitoring run stopped first); on refusal,
+  // Close.
   void openFile(const std::filesystem::path& path, bool remember);
   void updateRecentList(const std::string& path);
   // The running brand's names in its project files.

@@ -10,6 +10,16 @@ inline constexpr std::string_view saveChanges = "Radio configuration changes mad
 inline constexpr std::string_view openFailed = "Failed to open the project file!";
 inline constexpr std::string_view saveDialogTitle = "Project Name";
 inline constexpr std::string_view openDialogTitle = "Load Project";
+// Yes to saveChanges while a read fills the panel: nothing is saved and the command stops.
+inline constexpr std::string_view cannotSaveDuringRead =
+    "The radio's changes cannot be saved while a radio is being read. They are kept: save them "
+    "when the read has ended.";
+
+// "&Delete" asks first, naming the radio.
+inline std::string deleteRadio(const std::string& name, int id) {
+  return "Delete the radio \"" + name + "\" (Radio ID " + std::to_string(id) +
+         ") and its settings from the project?";
+}
 
 inline std::string replaceExisting(const std::string& path) {
   return path + " already exists. Do you want to replace it?";

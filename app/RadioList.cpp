@@ -115,12 +115,20 @@ void TradioList::activeGroupMouseDown(int row) {
   selectListedRadio();
 }
 
-bool TradioList::askToSaveChanges() {
+bool TradioList::askToSaveChanges(bool offerCancel) {
   Button& newRadio = w_.newRadio;
   if (newRadio.caption() != panelText::saveRadio || !currentRadio_) return true;
-  if (w_.context().dialogs.warningYesNo(str(projectMsg::saveChanges)) != Dialogs::Answer::Yes)
-    return true;
-  if (!newRadio.enabled()) return true;  // nothing can be saved now; as with No
+  Dialogs& dialogs = w_.context().dialogs;
+  const std::string question = str(projectMsg::saveChanges);
+  const Dialogs::Answer answer =
+      offerCancel ? dialogs.warningYesNoCancel(question) : dialogs.warningYesNo(question);
+  if (offerCancel && answer == Dialogs::Answer::Cancel) return false;
+  if (answer != Dialogs::Answer::Yes) return true;
+  if (!newRadio.enabled()) {
+    // A read fills the panel now: a save would file the edits mixed with the radio's replies.
+    dialogs.error(str(projectMsg::cannotSaveDuringRead));
+    return false;
+  }
   newRadio.click();
   // A refused save keeps the edits in the panel; the command that asked must not drop them.
   return newRadio.caption() != panelText::saveRadio;
@@ -178,16 +186,23 @@ void TradioList::newRadioClick() {
     }
     return;
   }
-  if (!currentRadio_ || !project_) return;
+  saveCurrentRadio();
+}
+
+bool TradioList::saveCurrentRadio() {
+  if (!currentRadio_ || !project_) return false;
+  const int32_t oldID = currentRadio_->radioID;
   // Renumbering and the radio's section in one write; refused when another radio holds the
   // ID, and then nothing changes.
   const TprojectResult saved = project_->saveRadio(*currentRadio_);
   if (!saved) {
     w_.context().dialogs.error(saved.message);
-    return;
+    return false;
   }
   lastFailure_.clear();
-  newRadio.setCaption(str(panelText::newRadio));
+  w_.newRadio.setCaption(str(panelText::newRadio));
+  if (currentRadio_->radioID != oldID)
+    w_.monitorHealth().radioRenumbered(oldID, currentRadio_->radioID);
   const int row = rowOf(currentRadio_);
   if (row >= 0) {
     ListView::Item& item = w_.activeGroup.item(static_cast<size_t>(row));
@@ -196,31 +211,48 @@ void TradioList::newRadioClick() {
     item.imageIndex = w_.radioMode.itemIndex() + kMasterImage;
     w_.activeGroup.itemChanged(static_cast<size_t>(row));
   }
+  return true;
+}
+
+bool TradioList::saveRenumberedRadio() {
+  return saveCurrentRadio();
 }
 
 void TradioList::Delete1Click() {
-  bool stoppedMonitoring = false;
-  if (discovering()) {
-    w_.cancel.click();
-    stoppedMonitoring = true;
-  }
-  if (currentRadio_ && project_) {
-    const int row = rowOf(currentRadio_);
+  // The highlighted row: the arrow keys move it without making its radio the current one.
+  const int row = w_.activeGroup.selectedIndex();
+  Tradio* target = radioOfRow(row);
+  if (target && project_) {
+    if (w_.context().dialogs.warningYesNo(
+            projectMsg::deleteRadio(target->radioName, target->radioID)) != Dialogs::Answer::Yes)
+      return;
+    bool stoppedMonitoring = false;
+    if (discovering()) {
+      w_.cancel.click();
+      stoppedMonitoring = true;
+    }
+    const bool wasCurrent = target == currentRadio_;
     const int rows = static_cast<int>(w_.activeGroup.items().size());
-    Tradio* next = radioOfRow(row + 1 < rows ? row + 1 : row - 1);
-    const TprojectResult deleted = project_->deleteRadio(currentRadio_->radioID);
+    Tradio* next = wasCurrent ? radioOfRow(row + 1 < rows ? row + 1 : row - 1) : currentRadio_;
+    const auto node = nodes_.find(target);
+    const TprojectResult deleted = project_->deleteRadio(target->radioID);
     if (!deleted) {
       w_.context().dialogs.error(deleted.message);
       return;
     }
-    nodes_.erase(currentRadio_);
-    if (row >= 0) w_.activeGroup.removeItem(static_cast<size_t>(row));
-    currentRadio_ = nullptr;
-    setCurrent(next);
+    if (node != nodes_.end()) nodes_.erase(node);
+    w_.activeGroup.removeItem(static_cast<size_t>(row));
+    if (wasCurrent) {
+      currentRadio_ = nullptr;
+      setCurrent(next);
+      if (next) next->getParms();
+      // The panel shows a radio as saved, or none.
+      w_.newRadio.setCaption(str(panelText::newRadio));
+    } else {
+      // Another radio went: the panel and its edits stay with the current one.
+      setCurrent(next);
+    }
     currentListItem_ = rowOf(next);
-    if (next) next->getParms();
-    // The panel shows a radio as saved, or none.
-    w_.newRadio.setCaption(str(panelText::newRadio));
     const bool empty = w_.activeGroup.items().empty();
     if (stoppedMonitoring && !empty) w_.autoDiscovery->click();
     if (empty) w_.projectClose->click();

@@ -44,13 +44,16 @@ class TradioList : public TpanelProject {
   // "New &Radio": a new radio; "Save Radio": saves the current radio. The save may be refused
   // (its message is shown); the caption then stays "Save Radio".
   void newRadioClick();
-  // "&Delete": the current radio and its section go.
+  // "&Delete": the radio of the highlighted row (the keyboard moves the highlight without
+  // selecting) and its section go, after a question naming it.
   void Delete1Click();
   // After a project was opened: the first master becomes current (else the last row).
   void selectFirstMaster();
   // Asks "Radio configuration changes made, save them?" when the current radio has unsaved
-  // changes and saves on Yes. False when the save was refused: the caller stops.
-  bool askToSaveChanges();
+  // changes and saves on Yes; offerCancel adds Cancel to the question. False when the caller
+  // must stop: the save was refused, could not run while a read fills the panel (said so), or
+  // Cancel was chosen. The edits stay in the panel then.
+  bool askToSaveChanges(bool offerCancel = false);
   // A transfer has ended (however it ended): the replies kept back reach the file, radio
   // controls locked while an unnamed radio was read are given back, and the next write loads
   // its radio from the project again.
@@ -89,6 +92,7 @@ class TradioList : public TpanelProject {
   std::optional<TpollEntry> currentRadio() const override;
   bool listShowsRadioID(int32_t radioID) const override;
   void renumberRadio() override;
+  bool saveRenumberedRadio() override;
   void setCurrentRadioName(const std::string& name) override;
   void setCurrentRadioType(int32_t type) override;
   void showRadioMode(int32_t position) override;
@@ -112,6 +116,9 @@ class TradioList : public TpanelProject {
   void setRowImage(Tradio* radio, int image);
   void setRowState(Tradio* radio, int state);
   void placeUnderMaster(int32_t masterID);
+  // Saves the current radio from the panel (renumbering and its section in one write); the
+  // refusal is shown and false returned. Its row follows, and so do its monitoring records.
+  bool saveCurrentRadio();
   // Sub-item `column` (1 RSSI, 2 V, 3 degrees, 4 Last Poll) of a radio's row.
   void setMonitorColumn(Tradio* radio, size_t column, const std::string& text);
   // Shows a failed write once; the same failure again (key by key during a read) stays quiet

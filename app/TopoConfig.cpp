@@ -87,6 +87,8 @@ TTopoConfig::TTopoConfig(AppContext& ctx)
   onCreate = [this] { FormCreate(); };
   onActivate = [this] { FormActivate(); };
   onClose = [this] { FormClose(); };
+  // The window's close button and the window manager's close ask as "&Exit" does.
+  onCloseQuery = [this] { return projectCommands_.mayEnd(); };
 }
 
 void TTopoConfig::buildControls() {
@@ -474,6 +476,8 @@ void TTopoConfig::siteReportClick() {
 }
 
 void TTopoConfig::projectExitClick() {
+  // Unsaved radio edits are not dropped without a word; Cancel keeps the program running.
+  if (!projectCommands_.mayEnd()) return;
   // No close handler on this path; but the open project's group parameters and blocked
   // frequencies are the user's edits and are written, as when the window closes.
   if (seams.terminateMonitor) seams.terminateMonitor();

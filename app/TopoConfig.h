@@ -163,7 +163,7 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* terminalWindow = nullptr;
   MenuItem* About1 = nullptr;
   MenuItem groupRadios{"groupRadios"};  // the radio list's popup menu
-  MenuItem* Delete1 = nullptr;          // "&Delete": deletes the current radio
+  MenuItem* Delete1 = nullptr;          // "&Delete": deletes the highlighted radio, after asking
   MenuItem* getRemote = nullptr;        // "Get Radio Parameters" of the current radio
   MenuItem* setRemote = nullptr;        // "Set Parameters": Set Radio for the current radio
   MenuItem* ResetRadio = nullptr;       // "&Reset" of the current radio

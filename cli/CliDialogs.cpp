@@ -28,6 +28,11 @@ Dialogs::Answer CliDialogs::warningYesNo(const std::string& text) {
   return Answer::Yes;
 }
 
+Dialogs::Answer CliDialogs::warningYesNoCancel(const std::string& text) {
+  write("warning: ", text);
+  return Answer::Yes;
+}
+
 Dialogs::Answer CliDialogs::warningOkCancel(const std::string& text) {
   write("warning: ", text);
   return Answer::Ok;

@@ -21,6 +21,7 @@ class CliDialogs : public Dialogs {
   void info(const std::string& text) override;
   void error(const std::string& text) override;
   Answer warningYesNo(const std::string& text) override;
+  Answer warningYesNoCancel(const std::string& text) override;
   Answer warningOkCancel(const std::string& text) override;
   Answer errorYesCancel(const std::string& text) override;
   std::string openFile(const std::string&, const std::string&, const std::string&) override {

@@ -13,6 +13,8 @@ class Dialogs {
   virtual void info(const std::string& text) = 0;               // information, OK
   virtual void error(const std::string& text) = 0;              // error, OK
   virtual Answer warningYesNo(const std::string& text) = 0;     // warning, Yes / No
+  // warning, Yes / No / Cancel (closing the box is Cancel)
+  virtual Answer warningYesNoCancel(const std::string& text) = 0;
   virtual Answer warningOkCancel(const std::string& text) = 0;  // warning, OK / Cancel
   virtual Answer errorYesCancel(const std::string& text) = 0;   // error, Yes / Cancel
   // File dialogs: empty result when cancelled. filter like "Z70 Project (*.Z70)|*.Z70". The

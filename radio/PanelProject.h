@@ -38,8 +38,12 @@ class TpanelProject {
   // ---- The current radio
   virtual std::optional<TpollEntry> currentRadio() const = 0;  // its ID and type
   virtual bool listShowsRadioID(int32_t radioID) const = 0;
-  // Moves the current radio to the ID in the Radio ID field.
+  // Moves the current radio to the ID in the Radio ID field (a read reported that ID).
   virtual void renumberRadio() = 0;
+  // The user typed a new ID and asked to set the radio with it: the current radio moves to the
+  // ID in the field with its section, saved from the panel in one write, as "Save Radio" does.
+  // False when refused (the reason is shown); nothing has changed then.
+  virtual bool saveRenumberedRadio() = 0;
   virtual void setCurrentRadioName(const std::string& name) = 0;
   virtual void setCurrentRadioType(int32_t type) = 0;
   // Radio mode changed outside cfgLocal: list row image and tree state image := position + 3.

@@ -279,8 +279,11 @@ void TparmEditor::radioIDExit() {
     // The program wrote the field while reading a radio: follow the radio at once.
     project_->renumberRadio();
   } else if (dialogs_.errorYesCancel(str(panelText::setRadioNow)) == Dialogs::Answer::Yes) {
-    project_->renumberRadio();
-    okClick();
+    // The set that follows sends what the radio's section holds: the section moves with it.
+    if (project_->saveRenumberedRadio())
+      okClick();
+    else
+      field.setText(curID);
   } else {
     field.setText(curID);
   }

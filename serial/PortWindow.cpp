@@ -220,7 +220,9 @@ void TPort::formShow() {
 
 void TPort::FormHide() {
   autoConfigure.setCaption(kAutoConfigureCaption);
-  if (mainFormProcsEnable) mainFormProcsEnable(true);
+  // A search hidden by OK goes on changing the port's settings: the main window's commands stay
+  // off until it ends.
+  if (mainFormProcsEnable && !search_.running()) mainFormProcsEnable(true);
 }
 
 void TPort::FormStop() {
@@ -277,6 +279,8 @@ void TPort::finishSearch(TautoConfigEnd end) {
   updateStatus("", kStatusKindInfo);
   autoConfigure.setCaption(kAutoConfigureCaption);
   setSearchControlsEnabled(true);
+  // A hidden search gives the port back now; a shown window gives it back when it hides.
+  if (!visible() && mainFormProcsEnable) mainFormProcsEnable(true);
   switch (end) {
     case TautoConfigEnd::Found:
       dialogs_.info(kFound);

@@ -44,6 +44,13 @@ Dialogs::Answer QtDialogs::warningYesNo(const std::string& text) {
   return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
+Dialogs::Answer QtDialogs::warningYesNoCancel(const std::string& text) {
+  auto r = box(QMessageBox::Warning, "Warning", text,
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (r == QMessageBox::Yes) return Answer::Yes;
+  return r == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
 Dialogs::Answer QtDialogs::warningOkCancel(const std::string& text) {
   auto r = box(QMessageBox::Warning, "Warning", text, QMessageBox::Ok | QMessageBox::Cancel,
                QMessageBox::Ok);

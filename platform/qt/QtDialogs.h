@@ -14,6 +14,7 @@ class QtDialogs : public Dialogs {
   void info(const std::string& text) override;
   void error(const std::string& text) override;
   Answer warningYesNo(const std::string& text) override;
+  Answer warningYesNoCancel(const std::string& text) override;
   Answer warningOkCancel(const std::string& text) override;
   Answer errorYesCancel(const std::string& text) override;
   std::string openFile(const std::string& title, const std::string& filter,

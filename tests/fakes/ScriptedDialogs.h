@@ -19,6 +19,7 @@ class ScriptedDialogs : public Dialogs {
     Info,
     Error,
     WarningYesNo,
+    WarningYesNoCancel,
     WarningOkCancel,
     ErrorYesCancel,
     OpenFile,
@@ -76,6 +77,9 @@ class ScriptedDialogs : public Dialogs {
   void error(const std::string& text) override { record({Kind::Error, text, {}, {}, {}}); }
   Answer warningYesNo(const std::string& text) override {
     return ask({Kind::WarningYesNo, text, {}, {}, {}});
+  }
+  Answer warningYesNoCancel(const std::string& text) override {
+    return ask({Kind::WarningYesNoCancel, text, {}, {}, {}});
   }
   Answer warningOkCancel(const std::string& text) override {
     return ask({Kind::WarningOkCancel, text, {}, {}, {}});

@@ -149,6 +149,55 @@ TEST(AutoConfigureProgram, FindsA1200BaudRadioAtTheSixthProbeAndAGetLocalThenWor
   ASSERT_EQ(rig.sim.stop(), 0);
 }
 
+// OK while the search runs hides the window and the search goes on changing the port: the
+// main window's commands stay off until it has found the radio, and then a get works.
+TEST(AutoConfigureProgram, OkDuringTheSearchKeepsTheRadioCommandsOffUntilItEnds) {
+  QTemporaryDir dir;
+  const auto network =
+      writeNetworkFile(dir.path().toStdString(), "[Local]\nid=7\n\n[Radio 7]\ntype=1\nbaud=1200\n");
+  ProgramRig rig({"--network", network.string()});
+  ASSERT_TRUE(rig.sim.started());
+  TTopoConfig& w = rig.program->mainWindow();
+  TPort& port = rig.program->comPortWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  port.setAutoConfigTiming({50ms, 500ms});
+
+  w.configCom->click();
+  press(rig, port.autoConfigure);
+  ASSERT_TRUE(rig.waitFor([&] { return rig.sim.commands().size() >= 2; }, 30s));
+  press(rig, port.Ok);
+  ASSERT_TRUE(rig.waitFor([&] { return !port.visible(); }));
+  ASSERT_TRUE(port.autoConfigSearch().running());
+  const auto commandsOff = [&] {
+    return !w.GetLocal->enabled() && !w.ok.enabled() && !w.autoDiscovery->enabled() &&
+           !w.configCom->enabled();
+  };
+  EXPECT_TRUE(commandsOff());
+  // Off for as long as the search runs, looked at whenever events were processed.
+  bool cameOnDuringTheSearch = false;
+  ASSERT_TRUE(rig.waitFor(
+      [&] {
+        const bool running = port.autoConfigSearch().running();
+        if (running && !commandsOff()) cameOnDuringTheSearch = true;
+        return !running;
+      },
+      30s));
+  EXPECT_FALSE(cameOnDuringTheSearch);
+  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kFound); }, 30s))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  EXPECT_TRUE(w.GetLocal->enabled());
+  EXPECT_TRUE(w.autoDiscovery->enabled());
+  EXPECT_EQ(port.settingsSummary(), "COM1:1200,8,n,1");
+
+  rig.dialogs.clear();
+  w.GetLocal->click();
+  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kGetComplete); }, 30s))
+      << ::testing::PrintToString(rig.dialogs.texts());
+  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
+  EXPECT_EQ(mismatchedProbes(rig.sim), (std::vector<int>{9600, 19200, 38400, 4800, 2400}));
+  ASSERT_EQ(rig.sim.stop(), 0);
+}
+
 TEST(AutoConfigureProgram, ARadioOnNoTriedSettingEndsWithTheMessageAndTheStartSettingsBack) {
   QTemporaryDir dir;
   // Two stop bits, which the search never tries.

@@ -307,6 +307,42 @@ TEST_F(MonitorSession, CloseProjectEndsTheRunAndLeavesTheLocalLayout) {
   EXPECT_EQ(boxes(), Lines{kComplete});
 }
 
+// A recent project chosen while monitoring: the run stops before the other file opens, and
+// nothing the old project's radios answer is filed into it.
+TEST_F(MonitorSession, ARecentProjectChosenWhileMonitoringEndsTheRunBeforeItOpens) {
+  start(kNetwork);
+  const fs::path other = fs::path(dir_.path().toStdString()) / "other.Z70";
+  const std::string otherText =
+      "[Program]\r\nProduct=PlantWave\r\nVersion=x\r\n[Project]\r\nGroup ID=12\r\n"
+      "Security ID=4711\r\nRF Band=2\r\n" +
+      section(7, "Far", "Master");
+  std::ofstream(other, std::ios::binary) << otherText;
+  rig_->settings->openUserKey(w().brand().settingsKey, true)->writeString("file1", other.string());
+  rig_->restart();  // the recent list is read at start
+  load();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATS10?") >= 2; }));
+  MenuItem* recent = w().ProjectMenu->find("file1");
+  ASSERT_NE(recent, nullptr);
+  recent->click();
+  EXPECT_EQ(w().caption(), "PlantWave: " + other.string());
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
+  // The run has ended: no more dials after the hang-up.
+  ASSERT_TRUE(waitFor([&] { return !commands().empty() && commands().back() == "ATH"; },
+                      std::chrono::seconds(5)));
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_EQ(w().activeGroup.columns.size(), 2u);
+  EXPECT_EQ(row(7), (Lines{"Far", "7"}));
+  EXPECT_EQ(w().activeGroup.items().size(), 1u);
+  // The other project holds its own radio only, untouched.
+  IniFile ini(other);
+  EXPECT_EQ(ini.readSections(), (Lines{"Program", "Project", "Radio7"}));
+  EXPECT_EQ(ini.readString("Radio7", "Radio Name", ""), "Far");
+  EXPECT_EQ(ini.readString("Radio7", "Radio Mode", ""), "Master");
+  EXPECT_EQ(ini.readString("Radio7", "RSSI", "(absent)"), "(absent)");
+}
+
 TEST_F(MonitorSession, ALocalRadioThatCannotMonitorGivesItsMessageThenComplete) {
   struct Case {
     const char* local;

@@ -173,6 +173,7 @@ TEST_F(ProjectSession, NewGetSaveAddDeleteCloseLoadAndSetSendsTheStoredValues) {
   w().radioName.setText("Spare");
   w().newRadio.click();
   EXPECT_EQ(rows(w()), (std::vector<std::string>{"Radio 000/0/3", "Pump/1/4", "Spare/2/4"}));
+  rig_->dialogs.answer(Dialogs::Answer::Yes);  // "Delete the radio "Spare" ...?"
   w().Delete1->click();
   EXPECT_EQ(w().radioName.text(), "Pump");
 

@@ -23,6 +23,7 @@
 #include "fakes/FakeRadioTransfers.h"
 #include "fakes/FixedClock.h"
 #include "fakes/ProgramServices.h"
+#include "platform/IniFile.h"
 #include "radio/ParmNumbers.h"
 #include "radio/RadioTypes.h"
 #include "serial/PortWindow.h"
@@ -310,6 +311,83 @@ TEST_F(NetworkMonitorTest, TheStatusBarSaysMonitoringWhileTheRunLasts) {
   EXPECT_EQ(bar.panels.at(1).text, "Monitoring");
   runEnds();
   EXPECT_EQ(bar.panels.at(1).text, "Local Only");
+}
+
+// Radio ID 3 typed as 9 while monitoring, and Yes to "Set radio now?": the radio and its
+// section move to 9 in one write, and the set that follows carries the radio's own values.
+TEST_F(NetworkMonitorTest, RenumberingWhileMonitoringMovesTheRadiosSectionAndSetsItsOwnValues) {
+  start(program() + "[Project]\r\nGroup ID=12\r\nSecurity ID=4711\r\nRF Band=2\r\n" +
+        radio(0, "Hub", "Master") +
+        radio(3, "Pump", "Slave", "Roaming=No\r\nRetries=7\r\nParity=Even\r\n"));
+  monitor();
+  w().activeGroup.mouseDown(1);
+  ASSERT_EQ(w().radioName.text(), "Pump");
+  w().focusControl(&w().radioID);
+  w().radioID.setText("9");
+  dialogs.clear();
+  dialogs.answer(Dialogs::Answer::Yes);
+  w().focusControl(&w().radioName);  // the field is left
+  EXPECT_EQ(dialogs.texts(),
+            (Lines{"Either set the radio with this new ID, or DO NOT change Radio ID. Set radio "
+                   "now?"}));
+
+  IniFile ini(file_);
+  EXPECT_EQ(ini.readSections(), (Lines{"Program", "Project", "Radio0", "Radio9"}));
+  EXPECT_EQ(ini.readString("Radio9", "Radio ID", ""), "9");
+  EXPECT_EQ(ini.readString("Radio9", "Radio Name", ""), "Pump");
+  EXPECT_EQ(ini.readString("Radio9", "Retries", ""), "7");
+  EXPECT_EQ(ini.readString("Radio9", "Parity", ""), "Even");
+  EXPECT_EQ(ini.readString("Radio9", "Roaming", ""), "No");
+  EXPECT_EQ(rows(), (Lines{"Hub: 0", "Pump: 9"}));
+
+  ASSERT_FALSE(transfers_.written.empty());
+  ASSERT_EQ(transfers_.names().back(), "setRemote");
+  const TradioSettings& sent = transfers_.written.back();
+  EXPECT_EQ(sent.text(pnRadioID), "9");
+  EXPECT_EQ(sent.text(pnRetries), "7");
+  EXPECT_EQ(sent.text(pnParity), "E");
+  EXPECT_EQ(w().radioName.text(), "Pump");
+  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+}
+
+// A move the project refuses (no radio ID) changes nothing and sets nothing.
+TEST_F(NetworkMonitorTest, ARenumberingTheProjectRefusesKeepsTheRadioAndSendsNothing) {
+  start(program() + radio(0, "Hub", "Master") + radio(3, "Pump", "Slave", "Retries=7\r\n"));
+  monitor();
+  w().activeGroup.mouseDown(1);
+  const std::string before = readFile(file_);
+  w().focusControl(&w().radioID);
+  w().radioID.setText("300");
+  dialogs.clear();
+  dialogs.answer(Dialogs::Answer::Yes);
+  w().focusControl(&w().radioName);
+  EXPECT_EQ(readFile(file_), before);
+  EXPECT_EQ(w().radioID.text(), "3");
+  EXPECT_EQ(rows(), (Lines{"Hub: 0", "Pump: 3"}));
+  EXPECT_EQ(transfers_.names(), (Lines{"monitor"}));
+  ASSERT_EQ(dialogs.texts().size(), 2u);  // the question, then why nothing moved
+  EXPECT_EQ(dialogs.texts()[1], "The Radio ID \"300\" is not a number from 0 to 254.");
+}
+
+// A recent project chosen while monitoring: the run is told to stop before the other file
+// opens, and its end leaves the new project's list with only "Name" and "ID".
+TEST_F(NetworkMonitorTest, ARecentProjectChosenWhileMonitoringStopsTheRunFirst) {
+  const fs::path other = dir_ / "other.Z70";
+  writeFile(other, program() + radio(4, "Other", "Master"));
+  store.user("\\Software\\ORVANE\\PlantWave").strings["file1"] = other.string();
+  start(kNetwork);
+  monitor();
+  ASSERT_EQ(columns().size(), 8u);
+  MenuItem* recent = w().ProjectMenu->find("file1");
+  ASSERT_NE(recent, nullptr);
+  recent->click();
+  EXPECT_EQ(transfers_.names(), (Lines{"monitor", "stopMonitor"}));
+  EXPECT_EQ(w().caption(), "PlantWave: " + other.string());
+  runEnds();
+  EXPECT_EQ(columns(), (Lines{"Name", "ID"}));
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_EQ(rows(), (Lines{"Other: 4"}));
+  EXPECT_TRUE(commandsEnabled());
 }
 
 TEST_F(NetworkMonitorTest, EachPollIntervalItemSetsItsInterval) {

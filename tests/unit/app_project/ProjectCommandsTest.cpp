@@ -123,6 +123,7 @@ TEST_F(ProjectCommandsTest, RadiosSavedEditedAndDeletedReopenAsTheListShowedThem
 
   // Delete the second of three rows: the former third becomes current.
   press(1);
+  dialogs.answer(Answer::Yes);
   w().Delete1->click();
   EXPECT_EQ(list().currentRadioEntry()->radioName, "Spare");
   EXPECT_FALSE(IniFile(file).sectionExists("Radio1"));
@@ -378,6 +379,7 @@ TEST_F(ProjectCommandsTest, DeletingTheLastRadioClosesTheProject) {
   start();
   load(file);
   EXPECT_EQ(list().currentRadioEntry()->radioName, "A");  // no master: the last row
+  dialogs.answer(Answer::Yes);
   w().Delete1->click();
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_FALSE(IniFile(file).sectionExists("Radio4"));
@@ -434,6 +436,174 @@ TEST_F(ProjectCommandsTest, UnnamedRadioIsNamedAndItsControlsComeBackAfterTheRea
   EXPECT_EQ(value(file, "Radio7", "Retries"), "12");
   EXPECT_TRUE(w().radioID.enabled());
   EXPECT_TRUE(w().newRadio.enabled());
+}
+
+
+// Every way out asks about unsaved radio edits, as Close does: Yes saves them, No leaves them,
+// Cancel keeps the program running with the edits still in the panel.
+TEST_F(ProjectCommandsTest, EveryWayOutAsksAboutUnsavedRadioEditsAndCancelKeepsTheProgram) {
+  struct Way {
+    const char* name;
+    void (*leave)(TTopoConfig&);
+    bool (*ended)(Program&);
+  };
+  const Way ways[] = {
+      {"Exit", [](TTopoConfig& w) { w.projectExit->click(); },
+       [](Program& p) { return p.application().terminated(); }},
+      // The close button, Alt+F4 and the window manager's close all reach the form's close.
+      {"window close", [](TTopoConfig& w) { w.close(); },
+       [](Program& p) { return !p.mainWindow().visible(); }},
+  };
+  struct Case {
+    Answer answer;
+    bool ends;
+    const char* retriesAfter;
+  };
+  const Case cases[] = {
+      {Answer::Cancel, false, "(absent)"},
+      {Answer::No, true, "(absent)"},
+      {Answer::Yes, true, "44"},
+  };
+  const fs::path file = path("site.Z70");
+  for (const Way& way : ways) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way.name) + ", answer " + std::to_string(static_cast<int>(c.answer)));
+      writeFile(file, program() + radio(0, "A", "Master"));
+      start();
+      load(file);
+      w().retries.setText("44");
+      ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+      dialogs.clear();
+      dialogs.answer(c.answer);
+      way.leave(w());
+      ASSERT_EQ(dialogs.shown().size(), 1u);
+      EXPECT_EQ(dialogs.shown()[0].kind, Kind::WarningYesNoCancel);
+      EXPECT_EQ(dialogs.shown()[0].text, kSaveQuestion);
+      EXPECT_EQ(way.ended(*program_), c.ends);
+      EXPECT_EQ(value(file, "Radio0", "Retries"), c.retriesAfter);
+      if (!c.ends) {
+        // Still open, still edited: the user may save now.
+        EXPECT_EQ(w().retries.text(), "44");
+        EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+        EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
+      }
+      program_.reset();
+    }
+  }
+  // Nothing unsaved: no question on the way out.
+  writeFile(file, program() + radio(0, "A", "Master"));
+  start();
+  load(file);
+  dialogs.clear();
+  w().projectExit->click();
+  EXPECT_TRUE(program_->application().terminated());
+  EXPECT_EQ(dialogs.count(), 0u);
+}
+
+// While a read fills the panel "Save Radio" is disabled: Yes to the save question cannot save
+// then, so the command stops with a word and the edits stay for a save after the read.
+TEST_F(ProjectCommandsTest, YesToSavingWhileAReadRunsRefusesTheCommandAndKeepsTheEdits) {
+  const fs::path file = path("site.Z70");
+  const fs::path other = path("other.Z70");
+  writeFile(file, program() + radio(0, "A", "Master") + radio(5, "...", "Slave"));
+  writeFile(other, program() + radio(0, "O", "Master"));
+  store.user(kKey).strings["file1"] = other.string();
+  start();
+  load(file);
+  w().retries.setText("44");
+  // A read of radio 5, which the project does not name: the radio's controls are locked.
+  w().setFormValue(pnIdentification, 1, "QV Z70 V2.1");
+  w().setFormValue(pnRadioID, 5, "5");
+  ASSERT_FALSE(w().newRadio.enabled());
+  ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+  const std::string refused =
+      "The radio's changes cannot be saved while a radio is being read. They are kept: save "
+      "them when the read has ended.";
+
+  struct Command {
+    const char* name;
+    void (*run)(TTopoConfig&);
+  };
+  const Command commands[] = {
+      {"Close", [](TTopoConfig& w) { w.projectClose->click(); }},
+      {"recent project", [](TTopoConfig& w) { w.ProjectMenu->find("file1")->click(); }},
+      {"select another radio", [](TTopoConfig& w) { w.activeGroup.mouseDown(1); }},
+      {"Exit", [](TTopoConfig& w) { w.projectExit->click(); }},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    dialogs.clear();
+    dialogs.answer(Answer::Yes);
+    c.run(w());
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kSaveQuestion, refused}));
+    EXPECT_EQ(w().caption(), "PlantWave: " + file.string());
+    ASSERT_NE(list().currentRadioEntry(), nullptr);
+    EXPECT_EQ(list().currentRadioEntry()->radioID, 0);
+    EXPECT_EQ(w().retries.text(), "44");
+    EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+    EXPECT_FALSE(program_->application().terminated());
+  }
+  EXPECT_EQ(value(file, "Radio0", "Retries"), "(absent)");
+
+  // The read ends: the same Yes saves.
+  w().hideTransferProgress();
+  ASSERT_TRUE(w().newRadio.enabled());
+  dialogs.clear();
+  dialogs.answer(Answer::Yes);
+  w().projectClose->click();
+  EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kSaveQuestion}));
+  EXPECT_EQ(value(file, "Radio0", "Retries"), "44");
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
+}
+
+// The keyboard moves the list's highlight without making its radio current; the popup's
+// "&Delete" then acts on the highlighted row, after a question naming it.
+TEST_F(ProjectCommandsTest, DeleteRemovesTheHighlightedRadioAfterAQuestionNamingIt) {
+  const fs::path file = path("site.Z70");
+  writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave") +
+                      radio(2, "C", "Slave"));
+  start();
+  load(file);
+  ASSERT_EQ(list().currentRadioEntry()->radioName, "A");
+  w().retries.setText("33");  // an edit of the current radio, not yet saved
+  w().activeGroup.setSelectedIndex(2);  // the arrow keys' highlight
+  const std::string question =
+      "Delete the radio \"C\" (Radio ID 2) and its settings from the project?";
+
+  dialogs.clear();
+  dialogs.answer(Answer::No);
+  w().Delete1->click();
+  EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{question}));
+  EXPECT_EQ(IniFile(file).readSections(),
+            (std::vector<std::string>{"Program", "Radio0", "Radio1", "Radio2"}));
+  EXPECT_EQ(rows().size(), 3u);
+
+  dialogs.clear();
+  dialogs.answer(Answer::Yes);
+  w().Delete1->click();
+  EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{question}));
+  EXPECT_EQ(IniFile(file).readSections(),
+            (std::vector<std::string>{"Program", "Radio0", "Radio1"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A/0/3/11", "B/1/4/11"}));
+  // The current radio and its edit stay, highlighted again.
+  ASSERT_NE(list().currentRadioEntry(), nullptr);
+  EXPECT_EQ(list().currentRadioEntry()->radioName, "A");
+  EXPECT_EQ(w().activeGroup.selectedIndex(), 0);
+  EXPECT_EQ(w().retries.text(), "33");
+  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+
+  // The highlighted current radio goes and the next one is shown.
+  dialogs.clear();
+  dialogs.answer(Answer::Yes);
+  w().Delete1->click();
+  EXPECT_EQ(dialogs.texts(),
+            (std::vector<std::string>{
+                "Delete the radio \"A\" (Radio ID 0) and its settings from the project?"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B/1/4/11"}));
+  ASSERT_NE(list().currentRadioEntry(), nullptr);
+  EXPECT_EQ(list().currentRadioEntry()->radioName, "B");
+  EXPECT_EQ(w().radioName.text(), "B");
+  EXPECT_TRUE(errors().empty());
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ const RadioIDCase kRadioIDCases[] = {
      Dialogs::Answer::Yes,
      "9",
      {kQuestion},
-     {"renumber", "tree 2"},
+     {"save renumbered", "tree 2"},
      {"setRemote 3/1"}},
     {"discoveryTakenID", cfgDiscovery, "5", true, Dialogs::Answer::Yes, "3", {}, {}, {}},
     {"discoveryByProgram",
@@ -243,6 +243,26 @@ TEST_P(RadioIDExit, FollowsTheProject) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RadioIDExit, ::testing::ValuesIn(kRadioIDCases),
                          [](const auto& info) { return info.param.name; });
+
+// Yes to "Set radio now?" while the project refuses the move: the field shows the radio's ID
+// again and nothing is sent.
+TEST(RadioIDExitRefused, KeepsTheIdAndSetsNothing) {
+  Panel p(true);
+  p.project.current = TpollEntry{3, 1};
+  p.project.listed = {3, 5};
+  p.project.saveRenumbered = false;
+  p.form.radioID.setText("3");
+  p.mode = cfgDiscovery;
+  p.busy = p.monitoringOn = true;
+  p.enter(p.form.radioID);
+  p.form.radioID.setText("9");
+  p.project.calls.clear();
+  p.dialogs.answer(Dialogs::Answer::Yes);
+  p.leave();
+  EXPECT_EQ(p.form.radioID.text(), "3");
+  EXPECT_EQ(p.project.calls, (std::vector<std::string>{"save renumbered"}));
+  EXPECT_TRUE(p.seamCalls.empty());
+}
 
 // ---- Key filter
 

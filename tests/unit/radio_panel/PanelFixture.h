@@ -45,6 +45,11 @@ class RecordingProject : public TpanelProject {
     return std::find(listed.begin(), listed.end(), id) != listed.end();
   }
   void renumberRadio() override { calls.push_back("renumber"); }
+  bool saveRenumbered = true;  // saveRenumberedRadio's answer
+  bool saveRenumberedRadio() override {
+    calls.push_back("save renumbered");
+    return saveRenumbered;
+  }
   void setCurrentRadioName(const std::string& name) override { calls.push_back("name " + name); }
   void setCurrentRadioType(int32_t type) override {
     calls.push_back("type " + std::to_string(type));

@@ -213,7 +213,9 @@ TEST(AutoConfigure, CancelPutsTheStartSettingsBack) {
 
 // ---- OK and Defaults during a search
 
-TEST(AutoConfigure, OkHidesTheWindowAndTheSearchGoesOn) {
+// The search goes on hidden, so the main window's commands (which use the port) stay off until
+// it ends.
+TEST(AutoConfigure, OkHidesTheWindowAndTheSearchGoesOnWithTheCommandsOffUntilItEnds) {
   PortRig rig({"COM1"});
   TPort& port = rig.make();
   std::vector<bool> procsEnable;
@@ -226,7 +228,7 @@ TEST(AutoConfigure, OkHidesTheWindowAndTheSearchGoesOn) {
   port.Ok.click();
   EXPECT_FALSE(port.visible());
   EXPECT_EQ(port.autoConfigure.caption(), "&Auto Configure");
-  EXPECT_EQ(procsEnable, (std::vector<bool>{false, true}));
+  EXPECT_EQ(procsEnable, (std::vector<bool>{false}));
   EXPECT_TRUE(port.autoConfigSearch().running());
   tickProbes(port, 1);
   EXPECT_EQ(probes(rig.device), 3);
@@ -237,9 +239,12 @@ TEST(AutoConfigure, OkHidesTheWindowAndTheSearchGoesOn) {
   EXPECT_EQ(probes(rig.device), 3);
   EXPECT_EQ(port.autoConfigSearch().savedAutoConfig(), 0);
   port.hide();
+  EXPECT_EQ(procsEnable, (std::vector<bool>{false, false}));
   tickToEnd(port);
   EXPECT_EQ(port.settingsSummary(), "COM1:2400,8,n,1");
   EXPECT_EQ(rig.dialogs.shown, std::vector<Box>{kFound});
+  // The search's end gives the commands back, once.
+  EXPECT_EQ(procsEnable, (std::vector<bool>{false, false, true}));
 }
 
 TEST(AutoConfigure, DefaultsChangesTheProbeUnderWayAndTheSearchGoesOnFromItsIndex) {

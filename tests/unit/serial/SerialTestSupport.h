@@ -33,6 +33,10 @@ class RecordingDialogs : public Dialogs {
     shown.emplace_back("warningYesNo", t);
     return answer;
   }
+  Answer warningYesNoCancel(const std::string& t) override {
+    shown.emplace_back("warningYesNoCancel", t);
+    return answer;
+  }
   Answer warningOkCancel(const std::string& t) override {
     shown.emplace_back("warningOkCancel", t);
     return answer;
