@@ -204,7 +204,7 @@ int main() {
     z70::TpublishProject p{"north", {}, kRadios, "1.0"};
     for (int id = 1; id <= kRadios; ++id) p.radioNames[id] = "Radio " + std::to_string(id);
     z70::TmonitorPublishing pub(o, p);
-    if (!pub.start().empty()) return 2;
+    if (pub.start()) return 2;
     const auto connectBy = steady_clock::now() + seconds(10);
     while (!pub.mqtt()->connected() && steady_clock::now() < connectBy)
       std::this_thread::sleep_for(milliseconds(10));
