@@ -89,14 +89,7 @@ void setKeyText(const TparmRow& row, TradioSettings& settings, const std::string
     case TparmKind::Selector:
       break;
   }
-  std::string key = text;
-  if (row.integerKey) {
-    const auto n = fieldInteger(text);
-    key = n ? std::to_string(*n) : std::string(row.readDefault);
-  }
-  std::int32_t pos = row.projectOtherPosition;
-  for (std::int32_t i = 0; i < row.entryCount(); ++i)
-    if (row.projectTexts[static_cast<size_t>(i)] == key) pos = i;
+  const std::int32_t pos = projectTextPosition(row, text);
   settings.set(row.parmNo, std::string(1, row.wire[static_cast<size_t>(pos)]));
 }
 

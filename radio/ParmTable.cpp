@@ -222,16 +222,19 @@ void showProjectText(const TparmRow& row, TparmPanel& panel, const std::string& 
     setTextOf(row, panel, text);
     return;
   }
+  (panel.*row.selector).setItemIndex(projectTextPosition(row, text));
+}
+
+std::int32_t projectTextPosition(const TparmRow& row, const std::string& text) {
   std::string key = text;
   if (row.integerKey) {
-    // An integer key that holds no number reads as its default.
     const auto n = fieldInteger(text);
     key = n ? std::to_string(*n) : std::string(row.readDefault);
   }
   std::int32_t pos = row.projectOtherPosition;
   for (std::int32_t i = 0; i < row.entryCount(); ++i)
     if (row.projectTexts[static_cast<size_t>(i)] == key) pos = i;
-  (panel.*row.selector).setItemIndex(pos);
+  return pos;
 }
 
 void applyFactoryValue(const TparmRow& row, TparmPanel& panel) {

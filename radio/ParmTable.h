@@ -108,6 +108,9 @@ std::optional<std::string> wireText(const TparmRow& row, const TparmPanel& panel
 std::string projectText(const TparmRow& row, const TparmPanel& panel);
 // A key's text (or readDefault for an absent key) into the panel.
 void showProjectText(const TparmRow& row, TparmPanel& panel, const std::string& text);
+// A selector's position for the text its project key holds: an integer key that holds no number
+// reads as its default, a text the selector does not know as its "other" position.
+std::int32_t projectTextPosition(const TparmRow& row, const std::string& text);
 
 // ---- Defaults
 void applyFactoryValue(const TparmRow& row, TparmPanel& panel);

@@ -71,6 +71,17 @@ struct TypeCase {
 };
 
 // The local radio (ID 5) of a type, with values that no factory radio has.
+// A project beside the simulator's ports that holds radio 1, made by "project import".
+std::string projectOfRadio1(const SimProcess& sim) {
+  const std::string project = (sim.comDir() / "net.Z70").string();
+  CliProcess cli(sim.comDir());
+  EXPECT_EQ(
+      cli.run({"project", "import", "--project", project, "--from", "-"}, "Radio ID=1\n").status(),
+      0)
+      << cli.err();
+  return project;
+}
+
 std::string localRadioOf(const TypeCase& c) {
   std::string net = "[Local]\nid=5\n\n[Radio 5]\ntype=" + std::to_string(c.type) +
                     "\nS0=21\nS2=321\nS3=MSTR\nS13=17\nS15=450\nS30=9105\n";
@@ -376,12 +387,8 @@ TEST(CliUsage, AnUnknownCommandIsNamedWithTheCommandsThereAre) {
 TEST(CliOutput, AFullStandardOutputExitsWithTheIoStatusAndItsReason) {
   SimProcess sim;
   ASSERT_TRUE(sim.started());
-  const std::string project = (sim.comDir() / "net.Z70").string();
+  const std::string project = projectOfRadio1(sim);
   CliProcess cli(sim.comDir());
-  ASSERT_EQ(
-      cli.run({"project", "import", "--project", project, "--from", "-"}, "Radio ID=1\n").status(),
-      0)
-      << cli.err();
   const std::vector<std::vector<std::string>> commands = {
       {"ports"},
       {"get"},
@@ -482,12 +489,8 @@ assert all(r["answered"] is True and r["voltage"] for r in recs), recs
 TEST(CliMonitor, AnInterruptEndsMonitoringCleanly) {
   SimProcess sim;
   ASSERT_TRUE(sim.started());
-  const std::string project = (sim.comDir() / "net.Z70").string();
+  const std::string project = projectOfRadio1(sim);
   CliProcess cli(sim.comDir());
-  ASSERT_EQ(
-      cli.run({"project", "import", "--project", project, "--from", "-"}, "Radio ID=1\n").status(),
-      0)
-      << cli.err();
   cli.start({"monitor", "--project", project, "--json"});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   auto lineCount = [&cli] {
