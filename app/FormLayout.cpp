@@ -67,6 +67,10 @@ void TformLayout::formMode(std::uint8_t m) {
     // The list fills the window right of the parameter box even when the width did not
     // change, so coming back from monitoring leaves no empty strip where the tree was.
     if (m == TTopoConfig::cfgProject) setListWidth(w.clientWidth() - w.configParms.width());
+    // Coming back from the project layout, whose list filled the window, the tree would get no
+    // width at all: it takes back the width it had from the list.
+    if (m == TTopoConfig::cfgDiscovery && treeWidth > 0 && w.allGroups.width() == 0)
+      setListWidth(w.clientWidth() - w.configParms.width() - treeWidth);
   }
 
   // 8. The key closes here; the tree's width is remembered.

@@ -229,6 +229,22 @@ INSTANTIATE_TEST_SUITE_P(
         DiscoveryCase{"NarrowStoredWidth", 600, 600, 590, 200, 250, 750, 590, 500, 250, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A second run in one session: the project layout's list filled the window in between.
+TEST_F(LayoutTest, ADiscoveryAfterTheProjectLayoutGivesTheTreeItsWidthBack) {
+  start();
+  w().FormMode(TTopoConfig::cfgProject);
+  w().FormMode(TTopoConfig::cfgDiscovery);
+  const int tree = w().allGroups.width();
+  ASSERT_GT(tree, 0);
+  w().FormMode(TTopoConfig::cfgProject);
+  EXPECT_EQ(w().activeGroup.left() + w().activeGroup.width(), w().clientWidth());
+  w().FormMode(TTopoConfig::cfgDiscovery);
+  EXPECT_EQ(w().allGroups.width(), tree);
+  EXPECT_EQ(w().groupSplitter.left(), w().allGroups.left());
+  EXPECT_EQ(w().activeGroup.left() + w().activeGroup.width(), w().groupSplitter.left());
+  EXPECT_EQ(w().allGroups.left() + w().allGroups.width(), w().clientWidth());
+}
+
 struct MaximisedCase {
   const char* name;
   std::optional<int> splitterPos;
