@@ -272,13 +272,15 @@ struct IniFile::Content {
     rebuildSlots();
   }
 
+  // Names are looked up as they are written: as UTF-8, bytes that are none taken as
+  // Windows-1252.
   const Section* find(std::string_view name) const {
-    const std::uint32_t n = slots[slotOf(fold(trim(name)))];
+    const std::uint32_t n = slots[slotOf(fold(text::asUtf8(trim(name))))];
     return n == 0 ? nullptr : &sections[n - 1];
   }
 
   const Key* findKey(const Section& s, std::string_view key) const {
-    const std::string folded = fold(trim(key));
+    const std::string folded = fold(text::asUtf8(trim(key)));
     for (const Key& k : s.keys)
       if (k.folded == folded) return &k;
     return nullptr;
@@ -397,7 +399,7 @@ bool IniFile::Content::unchangedBy(const IniBatch::Op& op) const {
     }
     case IniBatch::Kind::Delete: {
       if (!s) return true;
-      const std::string folded = fold(trim(op.key));
+      const std::string folded = fold(text::asUtf8(trim(op.key)));
       return std::none_of(s->keys.begin(), s->keys.end(),
                           [&](const Key& k) { return k.folded == folded; });
     }
@@ -522,7 +524,7 @@ IniResult IniFile::writeInteger(std::string_view section, std::string_view key, 
 }
 
 std::string IniSectionValues::readString(std::string_view key, std::string_view def) const {
-  const std::string folded = fold(trim(key));
+  const std::string folded = fold(text::asUtf8(trim(key)));
   for (const Entry& e : keys_)
     if (e.folded == folded) return e.value;
   return std::string(def);

@@ -11,7 +11,10 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 seconds=${FUZZ_SECONDS:-30}
-targets=${FUZZ_TARGETS:-"receive_path parmrk_decoder form_values ini_file"}
+# The target list is the one fuzz/FuzzTargets.cmake declares.
+all_targets=$(sed -n 's/^set(z70_fuzz_targets \(.*\))$/\1/p' fuzz/FuzzTargets.cmake)
+[ -n "$all_targets" ] || { echo "No target list in fuzz/FuzzTargets.cmake" >&2; exit 1; }
+targets=${FUZZ_TARGETS:-$all_targets}
 cmake --preset fuzz
 cmake --build --preset fuzz -j "${JOBS:-2}"
 mkdir -p build-fuzz/artifacts

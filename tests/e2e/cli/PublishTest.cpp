@@ -454,10 +454,13 @@ TEST_F(Publish, UnderSystemdReadyComesAfterTheFirstCycleAndTheWatchdogAfterEachP
   cli.start({"monitor", "--project", project_.string(), "--cycles", "2"});
   ::unsetenv("NOTIFY_SOCKET");
   EXPECT_EQ(cli.finish().status(), 0) << cli.err();
-  // The last datagrams are in the socket before the process has ended.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A datagram is in the socket's queue once its send returns, so after the process has ended
+  // the reader is stopped and whatever it had not read yet is drained without waiting.
   running = false;
   reader.join();
+  char rest[512];
+  for (ssize_t n; (n = ::recv(sock, rest, sizeof rest, MSG_DONTWAIT)) > 0;)
+    messages.emplace_back(rest, static_cast<size_t>(n));
   ::close(sock);
   const size_t radios = 9;  // the demo project's
   const size_t polls = linesOf(cli.out()).size() - 1;

@@ -224,6 +224,36 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
                       std::chrono::seconds(5)));
 }
 
+// A get of the local radio before the run (the walk a newcomer takes) leaves nothing behind that
+// the run could file as a poll: the first cycle holds one dated record per radio dialled.
+TEST_F(MonitorSession, TheFirstCycleFilesOneDatedRecordPerDialledRadio) {
+  start(kNetwork);
+  load();
+  w().GetLocal->click();
+  ASSERT_TRUE(waitFor([&] { return shown("&Get Local Radio Parameters complete"); }));
+  ASSERT_TRUE(waitFor([&] { return w().ok.enabled(); }));
+  const auto runStart = std::chrono::system_clock::now();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD0") >= 2; })) << ::testing::PrintToString(commands());
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+
+  const TpollHistory& history = w().monitorHealth().health().history();
+  const std::vector<int> order{0, 1, 2, 3, 4, 5, 11};
+  ASSERT_GE(history.size(), order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i));
+    const ThistorySample& s = history.at(i);
+    EXPECT_EQ(s.radioId, order[i]);
+    EXPECT_GE(s.time(), runStart - std::chrono::seconds(1));
+  }
+  // The master answered every poll of the run, and a cycle ended with all it polled.
+  const TradioStats* master = w().monitorHealth().health().stats(0);
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(master->answered, master->attempted);
+  EXPECT_EQ(w().monitorHealth().health().lastCycle().polled, static_cast<int>(order.size()));
+}
+
 TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
   start(kNetwork);
   load();

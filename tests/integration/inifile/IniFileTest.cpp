@@ -224,6 +224,26 @@ TEST_F(IniFileTest, Windows1252BytesReadAsTheirCharactersAndWriteBackAsTheSameBy
   EXPECT_EQ(IniFile(path()).readString("Radio 1", "Copy", ""), all);
 }
 
+// Names cross as values do: bytes that are no UTF-8 are their Windows-1252 characters, so a
+// section or key named that way is found again under the same bytes, by this object and by a
+// fresh one, in a file of either encoding.
+TEST_F(IniFileTest, ANameThatIsNotUtf8IsFoundUnderTheBytesItWasWrittenWith) {
+  const std::string section("Site \x80", 6), key("Pump\xDF", 5);
+  for (const std::string& before : {std::string("[General]\r\nA=1\r\n"),
+                                    std::string("[General]\r\nA=\xC3\xBC\r\n")}) {
+    SCOPED_TRACE(before);
+    put(before);
+    IniFile ini(path());
+    ASSERT_TRUE(ini.writeString(section, key, "7"));
+    EXPECT_EQ(ini.readString(section, key, "absent"), "7");
+    EXPECT_EQ(ini.readString("Site €", "Pumpß", "absent"), "7");
+    EXPECT_EQ(IniFile(path()).readString(section, key, "absent"), "7");
+    EXPECT_EQ(ini.readSectionValues(section).readString(key, "absent"), "7");
+    ASSERT_TRUE(ini.deleteKey(section, key));
+    EXPECT_EQ(IniFile(path()).readString(section, key, "absent"), "absent");
+  }
+}
+
 // A project file keeps the encoding it came in: each row states what a read finds, what a
 // write leaves in the file, and what the same object and a fresh one read after that write.
 // The file holds the site "Süd" in its encoding before each case, so that a write can be seen
