@@ -130,7 +130,8 @@ void TformLayout::projectLayout(SettingsKey* key) {
     c->setVisible(true);
   w.groupSplitter.setVisible(false);
   w.allGroups.setVisible(false);
-  w.setConstraints(w.minWidth(), w.minHeight(), 0, w.maxHeight());
+  // No height limit: a taller window shows more rows of a large network.
+  w.setConstraints(w.minWidth(), w.minHeight(), 0, 0);
   alignHorizontally();
 
   if (w.windowState() != WindowState::Maximized) {
@@ -155,7 +156,7 @@ void TformLayout::discoveryLayout(SettingsKey* key) {
   for (Control* c : std::initializer_list<Control*>{&w.lRadioName, &w.radioName, &w.activeGroup,
                                                     &w.groupSplitter, &w.allGroups})
     c->setVisible(true);
-  w.setConstraints(w.minWidth(), w.minHeight(), 0, w.maxHeight());
+  w.setConstraints(w.minWidth(), w.minHeight(), 0, 0);
   alignHorizontally();
   setListWidth(w.activeGroup.width() + 1);
   setSplitterLeft(std::max(kProjectMinWidth, readInteger(key, "SplitterPos")));

@@ -20,6 +20,7 @@ class TformLayout {
   static constexpr int kGap = 5;
   static constexpr int kProjectMinWidth = 575;
   static constexpr int kDiscoveryMinWidth = 750;
+  // The local layout's limit; the project and monitoring layouts grow with the window.
   static constexpr int kMaxHeight = 600;
 
   explicit TformLayout(TTopoConfig& window) : w_(window) {}

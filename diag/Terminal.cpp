@@ -1,5 +1,6 @@
 #include "diag/Terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -155,8 +156,19 @@ void Tterminal::saveAsClick() {
 
 void Tterminal::FormShow() {
   if (!owner_) return;
-  // Beside the main window, not over it.
-  setBounds(owner_->left() + owner_->width() + kBesideGap, owner_->top(), width(), height());
+  // Beside the main window, not over it: on its right, or on its left where the screen ends
+  // first; with room on neither side, on the side with more room (the view keeps the whole
+  // window on the screen).
+  const Bounds& area = screenArea();
+  const Bounds& o = owner_->bounds();
+  int left = o.left + o.width + kBesideGap;
+  if (area.width > 0 && left + width() > area.left + area.width) {
+    const int onLeft = o.left - kBesideGap - width();
+    const int roomRight = area.left + area.width - (o.left + o.width);
+    const int roomLeft = o.left - area.left;
+    if (onLeft >= area.left || roomLeft > roomRight) left = std::max(onLeft, area.left);
+  }
+  setBounds(left, owner_->top(), width(), height());
 }
 
 void Tterminal::FormCreate() {

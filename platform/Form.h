@@ -43,6 +43,11 @@ class Form {
   int maxHeight() const { return maxHeight_; }
   void setConstraints(int minW, int minH, int maxW, int maxH);
 
+  // The work area (without panels) of the screen that holds the window, as the view reports
+  // it; all zero until a view does. A form that places itself keeps inside it.
+  const Bounds& screenArea() const { return screenArea_; }
+  void setScreenArea(const Bounds& area) { screenArea_ = area; }
+
   WindowState windowState() const { return state_; }
   void setWindowState(WindowState s);
 
@@ -120,6 +125,7 @@ class Form {
   std::string name_;
   std::string caption_;
   Bounds bounds_;
+  Bounds screenArea_;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;

@@ -205,12 +205,32 @@ QString menuCaption(const z70::MenuItem& item) {
   return pathToQ(item.caption()).replace('&', QStringLiteral("&&"));
 }
 
+// The window manager's frame around a window, as last seen on a shown one: before a window
+// is first shown its frame is not known yet, and its title bar must still fit on the screen.
+QMargins frameMargins(const QWidget* w) {
+  static QMargins lastSeen;
+  const QRect f = w->frameGeometry();
+  const QRect g = w->geometry();
+  const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                   f.bottom() - g.bottom());
+  if (!m.isNull()) lastSeen = m;
+  return m.isNull() ? lastSeen : m;
+}
+
+QPoint keepFrameInside(QPoint at, QSize frame, const QRect& area) {
+  // Right and bottom first, so that a window larger than the area shows its top-left corner.
+  at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+  return at;
+}
+
 void centreOnScreen(QWidget* w) {
   QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   if (!s) return;
   QRect area = s->availableGeometry();
-  QSize size = w->frameGeometry().size().expandedTo(w->size());
-  w->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  const QMargins m = frameMargins(w);
+  const QSize size = w->size().grownBy(m);
+  w->move(keepFrameInside(area.center() - QPoint(size.width() / 2, size.height() / 2), size, area));
 }
 
 Qt::WindowFlags dialogWindowFlags() {
@@ -884,6 +904,10 @@ class FormFilter : public QObject {
 }  // namespace
 
 void bindForm(z70::Form& f, QWidget* window, QWidget* client) {
+  if (QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+    const QRect a = s->availableGeometry();
+    f.setScreenArea({a.left(), a.top(), a.width(), a.height()});
+  }
   auto* filter = new FormFilter(f, window, client);
   filter->placed = QPoint(f.left(), f.top());
   window->installEventFilter(filter);
@@ -929,11 +953,10 @@ void bindForm(z70::Form& f, QWidget* window, QWidget* client) {
       QPoint at(b.left, b.top);
       QScreen* screen = QGuiApplication::screenAt(at);
       if (!screen) screen = guard->screen();
-      if (screen) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - guard->width())));
-        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - guard->height())));
-      }
+      // The frame (title bar and borders) counts: a window's size leaves it out.
+      if (screen)
+        at = keepFrameInside(at, guard->size().grownBy(frameMargins(guard)),
+                             screen->availableGeometry());
       guard->move(at);
     }
     Qt::WindowStates st = guard->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);

@@ -89,6 +89,9 @@ QPushButton* newButton(z70::Button& m, QWidget* parent);
 
 // Places a window in the middle of the screen it is on.
 void centreOnScreen(QWidget* w);
+// The top-left corner nearest to `at` at which a window frame of that size lies wholly inside
+// the area (its top-left corner shows when it is larger).
+QPoint keepFrameInside(QPoint at, QSize frame, const QRect& area);
 // The title bar of a dialog: a close button only (closing hides it), on top of other windows.
 Qt::WindowFlags dialogWindowFlags();
 

@@ -248,7 +248,50 @@ TEST(FormBinder, AFormThatPlacesItselfMovesItsWindowOntoTheScreen) {
   EXPECT_NE(before, w.pos());
   const QRect room = w.screen()->availableGeometry();
   f.setBounds(room.right() + 500, 30, 200, 100);  // beside a window at the screen's edge
-  EXPECT_EQ(w.pos(), QPoint(room.right() + 1 - w.width(), 30));
+  // Its frame's right edge, not only its inner area, meets the screen's.
+  EXPECT_EQ(w.frameGeometry().right(), room.right());
+  EXPECT_EQ(w.pos().y(), 30);
+}
+
+// The frame (title bar, borders) a window manager adds must fit too: a window placed near a
+// corner of the work area moves in until its whole frame is inside; one larger than the area
+// shows its top-left corner. The work area reaches the form for its own placement.
+struct FrameCase {
+  const char* name;
+  QPoint at;
+  QSize frame;
+  QPoint placed;
+};
+
+class FramePlacement : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FramePlacement, TheWholeFrameLiesInsideTheWorkArea) {
+  const QRect area(0, 20, 1280, 860);  // a panel above
+  const FrameCase& c = GetParam();
+  const QPoint at = qt::keepFrameInside(c.at, c.frame, area);
+  EXPECT_EQ(at, c.placed);
+  if (c.frame.width() <= area.width() && c.frame.height() <= area.height()) {
+    EXPECT_TRUE(area.contains(QRect(at, c.frame))) << at.x() << "," << at.y();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, FramePlacement,
+    ::testing::Values(FrameCase{"Inside", {100, 100}, {500, 400}, {100, 100}},
+                      // A history window whose title bar and borders end below the area.
+                      FrameCase{"BelowTheBottom", {300, 400}, {822, 485}, {300, 395}},
+                      FrameCase{"BeyondTheRight", {1000, 100}, {731, 400}, {549, 100}},
+                      FrameCase{"AboveTheTop", {10, 0}, {300, 200}, {10, 20}},
+                      FrameCase{"LargerThanTheArea", {50, 50}, {1400, 1000}, {0, 20}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormBinder, TheFormKnowsTheWorkAreaOfItsScreen) {
+  Form f("Area");
+  QWidget w;
+  qt::bindForm(f, &w);
+  const QRect a = w.screen()->availableGeometry();
+  EXPECT_EQ(f.screenArea(), (Bounds{a.left(), a.top(), a.width(), a.height()}));
+  EXPECT_GT(f.screenArea().width, 0);
 }
 
 namespace {

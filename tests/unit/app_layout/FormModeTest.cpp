@@ -114,8 +114,10 @@ TEST_P(ProjectLayout, SizesFromTheStoredValuesAndAtLeast575Wide) {
   EXPECT_EQ(w().width(), c.width);
   EXPECT_EQ(w().height(), c.height);
   EXPECT_EQ(w().maxWidth(), 0);
-  // The radio list fills the window right of the parameter box.
+  EXPECT_EQ(w().maxHeight(), 0);
+  // The radio list fills the window right of the parameter box, and its whole height.
   EXPECT_TRUE(w().activeGroup.visible());
+  EXPECT_EQ(w().activeGroup.top() + w().activeGroup.height(), w().clientHeight());
   EXPECT_EQ(w().activeGroup.left(), 400);
   EXPECT_EQ(w().activeGroup.width(), w().clientWidth() - 400);
   EXPECT_FALSE(w().allGroups.visible());
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProjectCase{"NoHeight", 900, {}, 900, kLocalHeight, true},
                       ProjectCase{"NoWidth", {}, 590, 575, kLocalHeight, true},
                       ProjectCase{"HeightBelowMinimum", 900, 500, 900, kLocalHeight, false},
-                      ProjectCase{"HeightAboveMaximum", 900, 800, 900, 600, false}),
+                      ProjectCase{"TallerThanTheLocalMaximum", 900, 800, 900, 800, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, ProjectLayoutKeepsTheWidthItWasLastResizedToInThisRun) {

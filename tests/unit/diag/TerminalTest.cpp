@@ -312,15 +312,46 @@ TEST(TerminalMenu, ClearEmptiesTheScreenAndSaveAsWritesItsLines) {
   EXPECT_TRUE(rig.dialogs.shown.empty());
 }
 
-TEST(TerminalPlacement, OpensBesideTheMainWindowNotOverIt) {
+struct PlacementCase {
+  const char* name;
+  Bounds screen;  // all zero: the view has not said
+  Bounds mainWindow;
+  int left;  // where the terminal opens
+};
+
+class TerminalPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(TerminalPlacement, OpensBesideTheMainWindowOnTheSideThatHasRoom) {
+  const PlacementCase& c = GetParam();
   TerminalRig rig;
   Form mainWindow("main");
-  mainWindow.setBounds(100, 50, 800, 600);
+  mainWindow.setBounds(c.mainWindow.left, c.mainWindow.top, c.mainWindow.width,
+                       c.mainWindow.height);
+  rig.term.setScreenArea(c.screen);
   rig.term.setOwnerWindow(&mainWindow);
   rig.term.show();
-  EXPECT_EQ(rig.term.left(), 100 + 800 + Tterminal::kBesideGap);
-  EXPECT_EQ(rig.term.top(), 50);
+  EXPECT_EQ(rig.term.left(), c.left);
+  EXPECT_EQ(rig.term.top(), c.mainWindow.top);
   EXPECT_EQ(rig.term.width(), Tterminal::kDesignWidth);
 }
+
+constexpr int kGap = Tterminal::kBesideGap;
+constexpr int kTerm = Tterminal::kDesignWidth;
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TerminalPlacement,
+    ::testing::Values(
+        PlacementCase{"ScreenUnknown", {}, {100, 50, 800, 600}, 100 + 800 + kGap},
+        PlacementCase{"RoomOnTheRight", {0, 0, 3000, 1000}, {100, 50, 800, 600}, 100 + 800 + kGap},
+        // The main window on the right half of the screen: the terminal goes to its left.
+        PlacementCase{"RoomOnlyOnTheLeft",
+                      {0, 0, 1280, 900},
+                      {kTerm + 2 * kGap, 40, 700, 600},
+                      kGap},
+        // A wide main window leaves no room on either side: the side with more room.
+        PlacementCase{"NoRoomMoreOnTheLeft", {0, 0, 1280, 900}, {300, 40, 900, 600}, 0},
+        PlacementCase{"NoRoomMoreOnTheRight", {0, 0, 1280, 900}, {60, 40, 900, 600},
+                      60 + 900 + kGap}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
