@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/HealthLimitsDialog.h"
 #include "app/HistoryWindow.h"
+#include "app/ProjectTexts.h"
 #include "app/RadioList.h"
 #include "app/TopoConfig.h"
 #include "platform/Dialogs.h"
@@ -14,6 +16,12 @@
 namespace z70 {
 
 namespace {
+
+// A regular file at the path (a device such as /dev/full or a folder is no file to ask about).
+bool isExistingFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
 
 // The settings key below the brand's that holds the limits.
 constexpr const char* kLimitsKey = "\\Health";
@@ -137,6 +145,9 @@ void TmonitorHealth::exportHistoryClick() {
   const std::string path =
       dialogs.saveFile("Export Monitoring History", kCsvFilter, std::string(), "csv");
   if (path.empty()) return;
+  if (isExistingFile(path) &&
+      dialogs.warningOkCancel(projectMsg::replaceExisting(path)) != Dialogs::Answer::Ok)
+    return;
   const std::string failure = historycsv::exportTo(
       health_.history(), [this](int32_t id) { return nameOf(id); }, path);
   if (!failure.empty()) {
@@ -156,6 +167,10 @@ void TmonitorHealth::appendPollsClick() {
   const std::string path =
       dialogs.saveFile("Append Polls to CSV File", kCsvFilter, std::string(), "csv");
   if (path.empty()) return;
+  // The file box asks nothing about a file that exists: what happens to it is said here.
+  if (isExistingFile(path) && dialogs.warningOkCancel(path + " already exists. Append the polls "
+                                                             "to it?") != Dialogs::Answer::Ok)
+    return;
   const std::string failure = appender_.open(path);
   if (!failure.empty()) {
     dialogs.error(failure);

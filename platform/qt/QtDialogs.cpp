@@ -1,7 +1,9 @@
 #include "platform/qt/QtDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -17,7 +19,9 @@ QWidget* owner() {
 // No folder given: the user's documents folder (the program's own folder is not the user's).
 QString startFolder(const std::string& dir) {
   if (!dir.empty()) return pathToQ(dir);
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  // A folder that does not exist would be proposed as the file's name.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QMessageBox::StandardButton box(QMessageBox::Icon icon, const QString& title,
@@ -86,6 +90,9 @@ std::string QtDialogs::saveFile(const std::string& title, const std::string& fil
                                 const std::string& initialDir, const std::string& defaultExt) {
   QFileDialog dlg(owner(), toQ(title), startFolder(initialDir), qtFilter(filter));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
+  // The caller asks about an existing file, saying what will happen to it (replaced, or the
+  // polls appended); the box's own question would ask twice, or ask the wrong thing.
+  dlg.setOption(QFileDialog::DontConfirmOverwrite);
   dlg.setDefaultSuffix(toQ(defaultExt));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
   return pathFromQ(dlg.selectedFiles().first());

@@ -683,6 +683,23 @@ TEST_F(NetworkHealthWindowTest, ExportWritesEveryPollOfTheRunAsCsv) {
   ASSERT_EQ(dialogs.count(), 2u);
   EXPECT_EQ(dialogs.shown()[1].text, "2 polls were written to " + csv.string() + ".");
 
+  // The file exists now: replacing it is asked, naming it; Cancel leaves it as it was.
+  const std::string before = readAll(csv);
+  monitor();
+  poll(pollOf(9, 130, "-70", "13.6", "27"));
+  dialogs.clear();
+  dialogs.choose(csv.string());
+  w().exportHistory->click();
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.shown()[1].text,
+            csv.string() + " already exists. Do you want to replace it?");
+  EXPECT_EQ(readAll(csv), before);
+  dialogs.clear();
+  dialogs.choose(csv.string());
+  dialogs.answer(Dialogs::Answer::Ok);
+  w().exportHistory->click();
+  EXPECT_NE(readAll(csv), before);
+
   // A folder where the file should go: the reason is shown, nothing is claimed.
   dialogs.clear();
   dialogs.choose(dir_.string());
@@ -709,6 +726,22 @@ TEST_F(NetworkHealthWindowTest, AppendingWritesEachPollAsItComesUntilTurnedOff) 
   poll(pollOf(12, -1));
   const std::string after = readAll(csv);
   EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 2);
+
+  // Choosing the file again asks what will happen to it: the polls are appended.
+  dialogs.clear();
+  dialogs.choose(csv.string());
+  w().appendPolls->click();
+  EXPECT_FALSE(w().appendPolls->checked());
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.shown()[1].text, csv.string() + " already exists. Append the polls to it?");
+  dialogs.clear();
+  dialogs.choose(csv.string());
+  dialogs.answer(Dialogs::Answer::Ok);
+  w().appendPolls->click();
+  ASSERT_TRUE(w().appendPolls->checked());
+  poll(pollOf(12, -1));
+  EXPECT_EQ(readAll(csv).rfind(after, 0), 0u);  // kept, and a row more
+  w().appendPolls->click();
 
   // A file that stops taking rows: said once, and appending ends.
   dialogs.clear();
