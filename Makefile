@@ -16,10 +16,11 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# The demo builds only what it runs: the program and the radio simulator.
+# The demo builds only what it runs and what its walk-through calls: the program, the radio
+# simulator and z70cli.
 demo: deps
 	cmake --preset default
-	cmake --build --preset default -j $(JOBS) --target z70config radiosim
+	cmake --build --preset default -j $(JOBS) --target z70config radiosim z70cli
 	scripts/demo.sh
 
 test: build

@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
           libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libqt6opengl6-dev
           libgl1-mesa-dev xvfb xauth fonts-dejavu-core libcli11-dev nlohmann-json3-dev
+          # the keyboard library the toolkit's configuration looks for (else a warning each time)
+          libxkbcommon-dev
           # the package tests: packaging, its checkers, window lookup, file types
           dpkg-dev lintian desktop-file-utils appstream shared-mime-info x11-utils file
           # the interoperability tests: a real serial device server

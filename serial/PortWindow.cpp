@@ -23,6 +23,7 @@ constexpr const char* kStopBitsCaption = "Stop Bits";
 constexpr const char* kAutoConfigureCaption = "&Auto Configure";
 constexpr const char* kDefaultsCaption = "Defaults";
 constexpr const char* kOkCaption = "OK";
+constexpr const char* kCancelButtonCaption = "Cancel";
 constexpr const char* kNetPortsCaption = "&Network Ports...";
 constexpr const char* kNeedsValue = " needs a value.";
 constexpr const char* kIdle = "Idle";
@@ -99,13 +100,12 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   setCaption(kCaption);
   for (Control* c : std::initializer_list<Control*>{&pcPort, &comPortNumber, &lBitRate, &baudRate,
                                                     &parity, &dataBits, &stopBits, &autoConfigure,
-                                                    &defaults, &Ok, &netPorts, &RxTimer,
-                                                    &portWatch})
+                                                    &defaults, &Ok, &cancel, &netPorts,
+                                                    &RxTimer, &portWatch})
     add(*c);
 
   // Geometry inside the group box; the window fits the box.
   pcPort.setCaption(kPortBoxCaption);
-  pcPort.setBounds(8, 8, 185, 394);
   comPortNumber.setBounds(16, 24, 153, 24);
   lBitRate.setCaption(kBaudLabel);
   lBitRate.setBounds(16, 56, 153, 16);
@@ -121,12 +121,17 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   stopBits.columns = 2;
   stopBits.setBounds(16, 250, 153, 44);
   autoConfigure.setBounds(16, 302, 153, 25);
-  defaults.setBounds(16, 332, 72, 25);
-  Ok.setBounds(97, 332, 72, 25);
-  Ok.isDefault = true;
   netPorts.setCaption(kNetPortsCaption);
-  netPorts.setBounds(16, 362, 153, 25);
-  setBounds(0, 0, 201, 410);
+  netPorts.setBounds(16, 332, 153, 25);
+  defaults.setBounds(16, 362, 153, 25);
+  // OK and Cancel side by side at the bottom, as in every other box.
+  Ok.setBounds(16, 396, 72, 25);
+  Ok.isDefault = true;
+  cancel.setCaption(kCancelButtonCaption);
+  cancel.setBounds(97, 396, 72, 25);
+  cancel.isCancel = true;
+  pcPort.setBounds(8, 8, 185, 428);
+  setBounds(0, 0, 201, 444);
   RxTimer.setEnabled(false);
   RxTimer.setInterval(100);
   portWatch.setEnabled(false);
@@ -151,6 +156,7 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   autoConfigure.onClick = [this] { autoConfigureClick(); };
   defaults.onClick = [this] { defaultsClick(); };
   Ok.onClick = [this] { OkClick(); };
+  cancel.onClick = [this] { cancelClick(); };
   netPorts.onClick = [this] { netPortsWindow_.show(); };
   RxTimer.onTimer = [this] { RxTmrEngine(); };
   portWatch.onTimer = [this] { watchChosenPort(); };
@@ -214,6 +220,8 @@ void TPort::FormCreate() {
 
 void TPort::formShow() {
   if (mainFormProcsEnable) mainFormProcsEnable(false);
+  shownAtOpen_ = {comPortNumber.text(), baudRate.text(), parity.itemIndex(), dataBits.itemIndex(),
+                  stopBits.itemIndex()};
   comPortNumber.setFocus();
   checkAvailableComPorts();
 }
@@ -236,6 +244,20 @@ void TPort::FormDestroy() {
 }
 
 void TPort::OkClick() {
+  showStatus();
+  hide();
+}
+
+void TPort::cancelClick() {
+  // A search started in this window is cancelled first: its probes change the settings.
+  FormStop();
+  const Choice& was = shownAtOpen_;
+  if (comPortNumber.text() != was.port && comPortNumber.indexOf(was.port) >= 0)
+    setPortText(was.port);
+  if (baudRate.text() != was.baud) setBaudText(was.baud);
+  if (parity.itemIndex() != was.parity) selectItem(parity, was.parity, &TPort::parityClick);
+  if (dataBits.itemIndex() != was.dataBits) selectItem(dataBits, was.dataBits, &TPort::dataBitsClick);
+  if (stopBits.itemIndex() != was.stopBits) selectItem(stopBits, was.stopBits, &TPort::stopBitsClick);
   showStatus();
   hide();
 }

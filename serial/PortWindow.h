@@ -53,6 +53,9 @@ class TPort : public Form,
   Button autoConfigure{"autoConfigure"};
   Button defaults{"defaults"};
   Button Ok{"Ok"};
+  // "Cancel" (and Esc): hides the window and puts back the port and settings it showed when it
+  // opened, which the window's changes had put in force at once.
+  Button cancel{"cancel"};
   Button netPorts{"netPorts"};  // opens the window of the network ports
   Timer RxTimer{"RxTimer"};
   // While the chosen port is not open (unplugged, not there at start): looks for its device
@@ -97,6 +100,7 @@ class TPort : public Form,
   void stopBitsClick();
   void defaultsClick();
   void OkClick();
+  void cancelClick();
   // Starts the search, or cancels it while the button reads "Cancel".
   void autoConfigureClick();
   // Each tick of RxTimer: one step of the search.
@@ -200,6 +204,16 @@ class TPort : public Form,
   // Set while portWatch tries the chosen device again: a failure there is no news to the user
   // (the status bar says the port is not connected), and it would come every second.
   bool reopening_ = false;
+
+  // The choice the window showed when it opened: what Cancel returns to.
+  struct Choice {
+    std::string port;
+    std::string baud;
+    int parity = 0;
+    int dataBits = 1;
+    int stopBits = 0;
+  };
+  Choice shownAtOpen_;
 
   ReceivePath rx_;
   TautoConfigSearch search_{*this};

@@ -48,6 +48,7 @@ PortWindowView::PortWindowView(z70::TPort& form, QWidget* parent)
   newButton(form.defaults, box);
   auto* ok = newButton(form.Ok, box);
   ok->setDefault(form.Ok.isDefault);
+  newButton(form.cancel, box);
   newButton(form.netPorts, box);
   netPorts_ = std::make_unique<NetworkPortsWindowView>(form.networkPortsWindow(), this);
   bindTimer(form.RxTimer, this);

@@ -705,6 +705,43 @@ TEST(WindowEvents, CloseHidesAndCancelsARunningSearch) {
   EXPECT_EQ(port.autoConfigure.caption(), "&Auto Configure");
 }
 
+// The window's changes are in force at once; Cancel puts back what it showed when it opened
+// (the port reopened on the first device, its settings too) and ends a search it started.
+TEST(WindowEvents, CancelPutsBackThePortAndSettingsTheWindowOpenedWith) {
+  PortRig rig({"COM1", "COM2"});
+  TPort& port = rig.start();
+  const std::string before = port.settingsSummary();
+  const std::string baudBefore = port.baudRate.text();
+  ASSERT_EQ(rig.device.deviceName(), "COM1");
+  port.show();
+  port.comPortNumber.setText("COM2");
+  port.baudRate.setText("38400");
+  port.parity.setItemIndex(1);
+  port.dataBits.setItemIndex(0);
+  port.stopBits.setItemIndex(1);
+  EXPECT_EQ(rig.device.deviceName(), "COM2");
+  EXPECT_EQ(port.settingsSummary(), "COM2:38400,7,e,2");
+  port.autoConfigure.click();
+  ASSERT_TRUE(port.autoConfigSearch().running());
+  port.cancel.click();
+  EXPECT_FALSE(port.visible());
+  EXPECT_FALSE(port.autoConfigSearch().running());
+  EXPECT_EQ(port.settingsSummary(), before);
+  EXPECT_EQ(rig.device.deviceName(), "COM1");
+  EXPECT_TRUE(rig.device.isOpen());
+  EXPECT_EQ(rig.device.baudRate(), port.getBaudRate());
+  EXPECT_EQ(port.baudRate.text(), baudBefore);
+  EXPECT_NE(rig.device.baudRate(), 38400);
+  // Nothing changed: Cancel touches nothing.
+  const int closes = rig.device.closeCount;
+  port.show();
+  port.cancel.click();
+  EXPECT_EQ(rig.device.closeCount, closes + 1);  // showing reopens the port, Cancel does not
+  EXPECT_EQ(port.settingsSummary(), before);
+  EXPECT_TRUE(port.cancel.isCancel);
+  EXPECT_EQ(port.cancel.caption(), "Cancel");
+}
+
 TEST(WindowEvents, TimerTicksDriveTheSearch) {
   PortRig rig({"COM1"});
   TPort& port = rig.start();
