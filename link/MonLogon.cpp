@@ -20,7 +20,7 @@ bool TMonThread::logon() {
     return false;
   };
 
-  const TexchangeResult plus = exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout});
+  const TexchangeResult plus = exchange({kEscape, 1, kAckOkOrError, 4, kFixedTimeout});
   if (!plus.ok()) return unable(plus);
   int baud = 0;
   handOff([&] { baud = port_.retrieveBaudRate(); });
