@@ -46,10 +46,12 @@ TexchangeResult TMonThread::run(const Texchange& request, Tcancel cancel) {
       if (!lost) written = writeAttempt(tx);
     });
     if (lost) {
+      const bool wasRemote = remoteDialled_;
       const TexchangeResult escape = logOnAgain(cancel);
       if (!escape.ok()) return escape;
-      // The local radio would answer what was meant for the remote one.
-      if (remoteDialled_) return {R::NoAnswer, {}};
+      // The escape took the link back to the local radio, which would answer what was meant
+      // for the remote one.
+      if (wasRemote) return {R::NoAnswer, {}};
       port_.resetRxEvent();
       handOff([&] {
         port_.FlushSerialRx();
