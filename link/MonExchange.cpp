@@ -12,6 +12,16 @@
 
 namespace z70 {
 
+namespace {
+
+// The local master's own commands, even while a remote radio is dialled: the escape, the dials
+// and the hang-up. Every other command then goes over the air.
+bool isLocalMasterCommand(const std::string& command) {
+  return command == kEscape || command == "ATH" || command.rfind("ATD", 0) == 0;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- exchange
 
 bool TMonThread::interrupted(Tcancel cancel) const {
@@ -51,7 +61,7 @@ TexchangeResult TMonThread::run(const Texchange& request, Tcancel cancel) {
       if (!escape.ok()) return escape;
       // The escape took the link back to the local radio, which would answer what was meant
       // for the remote one.
-      if (wasRemote) return {R::NoAnswer, {}};
+      if (wasRemote && !isLocalMasterCommand(request.command)) return {R::NoAnswer, {}};
       port_.resetRxEvent();
       handOff([&] {
         port_.FlushSerialRx();

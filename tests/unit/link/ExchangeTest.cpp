@@ -278,11 +278,15 @@ TEST(Exchange, ACommandForADialledRadioIsNotAnsweredByTheLocalOneAfterTheConnect
   EXPECT_EQ(rig.mon().exchange(read(1)).outcome, R::NoAnswer);
   // The local radio is in command mode again, but the read meant for radio 5 never reaches it.
   EXPECT_EQ(fresh.received, (Lines{"+++"}));
-  // After a hang-up the local radio's own commands go out as usual.
+  // The local master's own commands go out as usual: the next dial, and after a hang-up the
+  // local radio's reads.
+  ASSERT_TRUE(rig.mon().exchange({"ATD5", 1, kAckOk, 4, kFixedTimeout}).ok());
+  rig.port.loseConnection(fresh.sim);
+  EXPECT_TRUE(rig.mon().exchange({"ATD6", 1, kAckOk, 4, kFixedTimeout}).ok());
   ASSERT_TRUE(rig.mon().exchange({"ATD", 1, kAckOk, 1, kFixedTimeout}).ok());
   rig.port.loseConnection(fresh.sim);
   EXPECT_TRUE(rig.mon().exchange(read(1)).ok());
-  EXPECT_EQ(fresh.received, (Lines{"+++", "ATD", "+++", "ATS1?"}));
+  EXPECT_EQ(fresh.received, (Lines{"+++", "ATD5", "+++", "ATD6", "ATD", "+++", "ATS1?"}));
 }
 
 TEST(Exchange, AnEscapeThatIsNotAnsweredAfterTheConnectionIsMadeAgainFailsTheExchange) {
