@@ -39,6 +39,10 @@ void TportLink::showStatus() {
   status_.showStatus();
 }
 
+bool TportLink::connectionLost() {
+  return device_.connectionLost();
+}
+
 bool TportLink::closePort() {
   device_.close();
   return !device_.isOpen();

@@ -28,6 +28,7 @@ class TportLink : public TlinkPort {
   void addLine(const std::string& text) override;
   void updateStatus(const std::string& text, TstatusKind kind) override;
   void showStatus() override;
+  bool connectionLost() override;
   bool closePort() override;
   std::string commErrorText(int errorNumber) override;
   bool takeReplyLine(std::string& line) override;

@@ -28,6 +28,7 @@ class TradioLink::PortSlot : public TlinkPort {
   void showStatus() override {
     if (link) link->showStatus();
   }
+  bool connectionLost() override { return link && link->connectionLost(); }
   bool closePort() override { return !link || link->closePort(); }
   std::string commErrorText(int errorNumber) override {
     return link ? link->commErrorText(errorNumber) : z70::commErrorText(errorNumber);

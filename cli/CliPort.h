@@ -57,6 +57,7 @@ class CliPort : public TlinkPort, public AutoConfigPort {
   void addLine(const std::string&) override {}
   void updateStatus(const std::string&, TstatusKind) override {}
   void showStatus() override {}
+  bool connectionLost() override { return device_.connectionLost(); }
   bool closePort() override;
   std::string commErrorText(int errorNumber) override;
   bool takeReplyLine(std::string& line) override;

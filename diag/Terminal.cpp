@@ -29,6 +29,7 @@ Tterminal::Tterminal(SettingsStore& settings, std::string settingsKey, const Clo
   add(termScreen);
   add(input);
   termScreen.maxLines = kScrollback;
+  termScreen.maxBytes = kScrollbackBytes;
   copyItem = &screenMenu.add("copyItem", "&Copy");
   clearItem = &screenMenu.add("clearItem", "C&lear");
   saveAsItem = &screenMenu.add("saveAsItem", "Save &As...");

@@ -17,7 +17,7 @@ namespace z70 {
 
 // The terminal window: shows the traffic with the local radio, one time-stamped line each,
 // and sends what the user types. Traffic is recorded only while the window is visible; each
-// hide empties it. The screen keeps the last kScrollback lines; Up and Down in the input recall
+// hide empties it. The screen keeps the last kScrollback lines, at most kScrollbackBytes; Up and Down in the input recall
 // the last kHistory commands, kept across runs; the screen's menu copies, clears and saves.
 // UI thread only.
 class Tterminal : public Form, public LineSink {
@@ -25,6 +25,8 @@ class Tterminal : public Form, public LineSink {
   static constexpr int kDesignWidth = 729;
   static constexpr int kDesignHeight = 358;
   static constexpr std::size_t kScrollback = 10000;
+  // And at most this many bytes of it: a stream of junk makes few but long lines.
+  static constexpr std::size_t kScrollbackBytes = 2 * 1024 * 1024;
   static constexpr std::size_t kHistory = 50;
   // Keys of the input that are not characters (inputKeyDown).
   static constexpr int kKeyUp = 38;

@@ -32,6 +32,9 @@ class TlinkPort {
   // Status text of the COM port window and its status bar.
   virtual void updateStatus(const std::string& text, TstatusKind kind) = 0;
   virtual void showStatus() = 0;
+  // The port is open but the connection under it was lost (a device server dropped it): the
+  // next write makes a new one, to a radio that is back in data mode.
+  virtual bool connectionLost() = 0;
   // Closes the port; false when closing failed.
   virtual bool closePort() = 0;
   // The message for a serial port error with this system error number.

@@ -12,15 +12,17 @@ namespace z70 {
 
 bool TMonThread::logon() {
   handOff([&] { port_.FlushSerialRx(); });
+  // A port error is told by the next loop step with its own reason, not as a silent radio.
   const auto unable = [this](const TexchangeResult& r) {
-    if (r.outcome != TexchangeResult::Cancelled && !stopping())
+    if (r.outcome != TexchangeResult::Cancelled && r.outcome != TexchangeResult::PortError &&
+        !stopping())
       setStatus(r.outcome == TexchangeResult::PortClosed ? linktext::kPortNotOpen
                                                          : linktext::kUnableRadio,
                 TstatusKind::Error);
     return false;
   };
 
-  const TexchangeResult plus = exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout});
+  const TexchangeResult plus = exchange({kEscape, 1, kAckOkOrError, 4, kFixedTimeout});
   if (!plus.ok()) return unable(plus);
   int baud = 0;
   handOff([&] { baud = port_.retrieveBaudRate(); });

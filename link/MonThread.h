@@ -94,10 +94,18 @@ class TMonThread {
   struct Tgathered {
     bool complete = false;
     bool terminatorSeen = false;  // the radio answered, if not with a complete reply
+    bool connectionLost = false;  // the port's connection went: nothing more can come
     std::vector<std::string> lines;
   };
 
   TexchangeResult run(const Texchange& request, Tcancel cancel);
+  // Writes one attempt of the command (UI thread); false when the write failed.
+  bool writeAttempt(const std::string& tx);
+  // The port's connection was made again under a running list: the radio behind it is in data
+  // mode, so command mode is entered again before the next command goes out.
+  TexchangeResult logOnAgain(Tcancel cancel);
+  // Keeps remoteDialled_ up to date with a command the radio answered.
+  void noteAnswered(const std::string& command);
   Tgathered getQueueData(const Texchange& request, Tcancel cancel);
   // Discards what the radio still sends for a timed-out attempt: lines up to the late
   // reply's terminator, for at most one more time-out. So a radio that answers within twice
@@ -162,6 +170,8 @@ class TMonThread {
   // The poll of the radio served last, as far as it went; handed over when the next begins.
   TpollRecord poll_;
   std::chrono::steady_clock::time_point pollStart_{};
+  // A remote radio is dialled: commands go over the air to it, not to the local radio.
+  bool remoteDialled_ = false;
   std::atomic<Tstate> state_{Idle};
 
   mutable Lock statusLock_;

@@ -15,6 +15,9 @@ inline constexpr int32_t kReceiveStepMs = 100;
 inline constexpr int32_t kAtiChars = 79;
 inline constexpr int32_t kAts3Chars = 23;
 
+// The escape to command mode, the first step of every log-on.
+inline constexpr const char* kEscape = "+++";
+
 // Acknowledgement masks: bit 0 accepts "OK", bit 1 "ERROR".
 inline constexpr int32_t kAckOk = 1;
 inline constexpr int32_t kAckOkOrError = 3;

@@ -281,9 +281,17 @@ void MenuItem::structureChanged() {
 }
 
 // ---- Memo
+void Memo::trim() {
+  while (!lines_.empty() && ((maxLines != 0 && lines_.size() > maxLines) ||
+                             (maxBytes != 0 && bytes_ > maxBytes && lines_.size() > 1))) {
+    bytes_ -= lines_.front().size();
+    lines_.pop_front();
+  }
+}
 void Memo::addLine(std::string line) {
+  bytes_ += line.size();
   lines_.push_back(std::move(line));
-  while (maxLines != 0 && lines_.size() > maxLines) lines_.pop_front();
+  trim();
   if (onLineAdded)
     onLineAdded(lines_.back());
   else
@@ -291,11 +299,14 @@ void Memo::addLine(std::string line) {
 }
 void Memo::clear() {
   lines_.clear();
+  bytes_ = 0;
   notifyChanged();
 }
 void Memo::setLines(std::vector<std::string> lines) {
   lines_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-  while (maxLines != 0 && lines_.size() > maxLines) lines_.pop_front();
+  bytes_ = 0;
+  for (const auto& l : lines_) bytes_ += l.size();
+  trim();
   notifyChanged();
 }
 std::string Memo::text() const {

@@ -296,6 +296,11 @@ class Memo : public Control {
   std::size_t lineCount() const { return lines_.size(); }
   // At most this many lines are kept, the oldest go first; 0 keeps every line.
   std::size_t maxLines = 0;
+  // At most this many bytes of text are kept, the oldest lines go first (the newest line stays
+  // whole); 0: no bound. Lines without end cannot make the text grow for ever.
+  std::size_t maxBytes = 0;
+  // The bytes of the lines kept.
+  std::size_t byteCount() const { return bytes_; }
   void addLine(std::string line);
   void clear();
   void setLines(std::vector<std::string> lines);
@@ -304,7 +309,11 @@ class Memo : public Control {
   std::function<void(const std::string&)> onLineAdded;
 
  private:
+  // Drops the oldest lines beyond maxLines and maxBytes.
+  void trim();
+
   std::deque<std::string> lines_;
+  std::size_t bytes_ = 0;
 };
 
 // Report-style list with columns, row images, state images and per-row data.

@@ -66,6 +66,10 @@ class SerialDevice {
   virtual int lastError() const = 0;
   // When the last failure was a lock held by someone else: whose, and where.
   virtual std::optional<PortLockConflict> lastLockConflict() const { return std::nullopt; }
+  // True while the port is open but the connection under it was lost (a device server dropped
+  // it): the next write makes a new one, to a peer that knows nothing of what was said before.
+  // A local port has no such connection.
+  virtual bool connectionLost() const { return false; }
 
   // Notifications (UI thread).
   std::function<void()> onRxChar;

@@ -42,6 +42,7 @@ class SerialDeviceSwitch : public SerialDevice {
   std::optional<PortLockConflict> lastLockConflict() const override {
     return active_->lastLockConflict();
   }
+  bool connectionLost() const override { return active_->connectionLost(); }
 
   bool usesNetwork() const { return active_ == &network_; }
 

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bitset>
 #include <chrono>
@@ -148,6 +149,8 @@ struct NetSerialDevice::Session {
   Fd fd;
   Fd wake;  // eventfd that stops the reader
   bool rfc2217 = false;
+  bool again = false;  // made by a write after the server dropped the connection before
+  std::atomic<bool> heard{false};  // the server sent at least one byte on this connection
   std::atomic<bool> stopping{false};
   std::atomic<bool> closed{false};
   std::atomic<bool> alive{true};  // the server has not dropped the connection
@@ -200,6 +203,7 @@ struct NetSerialDevice::Session {
 
   // Takes received bytes apart (under `mutex`); returns the Telnet replies they call for.
   std::string take(const std::uint8_t* bytes, std::size_t n) {
+    if (n > 0) heard = true;
     std::string replies;
     if (!rfc2217) {
       rx.insert(rx.end(), bytes, bytes + n);
@@ -290,10 +294,17 @@ NetSerialDevice::Confirmed NetSerialDevice::confirmed() const {
   return session_->confirmed;
 }
 
-int NetSerialDevice::connect(const NetworkEndpoint& endpoint) {
+int NetSerialDevice::connect(const NetworkEndpoint& endpoint, bool again) {
   auto s = std::make_shared<Session>();
+  s->again = again;
   s->rfc2217 = endpoint.kind == NetworkEndpoint::Kind::Rfc2217;
-  s->fd.reset(connectTcp(endpoint, Clock::now() + std::chrono::milliseconds(timing_.connectMs)));
+  const auto connectBy = Clock::now() + std::chrono::milliseconds(timing_.connectMs);
+  s->fd.reset(connectTcp(endpoint, connectBy));
+  // A server that dropped us may be restarting: it gets the connect time to listen again.
+  while (again && s->fd.get() < 0 && errno == ECONNREFUSED && msLeft(connectBy) > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, msLeft(connectBy))));
+    s->fd.reset(connectTcp(endpoint, connectBy));
+  }
   if (s->fd.get() < 0) return errno;
   s->wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (s->wake.get() < 0) return errno;
@@ -489,7 +500,7 @@ bool NetSerialDevice::write(const std::string& bytes) {
   if (!connected()) {
     // The server dropped the connection since the last command: this action makes it again.
     disconnect();
-    if (int err = connect(endpoint_)) return fail(err);
+    if (int err = connect(endpoint_, true)) return fail(err);
     Trace::write(kTraceClass, "write", "connected again to " + name_);
   }
   // Wire time of the bytes at the port's rate (10 bits a character at most 12) plus a margin.
@@ -557,9 +568,16 @@ void NetSerialDevice::readerMain(std::shared_ptr<Session> sp, UiDispatcher& ui,
       const auto deadline = Clock::now() + std::chrono::milliseconds(dev->timing_.answerMs);
       if (s.sendAll(replies, deadline) != 0) lost = true;
     }
+    // A server that takes the connection made again and closes it without a word refuses us:
+    // waiting for an answer would only end in a time-out, so it is the port's error.
+    const bool refused = lost && s.again && !s.heard.load();
     if (lost) {
       s.alive = false;
-      Trace::write(kTraceClass, "reader", "the server dropped the connection");
+      Trace::write(kTraceClass, "reader",
+                   refused ? "the server closed the connection at once"
+                           : "the server dropped the connection");
+    }
+    if (lost && !refused) {
       std::lock_guard<std::mutex> g(s.mutex);
       // A break in the line, as far as the exchange under way can tell.
       s.pendingErrors |= leBreak;
@@ -580,6 +598,10 @@ void NetSerialDevice::readerMain(std::shared_ptr<Session> sp, UiDispatcher& ui,
           unsigned errors = dev->collectLineErrors();
           if (errors != 0 && dev->onLineError) dev->onLineError(errors);
         })) {
+      break;
+    }
+    if (refused) {
+      handOff([dev] { dev->fail(ECONNRESET); });
       break;
     }
     if (lost) break;

@@ -30,9 +30,11 @@ namespace z70 {
 // waits longer than its wire time plus writeMarginMs. None of these hangs the UI thread longer.
 //
 // A connection that the server drops is reported as a break (a line error, so the exchange
-// under way fails) and is made again by the next write: the user's next action reconnects.
+// under way fails) and is made again by the next write: the user's next action reconnects,
+// waiting up to connectMs for a restarting server to listen again.
 // Only when that fails does the error notification come, with the system error number (see
-// the numbers below).
+// the numbers below). A connection made again that the server closes before it sent a byte is
+// not a restart but a refusal: it is reported as an error (ECONNRESET) at once.
 class NetSerialDevice : public SerialDevice {
  public:
   struct Timing {
@@ -87,6 +89,7 @@ class NetSerialDevice : public SerialDevice {
 
   // True while the connection of the open port stands.
   bool connected() const;
+  bool connectionLost() const override { return open_ && !connected(); }
   Confirmed confirmed() const;
 
   struct Settings {
@@ -101,7 +104,8 @@ class NetSerialDevice : public SerialDevice {
 
   bool fail(int errorNumber);
   // Makes the connection (and the RFC 2217 negotiation) and starts the reader; 0 or errno.
-  int connect(const NetworkEndpoint& endpoint);
+  // again: made by a write after the server dropped the last one.
+  int connect(const NetworkEndpoint& endpoint, bool again = false);
   // Ends the reader and the connection of the session, keeping the port open.
   void disconnect();
   void changeSettings(const Settings& wanted);

@@ -29,6 +29,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -509,8 +511,17 @@ void bindMemo(z70::Memo& m, QPlainTextEdit* w) {
   // The toolkit drops its oldest lines as the model does.
   w->setMaximumBlockCount(static_cast<int>(m.maxLines));
   QPointer<QPlainTextEdit> guard(w);
-  m.onLineAdded = [guard](const std::string& line) {
-    if (guard) guard->appendPlainText(shownMemoText(toQ(line)));
+  m.onLineAdded = [guard, &m](const std::string& line) {
+    if (!guard) return;
+    guard->appendPlainText(shownMemoText(toQ(line)));
+    // The model dropped its oldest lines for its byte bound: the screen drops as many.
+    if (m.maxBytes == 0) return;
+    const int surplus = guard->blockCount() - static_cast<int>(m.lineCount());
+    if (surplus <= 0) return;
+    QTextCursor cursor(guard->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, surplus);
+    cursor.removeSelectedText();
   };
   observe(m, w, [&m, w] {
     QString all = shownMemoText(toQ(m.text()));

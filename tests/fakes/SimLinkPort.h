@@ -25,7 +25,7 @@ class SimLinkPort : public TlinkPort {
  public:
   static constexpr int kStepMs = 100;
 
-  explicit SimLinkPort(radiosim::RadioSim& sim) : sim_(sim) {}
+  explicit SimLinkPort(radiosim::RadioSim& sim) : sim_(&sim) {}
 
   // Shared log of everything the port saw, in order, alongside other fakes' entries.
   void setEventLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
@@ -110,6 +110,15 @@ class SimLinkPort : public TlinkPort {
     std::lock_guard g(m_);
     closeOk_ = ok;
   }
+  // The connection under the port drops, as a device server's does when it restarts: what was
+  // on its way is lost, and the next write reaches next (a radio that starts afresh).
+  void loseConnection(radiosim::RadioSim& next) {
+    std::lock_guard g(m_);
+    lost_ = true;
+    next_ = &next;
+    inFlight_.clear();
+    radioBusyUntil_ = now_;
+  }
   void setWriteSucceeds(bool ok) {
     std::lock_guard g(m_);
     writeOk_ = ok;
@@ -126,6 +135,10 @@ class SimLinkPort : public TlinkPort {
     {
       std::lock_guard g(m_);
       if (!writeOk_ || !open_) return false;
+      if (lost_) {
+        lost_ = false;
+        sim_ = next_;
+      }
       written_.push_back(bytes);
       polls_.push_back(0);
       const bool lineError = lineErrorFor_ == cmd;
@@ -138,7 +151,7 @@ class SimLinkPort : public TlinkPort {
         arrive(now_, wire, lineError);
       } else {
         const radiosim::SerialSettings settings{baud_, 1};
-        for (const auto& r : sim_.receive(bytes, settings)) {
+        for (const auto& r : sim_->receive(bytes, settings)) {
           // The radio starts on a command when it has finished the one before.
           const long start = std::max(now_, radioBusyUntil_);
           radioBusyUntil_ = start + (r.delayMs + kStepMs - 1) / kStepMs;
@@ -149,6 +162,10 @@ class SimLinkPort : public TlinkPort {
     if (log_) log_("wire:" + cmd);
     if (afterWrite) afterWrite(cmd);
     return true;
+  }
+  bool connectionLost() override {
+    std::lock_guard g(m_);
+    return open_ && lost_;
   }
   void FlushSerialRx() override {
     std::lock_guard g(m_);
@@ -237,7 +254,9 @@ class SimLinkPort : public TlinkPort {
     }
   }
 
-  radiosim::RadioSim& sim_;
+  radiosim::RadioSim* sim_;
+  radiosim::RadioSim* next_ = nullptr;
+  bool lost_ = false;  // the connection dropped; the next write reaches next_
   mutable std::mutex m_;
   std::function<void(const std::string&)> log_;
   long now_ = 0;

@@ -1,14 +1,20 @@
 // z70cli as a process against the radio simulator executable: what reached the radio (the
 // simulator's log and register dump), the exit status and the texts on stdout and stderr.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -17,6 +23,8 @@
 #include <vector>
 
 #include "e2e/cli/CliProcess.h"
+#include "serial/CommErrorText.h"
+#include "support/FreePort.h"
 #include "support/SimProcess.h"
 
 namespace z70::test {
@@ -186,6 +194,70 @@ TEST(CliGet, ARadioBehindADeviceServerReadsThroughItsPortUrl) {
   ASSERT_EQ(raw.stop(), 0);
 }
 
+// A raw TCP peer that takes every connection and closes it at once, on a thread of its own.
+class ClosingPeer {
+ public:
+  ClosingPeer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::listen(listen_, 4) == 0 &&
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+      port_ = ntohs(a.sin_port);
+    }
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{listen_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ++accepted_;
+        ::close(fd);
+      }
+    });
+  }
+  ~ClosingPeer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listen_);
+  }
+  ClosingPeer(const ClosingPeer&) = delete;
+  ClosingPeer& operator=(const ClosingPeer&) = delete;
+  std::string url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+  int accepted() const { return accepted_; }
+
+ private:
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepted_{0};
+  std::thread thread_;
+};
+
+// As over RFC 2217, where the closed connection fails the open: the reason, at once, and no
+// radio blamed.
+TEST(CliFailures, ARawTcpPeerThatClosesTheConnectionAtOnceSaysSoAndExits3) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  ClosingPeer peer;
+  CliProcess cli(sim.comDir());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cli.run({"get", "--port", peer.url()}).status(), 3) << cli.err();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(cli.err().find(peer.url() + ": " + kServerDroppedText), std::string::npos)
+      << cli.err();
+  EXPECT_EQ(cli.err().find(kUnableRadio), std::string::npos) << cli.err();
+  EXPECT_TRUE(cli.out().empty());
+  EXPECT_GE(peer.accepted(), 2);  // the connection was made again once before giving up
+  // Sooner than one unanswered attempt of the escape (its time-out and the late-reply wait).
+  EXPECT_LT(took, std::chrono::seconds(5));
+  std::cout << "[ figure ] closed connection told after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+}
+
 TEST(CliFailures, ADeviceServerThatRefusesTheConnectionExits3) {
   SimProcess sim;
   ASSERT_TRUE(sim.started());
@@ -194,6 +266,48 @@ TEST(CliFailures, ADeviceServerThatRefusesTheConnectionExits3) {
   EXPECT_EQ(cli.run({"get", "--port", "rfc2217://127.0.0.1:1"}).status(), 3);
   EXPECT_NE(cli.err().find("rfc2217://127.0.0.1:1: "), std::string::npos) << cli.err();
   EXPECT_TRUE(cli.out().empty());
+}
+
+// The simulator's RFC 2217 server restarts while a get is under way (a device server that
+// reboots): the program connects again, and the radio, which starts afresh in data mode, gets
+// the escape before the next command; the get completes with every register.
+TEST(CliGet, ADeviceServerRestartedDuringAGetIsLoggedOnAgainAndTheGetCompletes) {
+  // Each reply takes a while, so the server goes down while a reply is awaited.
+  TempFile net("[Local]\nid=7\n\n[Radio 7]\ntype=1\nS0=23\ndelay-ms=300\n", ".ini");
+  // A fixed port: the restarted server must be found where the first one was.
+  SimProcess sim({"--network", net.str(), "--rfc2217-port", std::to_string(freePort())});
+  ASSERT_TRUE(sim.started());
+  const std::string url = sim.url("rfc2217");
+  ASSERT_EQ(url.rfind("rfc2217://", 0), 0u) << url;
+  CliProcess cli(sim.comDir());
+  const auto start = std::chrono::steady_clock::now();
+  cli.start({"get", "--port", url, "--json"});
+  // The log-on and a few register reads reach the first simulator.
+  const auto deadline = start + std::chrono::seconds(30);
+  while (sim.commands().size() < 6 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::vector<std::string> before = sim.commands();
+  ASSERT_GE(before.size(), 6u);
+  sim.restart();
+  ASSERT_TRUE(sim.started());
+  ASSERT_EQ(sim.url("rfc2217"), url);
+
+  ASSERT_EQ(cli.finish().status(), 0) << cli.err();
+  const auto took = std::chrono::steady_clock::now() - start;
+  const Json got = Json::parse(cli.out());
+  EXPECT_EQ(got["Group ID"], "23");
+  EXPECT_EQ(got["Radio ID"], "7");
+  // The new simulator heard the escape first, then the reads went on.
+  const std::vector<std::string> after = sim.commands();
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after.front(), "+++");
+  EXPECT_EQ(after[1].rfind("ATS", 0), 0u) << after[1];
+  EXPECT_EQ(count(after, "+++"), 1);
+  // Every register was read, by one simulator or the other.
+  EXPECT_EQ(count(before, "ATS0?") + count(after, "ATS0?"), 1);
+  std::cout << "[ figure ] get across a restart: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms, "
+            << before.size() << " commands before, " << after.size() << " after\n";
 }
 
 // ---------------------------------------------------------------- set

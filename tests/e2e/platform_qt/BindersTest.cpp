@@ -234,6 +234,20 @@ TEST(MemoBinder, ACarriageReturnInALineDrawsNoEmptyLine) {
   EXPECT_EQ(m.lines().front(), "12:00:00.000 < ATS1?\r");  // the model keeps what was sent
 }
 
+TEST(MemoBinder, TheScreenDropsTheLinesTheModelDropsForItsByteBound) {
+  Memo m("termScreen");
+  m.maxLines = 100;
+  m.maxBytes = 12;
+  QPlainTextEdit w;
+  qt::bindMemo(m, &w);
+  for (const char* line : {"aaaa", "bbbb", "cccc", "dddd", "eeeeeeeeee"}) {
+    m.addLine(line);
+    EXPECT_EQ(w.toPlainText().toStdString(), m.text()) << line;
+    EXPECT_EQ(w.blockCount(), static_cast<int>(m.lineCount())) << line;
+  }
+  EXPECT_EQ(m.lines(), std::vector<std::string>{"eeeeeeeeee"});
+}
+
 // A form that places itself (a window beside another) moves its window; one the window
 // manager placed stays where it is until the form asks.
 TEST(FormBinder, AFormThatPlacesItselfMovesItsWindowOntoTheScreen) {

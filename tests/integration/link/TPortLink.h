@@ -24,6 +24,7 @@ class TPortLink : public TlinkPort {
     port_.updateStatus(text, kind == TstatusKind::Info ? TPort::kStatusKindInfo : 0);
   }
   void showStatus() override { port_.showStatus(); }
+  bool connectionLost() override { return port_.device().connectionLost(); }
   bool closePort() override {
     port_.device().close();
     return !port_.device().isOpen();

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/QueueUiDispatcher.h"
@@ -275,13 +277,60 @@ TEST(NetSerialDevice, ADroppedConnectionIsABreakAndTheNextWriteConnectsAgain) {
   ASSERT_TRUE(port.dev.open());
   ASSERT_TRUE(port.ui.pumpUntil([&] { return (port.lineErrors & leBreak) != 0; }, 2s));
   EXPECT_FALSE(port.dev.connected());
+  EXPECT_TRUE(port.dev.connectionLost());
   EXPECT_TRUE(port.dev.isOpen());
   EXPECT_TRUE(port.errors.empty());
 
   ASSERT_TRUE(port.dev.write("+++\r"));
+  EXPECT_FALSE(port.dev.connectionLost());
   EXPECT_TRUE(port.sees("OK\r\n"));
   EXPECT_EQ(server.connections(), 2);
   EXPECT_TRUE(port.errors.empty());
+}
+
+// A raw TCP peer that takes every connection and closes it at once: the first drop may be a
+// restart, the drop of the connection made again is a refusal, told as the closed connection.
+TEST(NetSerialDevice, APeerThatClosesTheConnectionMadeAgainAtOnceIsTheClosedConnectionError) {
+  ScriptedServer server([](int, const std::atomic<bool>&) {});
+  Port port;
+  port.dev.setDeviceName(server.url("tcp"));
+  ASSERT_TRUE(port.dev.open());
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return port.dev.connectionLost(); }, 2s));
+  EXPECT_TRUE(port.errors.empty());
+  ASSERT_TRUE(port.dev.write("+++\r"));  // the connection is made again and taken
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return !port.errors.empty(); }, 2s));
+  EXPECT_EQ(port.errors, std::vector<int>{ECONNRESET});
+  EXPECT_EQ(port.dev.lastError(), ECONNRESET);
+  EXPECT_TRUE(port.dev.connectionLost());
+  EXPECT_EQ(server.connections(), 2);
+}
+
+TEST(NetSerialDevice, AConnectionMadeAgainWaitsForARestartingServerToListen) {
+  auto answerOk = [](int fd, const std::atomic<bool>& stop) {
+    while (!stop) {
+      std::string got = ScriptedServer::receive(fd, 50ms);
+      if (got.find('\r') != std::string::npos) ScriptedServer::sendAll(fd, "OK\r\n");
+    }
+  };
+  auto first = std::make_unique<ScriptedServer>(answerOk);
+  const int tcpPort = first->port();
+  Port port(NetSerialDevice::Timing{3000, 300, 500});
+  port.dev.setDeviceName(first->url("tcp"));
+  ASSERT_TRUE(port.dev.open());
+  first.reset();  // the server goes down
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return port.dev.connectionLost(); }, 2s));
+  // It listens again a moment later, while the write is trying to connect.
+  std::unique_ptr<ScriptedServer> second;
+  std::thread restart([&] {
+    std::this_thread::sleep_for(300ms);
+    second = std::make_unique<ScriptedServer>(answerOk, tcpPort);
+  });
+  const bool written = port.dev.write("+++\r");
+  restart.join();
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(port.sees("OK\r\n"));
+  EXPECT_TRUE(port.errors.empty());
+  EXPECT_EQ(second->connections(), 1);
 }
 
 TEST(NetSerialDevice, AReconnectThatFailsIsTheErrorOfTheWrite) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -23,10 +24,14 @@ class ScriptedServer {
  public:
   using Script = std::function<void(int fd, const std::atomic<bool>& stop)>;
 
-  explicit ScriptedServer(Script script) : script_(std::move(script)) {
+  // port 0: a free one; another: a server that takes the place of one that is gone.
+  explicit ScriptedServer(Script script, int port = 0) : script_(std::move(script)) {
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::listen(listen_, 4) != 0) {

@@ -239,6 +239,33 @@ TEST(TerminalScrollback, KeepsTheLastTenThousandLines) {
   EXPECT_EQ(lines.back().substr(stamp.size()), " > L" + std::to_string(total - 1));
 }
 
+// A junk stream makes few but long lines (each byte shown as "<0x..>"): the screen is bounded
+// by its bytes as well, keeping the newest lines whole.
+TEST(TerminalScrollback, AJunkStreamKeepsTheScreenWithinItsBytes) {
+  TerminalRig rig;
+  rig.term.show();
+  const std::string junk(4096, '\xFC');  // a receive buffer's worth without a line end
+  const std::size_t shown = Tterminal::byteView(junk).size();
+  const std::size_t total = 3 * Tterminal::kScrollbackBytes / shown;
+  for (std::size_t i = 0; i < total; ++i)
+    rig.term.addLine(" > " + std::to_string(i) + junk);
+  const Memo& screen = rig.term.termScreen;
+  EXPECT_LE(screen.byteCount(), Tterminal::kScrollbackBytes);
+  EXPECT_LT(screen.lineCount(), total / 2);
+  std::size_t sum = 0;
+  for (const auto& l : screen.lines()) sum += l.size();
+  EXPECT_EQ(sum, screen.byteCount());
+  // The newest lines stay, in order and whole.
+  const std::string stamp = "00:00:00.000";
+  const auto lines = screen.lines();
+  EXPECT_EQ(lines.back(), stamp + " > " + std::to_string(total - 1) + Tterminal::byteView(junk));
+  EXPECT_EQ(lines.front().substr(stamp.size()),
+            " > " + std::to_string(total - lines.size()) + Tterminal::byteView(junk));
+  // Hiding empties it, bytes and all.
+  rig.term.hide();
+  EXPECT_EQ(screen.byteCount(), 0u);
+}
+
 void typeLine(Tterminal& term, const std::string& text) {
   term.input.typeText(text);
   term.input.typeKey(13);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "link/LinkTexts.h"
 #include "link/Protocol.h"
 #include "unit/link/LinkRig.h"
@@ -215,6 +217,86 @@ TEST(Exchange, ACancelStopsWaitingAndNothingMoreGoesOut) {
   EXPECT_EQ(r.outcome, R::Cancelled);
   EXPECT_EQ(rig.port.commands(), (Lines{"+++"}));
   EXPECT_LE(rig.port.pollsPerWrite()[0], 1);
+}
+
+// ---------------------------------------------------------------- a connection made again
+
+// The radio behind a device server that restarted: it starts afresh, in data mode, and keeps
+// the commands it received.
+struct RestartedRadio {
+  radiosim::RadioSim sim{localMaster()};
+  Lines received;
+  RestartedRadio() {
+    sim.setLog([this](const std::string& line) {
+      if (line.rfind("< ", 0) == 0) received.push_back(line.substr(2));
+    });
+  }
+};
+
+TEST(Exchange, AConnectionLostUnderAnExchangeIsLoggedOnAgainBeforeTheCommandGoesOutAgain) {
+  LinkRig rig;
+  commandMode(rig);
+  RestartedRadio fresh;
+  fresh.sim.withNetwork([](radiosim::Network& n) { n.local()->preset(13, "42"); });
+  bool dropped = false;
+  rig.port.afterWrite = [&](const std::string& cmd) {
+    if (cmd != "ATS13?" || std::exchange(dropped, true)) return;
+    rig.port.loseConnection(fresh.sim);  // the server restarts before it answers
+  };
+  const R r = rig.mon().exchange(read(13));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.lines, (Lines{"42", "OK"}));
+  EXPECT_EQ(rig.port.commands(), (Lines{"ATS13?", "+++", "ATS13?"}));
+  EXPECT_EQ(fresh.received, (Lines{"+++", "ATS13?"}));
+  // Nothing can come over a connection that is gone: the wait ends at its first empty step,
+  // without the late-reply wait.
+  EXPECT_EQ(rig.port.pollsPerWrite().front(), 1);
+}
+
+TEST(Exchange, AConnectionMadeAgainFindsEveryKindOfCommandInCommandMode) {
+  // A write, a store and the hang-up that awaits nothing: each is preceded by the escape.
+  const Texchange cases[] = {{"ATS0=23", 1, kAckOk, 4, kFixedTimeout},
+                             {"AT&W", 1, kAckOk, 4, kFixedTimeout},
+                             {"ATH", 0, kAckOk, 1, kFixedTimeout}};
+  for (const Texchange& request : cases) {
+    LinkRig rig;
+    commandMode(rig);
+    RestartedRadio fresh;
+    rig.port.loseConnection(fresh.sim);
+    EXPECT_TRUE(rig.mon().exchange(request).ok()) << request.command;
+    EXPECT_EQ(fresh.received, (Lines{"+++", request.command})) << request.command;
+  }
+}
+
+TEST(Exchange, ACommandForADialledRadioIsNotAnsweredByTheLocalOneAfterTheConnectionIsMadeAgain) {
+  LinkRig rig;
+  rig.addRemote(5, 1);
+  commandMode(rig);
+  ASSERT_TRUE(rig.mon().exchange({"ATD5", 1, kAckOk, 4, kFixedTimeout}).ok());
+  RestartedRadio fresh;
+  rig.port.loseConnection(fresh.sim);
+  EXPECT_EQ(rig.mon().exchange(read(1)).outcome, R::NoAnswer);
+  // The local radio is in command mode again, but the read meant for radio 5 never reaches it.
+  EXPECT_EQ(fresh.received, (Lines{"+++"}));
+  // The local master's own commands go out as usual: the next dial, and after a hang-up the
+  // local radio's reads.
+  ASSERT_TRUE(rig.mon().exchange({"ATD5", 1, kAckOk, 4, kFixedTimeout}).ok());
+  rig.port.loseConnection(fresh.sim);
+  EXPECT_TRUE(rig.mon().exchange({"ATD6", 1, kAckOk, 4, kFixedTimeout}).ok());
+  ASSERT_TRUE(rig.mon().exchange({"ATD", 1, kAckOk, 1, kFixedTimeout}).ok());
+  rig.port.loseConnection(fresh.sim);
+  EXPECT_TRUE(rig.mon().exchange(read(1)).ok());
+  EXPECT_EQ(fresh.received, (Lines{"+++", "ATD5", "+++", "ATD6", "ATD", "+++", "ATS1?"}));
+}
+
+TEST(Exchange, AnEscapeThatIsNotAnsweredAfterTheConnectionIsMadeAgainFailsTheExchange) {
+  LinkRig rig;
+  commandMode(rig);
+  RestartedRadio fresh;
+  fresh.sim.withNetwork([](radiosim::Network& n) { n.local()->fault = Fault::Silent; });
+  rig.port.loseConnection(fresh.sim);
+  EXPECT_EQ(rig.mon().exchange(read(1)).outcome, R::NoAnswer);
+  EXPECT_EQ(fresh.received, (Lines{"+++", "+++", "+++", "+++"}));
 }
 
 // ---------------------------------------------------------------- register values

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 #include "link/LinkTexts.h"
@@ -528,6 +529,7 @@ TEST(Monitoring, TheFirstPollOfARunAfterASetMarksOnlyTheRadioItPolled) {
 // ---------------------------------------------------------------- serial port errors
 
 struct CommErrorCase {
+  const char* at;  // the command after whose write the port fails
   int code;
   bool closes;
   Lines errors;
@@ -535,22 +537,24 @@ struct CommErrorCase {
 
 TEST(CommErrors, EndTheTransferClosePortAndEnableTheCommandsWithoutCompleteBox) {
   const CommErrorCase cases[] = {
-      {5, true, {commErrorText(5)}},
-      {2, true, {commErrorText(2)}},
-      {5, false, {commErrorText(5), linktext::kCloseFailed}},
+      {"ATS5?", 5, true, {commErrorText(5)}},
+      {"ATS5?", 2, true, {commErrorText(2)}},
+      {"ATS5?", 5, false, {commErrorText(5), linktext::kCloseFailed}},
+      // In the log-on too the port's own reason is the one message: no radio is blamed.
+      {"ATI", ECONNRESET, true, {commErrorText(ECONNRESET)}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(std::string(c.at) + " " + std::to_string(c.code));
     LinkRig rig;
     rig.port.setCloseSucceeds(c.closes);
     rig.port.afterWrite = [&](const std::string& cmd) {
-      if (cmd == "ATS5?") rig.mon().setCommError(c.code);
+      if (cmd == c.at) rig.mon().setCommError(c.code);
     };
     rig.exec->startGetLocalParamsTask({{0, 1}});
     ASSERT_TRUE(rig.stepUntil([&] { return rig.port.closes() > 0; }));
     rig.steps(5);
     EXPECT_EQ(rig.dialogs.texts(), c.errors);
-    EXPECT_EQ(rig.port.commands().back(), "ATS5?");  // no hang-up on a failing port
+    EXPECT_EQ(rig.port.commands().back(), c.at);  // no hang-up on a failing port
     // The completion runs as a failure: commands enabled, no "complete" box.
     EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
     EXPECT_EQ(rig.main.windowEnables(), (std::vector<bool>{false, true}));

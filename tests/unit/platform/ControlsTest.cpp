@@ -177,6 +177,42 @@ TEST(MenuModel, RadioItemsCheckExclusivelyAndDisabledIgnoresClick) {
   EXPECT_EQ(root.count(), 1u);
 }
 
+TEST(MemoModel, KeepsTheNewestLinesWithinItsLineAndByteBounds) {
+  struct Case {
+    const char* what;
+    std::size_t maxLines, maxBytes;
+    std::vector<std::string> added, kept;
+  };
+  const std::string big(10, 'x');
+  const Case cases[] = {
+      {"no bound", 0, 0, {"a", "bb", "ccc"}, {"a", "bb", "ccc"}},
+      {"lines", 2, 0, {"a", "bb", "ccc"}, {"bb", "ccc"}},
+      {"bytes", 0, 5, {"a", "bb", "ccc"}, {"bb", "ccc"}},
+      {"bytes, exactly full", 0, 6, {"a", "bb", "ccc"}, {"a", "bb", "ccc"}},
+      {"a line over the bound stays alone", 0, 5, {"a", "bb", big}, {big}},
+      {"both, lines first", 2, 100, {"a", "bb", "ccc"}, {"bb", "ccc"}},
+      {"both, bytes first", 10, 4, {"a", "bb", "ccc"}, {"ccc"}},
+  };
+  for (const Case& c : cases) {
+    Memo added("m");
+    added.maxLines = c.maxLines;
+    added.maxBytes = c.maxBytes;
+    for (const auto& l : c.added) added.addLine(l);
+    EXPECT_EQ(added.lines(), c.kept) << c.what;
+    Memo set("m");
+    set.maxLines = c.maxLines;
+    set.maxBytes = c.maxBytes;
+    set.setLines(c.added);
+    EXPECT_EQ(set.lines(), c.kept) << c.what << " (setLines)";
+    std::size_t bytes = 0;
+    for (const auto& l : c.kept) bytes += l.size();
+    EXPECT_EQ(added.byteCount(), bytes) << c.what;
+    EXPECT_EQ(set.byteCount(), bytes) << c.what;
+    added.clear();
+    EXPECT_EQ(added.byteCount(), 0u) << c.what;
+  }
+}
+
 TEST(ListViewModel, SelectionFollowsRemoval) {
   ListView lv("lv");
   int selects = 0;
