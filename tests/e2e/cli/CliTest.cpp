@@ -260,7 +260,7 @@ TEST(CliSet, AValueTheRadioMayNotTakeSendsNothingAndExits2) {
       {{"set", "Group ID=0"}, "Group ID: \"0\" is not a number from 1 to 63"},
       {{"set", "Radio Mode=Boss"}, "Radio Mode: \"Boss\" is not one of Master, Slave, Repeater"},
       {{"set", "Colour=blue"}, "\"Colour\" is not a parameter"},
-      {{"set", "s30=800.0"}, "s30: \"800.0\" is not a frequency from 902.0 to 928.0 MHz"},
+      {{"set", "s30=800.0"}, "s30: \"800.0\" is not a frequency from 902.2 to 927.7 MHz"},
       {{"set", "Start Time=25:00"}, "Start Time: \"25:00\" is not a time hh:mm"},
       {{"set", "--from", badJson.str()}, "Flush Time: \"7000\" is not a number from 0 to 6553"},
       {{"set", "Retries"}, "\"Retries\" is not NAME=VALUE"},
