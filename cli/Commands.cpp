@@ -347,8 +347,8 @@ int projectImport(TcliContext& ctx, const std::string& projectFile, const std::s
   TradioRecord values = recordValues(stored);
   std::int32_t type = stored.radioType;
   if (!reportProblems(applyRecord(*record, values, type), ctx.err)) return kExitUsage;
-  // A type 2 radio is kept as the project's window keeps it: under the type 1 model.
-  const TradioSettings settings = settingsOf(values, shownRadioType(type));
+  // The radio keeps its own type (a type 2 radio its empty model) unless the record names one.
+  const TradioSettings settings = settingsOf(values, type);
   TprojectResult written = project->writeRadioSettings(id, settings);
   if (written && isNew) written = project->nameUnnamedRadio(id);
   if (written) written = project->close();

@@ -20,6 +20,8 @@ namespace z70 {
 namespace {
 
 namespace fs = std::filesystem;
+using cli::kExitOk;
+using cli::kExitUsage;
 
 using Section = std::map<std::string, std::string>;
 
