@@ -206,7 +206,7 @@ TEST(CliSet, FromAFileFromStdinAndFromAssignmentsReachesTheRadio) {
   ASSERT_EQ(cli.run({"set", "--from", record.str()}).status(), 0) << cli.err();
   ASSERT_EQ(cli.run({"set", "group-id=7", "Buffer_Mode=packet", "PLC Address=5"}).status(), 0)
       << cli.err();
-  ASSERT_EQ(cli.run({"set", "--from", "-"}, R"({"Retries": 44, "s34": "927.9"})").status(), 0)
+  ASSERT_EQ(cli.run({"set", "--from", "-"}, R"({"Retries": 44, "s34": "927.7"})").status(), 0)
       << cli.err();
   EXPECT_EQ(cli.out(), "");
   ASSERT_EQ(sim.stop(), 0);
@@ -215,7 +215,7 @@ TEST(CliSet, FromAFileFromStdinAndFromAssignmentsReachesTheRadio) {
   EXPECT_EQ(sim.dumpValue(0, 2), "123");
   EXPECT_EQ(sim.dumpValue(0, 3).substr(0, 1), "R");
   EXPECT_EQ(sim.dumpValue(0, 33), "9100");
-  EXPECT_EQ(sim.dumpValue(0, 34), "9279");
+  EXPECT_EQ(sim.dumpValue(0, 34), "9277");
   EXPECT_EQ(sim.dumpValue(0, 0), "7");
   EXPECT_EQ(sim.dumpValue(0, 26).substr(0, 1), "P");
   EXPECT_EQ(sim.dumpValue(0, 101), "5");
