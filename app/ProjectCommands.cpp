@@ -181,8 +181,13 @@ void TprojectCommands::openFile(const std::filesystem::path& path, bool remember
   stopMonitoring();
   setProjectOpen(true);
   destroyProject();
+  // The values the file fills into the panel are checked as typed ones; what fails is said
+  // in one message once the project is open, not in one box per value.
+  TparmEditor& editor = w_.parmEditor();
+  editor.beginGatheringMessages();
   project_ = openProjectFile(window_, names(), path);
   if (!project_) {
+    editor.endGatheringMessages();
     // Nothing of the refused file is loaded and nothing is written into it.
     w_.context().dialogs.error(str(projectMsg::openFailed));
     // Close without its question: the panel shows no radio of a project now.
@@ -194,6 +199,9 @@ void TprojectCommands::openFile(const std::filesystem::path& path, bool remember
   list_.setProject(project_.get());
   w_.autoDiscover->setEnabled(true);
   list_.selectFirstMaster();
+  std::vector<std::string> problems = editor.endGatheringMessages();
+  for (std::string& p : project_->blockedValueProblems()) problems.push_back(std::move(p));
+  if (!problems.empty()) w_.context().dialogs.error(projectMsg::openedWithProblems(problems));
   w_.newRadio.setCaption(str(panelText::newRadio));
   if (remember) updateRecentList(path.string());
   w_.FormMode(TTopoConfig::cfgProject);

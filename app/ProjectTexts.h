@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace z70::projectMsg {
 
@@ -19,6 +20,13 @@ inline constexpr std::string_view cannotSaveDuringRead =
 inline std::string deleteRadio(const std::string& name, int id) {
   return "Delete the radio \"" + name + "\" (Radio ID " + std::to_string(id) +
          ") and its settings from the project?";
+}
+
+// A project opened with values the panel would not take: one message naming them all.
+inline std::string openedWithProblems(const std::vector<std::string>& problems) {
+  std::string text = "The project holds values that cannot be used as they are:";
+  for (const std::string& p : problems) text += "\n" + p;
+  return text + "\nCorrect them before Set Radio.";
 }
 
 inline std::string replaceExisting(const std::string& path) {

@@ -655,6 +655,9 @@ void TTopoConfig::attachParameterPanel() {
   s.startGetRemoteTask = start(&TradioTransfers::startGetRemoteTask);
   s.startSetRemoteTask = startWrite(&TradioTransfers::startSetRemoteTask);
   s.startResetRemoteTask = start(&TradioTransfers::startResetRemoteTask);
+  s.startSetRenumberedTask = [this](const TpollEntry& answering, std::int32_t radioID) {
+    if (transfers_) transfers_->startSetRemoteTask({answering}, settingsToWrite(radioID));
+  };
   // The dialog's Defaults also clears its change mark; without the dialog only the values.
   s.ioDefaults = [this] {
     if (peers_.ioDialog)

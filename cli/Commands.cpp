@@ -19,6 +19,7 @@
 #include "platform/posix/ComPortResolver.h"
 #include "project/Project.h"
 #include "project/ProjectKeys.h"
+#include "radio/BlockedFrequencies.h"
 #include "radio/FieldNumber.h"
 #include "serial/AutoConfig.h"
 #include "serial/SettingsIndex.h"
@@ -285,8 +286,22 @@ int projectExport(TcliContext& ctx, const std::string& projectFile, std::int32_t
     ctx.err << "z70cli: " << projectFile << " holds no radio " << radioId << '\n';
     return kExitUsage;
   }
+  // What is printed is what an import takes back: a stored value a record cannot carry (the
+  // radio's units "9027" for a blocked frequency, a number out of its range) is named and
+  // nothing is printed.
+  std::vector<std::string> problems = project->blockedValueProblems();
   const TradioSettings settings = project->radioSettings(radioId);
-  ctx.out << formatRecord(printedRecord(recordValues(settings), radio->radioType), format);
+  const TradioRecord printed = printedRecord(recordValues(settings), radio->radioType);
+  TradioRecord checked = recordValues(factorySettings());
+  std::int32_t type = rtIoExpansion;
+  for (std::string& p : applyRecord(printed, checked, type)) problems.push_back(std::move(p));
+  if (!problems.empty()) {
+    ctx.err << "z70cli: " << projectFile << ": radio " << radioId
+            << " holds values that no record can carry:\n";
+    reportProblems(problems, ctx.err);
+    return kExitUsage;
+  }
+  ctx.out << formatRecord(printed, format);
   return kExitOk;
 }
 
@@ -313,12 +328,27 @@ int projectImport(TcliContext& ctx, const std::string& projectFile, const std::s
   // What the record does not name keeps what the project holds (a new radio: the defaults of
   // a radio's section, the group's keys).
   const bool isNew = project->radio(id) == nullptr;
+  // A blocked frequency the file keeps in a form the program cannot hold is neither carried
+  // over as another frequency nor dropped: the record must give it.
+  std::vector<std::string> kept;
+  const auto blocked = project->readBlockedValues();
+  for (std::int32_t i = 0; i < blockedFrequencyCount; ++i) {
+    const std::string key = "s" + std::to_string(pnBlockedFirst + i);
+    if (record->find(key)) continue;
+    if (auto problem = blockedFrequencyProblem(projectFile + ": " + key,
+                                               blocked[static_cast<size_t>(i)]))
+      kept.push_back(*problem + "; give " + key + " in the record");
+  }
+  if (!reportProblems(kept, ctx.err)) {
+    project->abandon();
+    return kExitUsage;
+  }
   TradioSettings stored = project->radioSettings(id);
   TradioRecord values = recordValues(stored);
   std::int32_t type = stored.radioType;
   if (!reportProblems(applyRecord(*record, values, type), ctx.err)) return kExitUsage;
-  // A type 2 radio is kept as the project's window keeps it: under the type 1 model.
-  const TradioSettings settings = settingsOf(values, shownRadioType(type));
+  // The radio keeps its own type (a type 2 radio its empty model) unless the record names one.
+  const TradioSettings settings = settingsOf(values, type);
   TprojectResult written = project->writeRadioSettings(id, settings);
   if (written && isNew) written = project->nameUnnamedRadio(id);
   if (written) written = project->close();

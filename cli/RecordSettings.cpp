@@ -4,6 +4,7 @@
 
 #include "project/ProjectKeys.h"
 #include "project/RadioValues.h"
+#include "radio/BlockedFrequencies.h"
 #include "radio/FieldNumber.h"
 #include "radio/IoExpansionValues.h"
 #include "radio/PanelTexts.h"
@@ -150,18 +151,10 @@ std::optional<std::string> applyRow(const TparmRow& row, TradioRecord& values,
   return std::nullopt;
 }
 
-// A blocked frequency as the radio takes it: empty (unused) or MHz with at most one decimal
-// inside the band.
+// A blocked frequency as the program's dialog holds it: empty (unused) or MHz inside the band
+// with at most one decimal.
 std::optional<std::string> checkBlocked(const std::string& name, const std::string& value) {
-  if (value.empty()) return std::nullopt;
-  const auto dot = value.find('.');
-  const std::string whole = value.substr(0, dot);
-  const std::string tenth = dot == std::string::npos ? "0" : value.substr(dot + 1);
-  if (allDigitText(whole) && allDigitText(tenth) && tenth.size() == 1 && whole.size() <= 4) {
-    const int units = std::stoi(whole) * 10 + (tenth[0] - '0');
-    if (units >= 9020 && units <= 9280) return std::nullopt;
-  }
-  return name + ": \"" + value + "\" is not a frequency from 902.0 to 928.0 MHz";
+  return blockedFrequencyProblem(name, value);
 }
 
 std::optional<std::int32_t> radioTypeOf(const std::string& value) {

@@ -2,6 +2,7 @@
 
 #include "project/ProjectKeys.h"
 #include "project/RadioValues.h"
+#include "radio/BlockedFrequencies.h"
 #include "radio/FieldNumber.h"
 
 namespace z70 {
@@ -138,6 +139,15 @@ std::vector<std::string> Tproject::groupRangeProblems() const {
             row, settled().readString(kProjectSection, row.projectKey, row.readDefault)))
       out.push_back(*p);
   }
+  return out;
+}
+
+std::vector<std::string> Tproject::blockedValueProblems() const {
+  std::vector<std::string> out;
+  const auto values = readBlockedValues();
+  for (std::int32_t i = 0; i < blockedFrequencyCount; ++i)
+    if (auto p = blockedFrequencyProblem(blockedKey(i), values[static_cast<size_t>(i)]))
+      out.push_back(*p);
   return out;
 }
 

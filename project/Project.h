@@ -86,6 +86,9 @@ class Tproject {
   // value. The group keys, and a radio's section.
   std::vector<std::string> groupRangeProblems() const;
   std::vector<std::string> radioRangeProblems(std::int32_t radioID) const;
+  // "s30" to "s41" that the blocked frequencies dialog cannot hold (such as the radio's units
+  // "9027"), one reason each, named by key.
+  std::vector<std::string> blockedValueProblems() const;
 
   // ---- Radios
   Tradio* radio(std::int32_t radioID) const;

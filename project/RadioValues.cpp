@@ -3,6 +3,7 @@
 #include <array>
 
 #include "project/ProjectKeys.h"
+#include "radio/BlockedFrequencies.h"
 #include "radio/FieldNumber.h"
 #include "radio/ParmNumbers.h"
 #include "radio/ReplyValue.h"
@@ -106,8 +107,8 @@ std::string blockedKeyText(const std::string& units) {
 }
 
 std::string blockedUnitsText(const std::string& mhz) {
-  if (mhz.empty()) return "0";
-  return timesTenText(mhz).value_or(mhz);
+  if (const auto tenths = blockedFrequencyTenths(mhz)) return std::to_string(*tenths);
+  return mhz;
 }
 
 std::span<const TioKey> ioKeys() {

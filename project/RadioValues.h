@@ -31,8 +31,9 @@ void setKeyText(const TparmRow& row, TradioSettings& settings, const std::string
 // Parameter 8 as a write sends it: the master ID typed (12) when the radio may not roam, else 0.
 void bindMasterID(TradioSettings& settings);
 
-// A blocked frequency: MHz with one decimal ("902.7", empty for an unused slot) and the
-// 100 kHz units a radio holds ("9027", "0").
+// A blocked frequency: MHz with one decimal ("902.7", empty for an unused slot), the one form
+// the project file keeps, and the 100 kHz units a radio holds ("9027", "0"). A text that is no
+// frequency of the band stays as it is (for the checks to name it), never an unused slot.
 std::string blockedKeyText(const std::string& units);
 std::string blockedUnitsText(const std::string& mhz);
 

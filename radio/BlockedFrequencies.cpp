@@ -51,6 +51,35 @@ std::optional<long long> tenthsOf(const std::string& text) {
 
 }  // namespace
 
+std::optional<int> blockedFrequencyTenths(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view tenth =
+      point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
+  // What the key filter lets into a box: digits, and one digit after a point.
+  if (whole.empty() || whole.size() > 3 || tenth.size() != 1) return std::nullopt;
+  if (!std::all_of(whole.begin(), whole.end(), isDigit) || !isDigit(tenth[0])) return std::nullopt;
+  int tenths = 0;
+  for (char c : whole) tenths = tenths * 10 + (c - '0');
+  tenths = tenths * 10 + (tenth[0] - '0');
+  if (tenths < TblockedFrequencies::kLowestTenths || tenths > TblockedFrequencies::kHighestTenths)
+    return std::nullopt;
+  return tenths;
+}
+
+std::optional<std::string> blockedFrequencyProblem(std::string_view name, const std::string& text) {
+  if (blockedFrequencyTenths(text)) return std::nullopt;
+  return std::string(name) + ": \"" + text + "\" is not a frequency from " +
+         mhzText(TblockedFrequencies::kLowestTenths) + " to " +
+         mhzText(TblockedFrequencies::kHighestTenths) + " MHz with at most one decimal";
+}
+
+std::string blockedFrequencyName(int n) {
+  return "Blocked frequency " + std::to_string(n + 1) + " (s" + std::to_string(pnBlockedFirst + n) +
+         ")";
+}
+
 TblockedFrequencies::TblockedFrequencies(Values& values, Dialogs& dialogs)
     : Form("blockedFrequencies"), values_(values), dialogs_(dialogs) {
   setCaption(kCaption);

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Dialogs.h"
 #include "platform/Form.h"
@@ -15,6 +17,15 @@ namespace z70 {
 // belong to the radio parameter set (blockedValues); other code fills them there and the
 // boxes show them at the next showing or through fill_out_form. OK takes the boxes into the
 // values, Cancel puts back the values of the showing. UI thread only.
+// A blocked frequency as the dialog's boxes can hold it: empty (an unused slot), or MHz inside
+// the band with at most one decimal ("915.7", "915"). Its tenths of a MHz (0 for an unused
+// slot); nothing for any other text, such as the radio's own units "9027".
+std::optional<int> blockedFrequencyTenths(std::string_view text);
+// Why a blocked frequency text may not go to a radio, named by name; nothing when it may.
+std::optional<std::string> blockedFrequencyProblem(std::string_view name, const std::string& text);
+// The name of blocked frequency slot n (0 to 11) in a message: "Blocked frequency 1 (s30)".
+std::string blockedFrequencyName(int n);
+
 class TblockedFrequencies : public Form {
  public:
   using Values = std::array<std::string, blockedFrequencyCount>;

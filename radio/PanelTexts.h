@@ -54,4 +54,10 @@ inline std::string storedValuesRefused(int32_t radioID, const std::vector<std::s
   return text + "\nCorrect them and save the radio before Set Radio.";
 }
 
+inline std::string blockedValuesRefused(const std::vector<std::string>& reasons) {
+  std::string text = "Set Radio sends nothing: blocked frequencies that no radio can take:";
+  for (const std::string& r : reasons) text += "\n" + r;
+  return text + "\nCorrect them in Blocked MHz before Set Radio.";
+}
+
 }  // namespace z70::panelText

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/BaudRates.h"
 #include "platform/Trace.h"
+#include "radio/BlockedFrequencies.h"
 #include "radio/FieldNumber.h"
 #include "radio/PanelTexts.h"
 #include "radio/RadioTypes.h"
@@ -137,21 +139,41 @@ void TparmEditor::enableGroupParms(bool enable) {
   for (Control* ctl : group) ctl->setEnabled(enable);
 }
 
+void TparmEditor::rangeError(const std::string& text) {
+  if (!gathering_) {
+    dialogs_.error(text);
+    return;
+  }
+  // A field filled twice (the group keys, then the first radio) is named once.
+  if (std::find(gathered_.begin(), gathered_.end(), text) == gathered_.end())
+    gathered_.push_back(text);
+}
+
+void TparmEditor::beginGatheringMessages() {
+  gathering_ = true;
+  gathered_.clear();
+}
+
+std::vector<std::string> TparmEditor::endGatheringMessages() {
+  gathering_ = false;
+  return std::exchange(gathered_, {});
+}
+
 void TparmEditor::checkRange(std::string_view label, Edit& field, int32_t min, int32_t max) {
   const std::string text = field.text();
   if (text.empty()) return;
   parmsValid = false;
   const auto n = fieldInteger(text);
   if (!n) {
-    dialogs_.error(panelText::notANumber(text));
+    rangeError(panelText::notANumber(text));
     return;
   }
   const std::string range = std::to_string(min) + "-" + std::to_string(max);
   const std::string head = str(label) + ":" + text + " ";
   if (*n < min) {
-    dialogs_.error(head + str(panelText::tooLow) + range);
+    rangeError(head + str(panelText::tooLow) + range);
   } else if (*n > max) {
-    dialogs_.error(head + str(panelText::tooHigh) + range);
+    rangeError(head + str(panelText::tooHigh) + range);
   } else {
     parmsValid = true;
   }
@@ -280,8 +302,10 @@ void TparmEditor::radioIDExit() {
     project_->renumberRadio();
   } else if (dialogs_.errorYesCancel(str(panelText::setRadioNow)) == Dialogs::Answer::Yes) {
     // The set that follows sends what the radio's section holds: the section moves with it.
+    // The radio answers to its old ID until that set has written the new one.
+    const TpollEntry answering = *cur;
     if (project_->saveRenumberedRadio())
-      okClick();
+      setRenumberedRadio(answering, *n);
     else
       field.setText(curID);
   } else {
@@ -360,8 +384,7 @@ void TparmEditor::defaultsClick() {
 
 void TparmEditor::okClick() {
   // Nothing reaches the radio unless every value the panel holds is one it may take.
-  parmsValid = checkBeforeSet();
-  if (!parmsValid) return;
+  if (!panelValuesSendable()) return;
   if (!monitorBusy()) {
     const auto id = fieldInteger(c_.radioID.text());
     if (!id) return;  // checkBeforeSet refused it already
@@ -377,6 +400,22 @@ void TparmEditor::okClick() {
         cur && seams.startSetRemoteTask && storedValuesSendable(cur->radioId))
       seams.startSetRemoteTask({*cur});
   }
+  if (project_) project_->setTreeImage(2);
+}
+
+bool TparmEditor::panelValuesSendable() {
+  parmsValid = checkBeforeSet();
+  if (!parmsValid) return false;
+  // A write sends the group's blocked frequencies: a project's own, not empty slots that
+  // would clear them on the radio, and none that is not a frequency of the band.
+  if (project_ && configMode() != cfgLocal) loadBlockedValues();
+  return blockedValuesSendable();
+}
+
+void TparmEditor::setRenumberedRadio(const TpollEntry& answering, int32_t radioID) {
+  if (!panelValuesSendable()) return;
+  if (monitoring() && seams.startSetRenumberedTask && storedValuesSendable(radioID))
+    seams.startSetRenumberedTask(answering, radioID);
   if (project_) project_->setTreeImage(2);
 }
 
@@ -470,14 +509,28 @@ void TparmEditor::watchForUserChange(const TparmRow& row) {
   }
 }
 
+void TparmEditor::loadBlockedValues() {
+  if (parms_.blockedLoaded) return;
+  parms_.blockedLoaded = true;
+  if (project_)
+    parms_.blockedValues = project_->readBlockedValues();
+  else
+    parms_.blockedValues.fill({});
+}
+
+bool TparmEditor::blockedValuesSendable() {
+  std::vector<std::string> problems;
+  for (int n = 0; n < blockedFrequencyCount; ++n)
+    if (auto p = blockedFrequencyProblem(blockedFrequencyName(n),
+                                         parms_.blockedValues[static_cast<size_t>(n)]))
+      problems.push_back(*p);
+  if (problems.empty()) return true;
+  dialogs_.error(panelText::blockedValuesRefused(problems));
+  return false;
+}
+
 void TparmEditor::BlockedClick() {
-  if (!parms_.blockedLoaded) {
-    parms_.blockedLoaded = true;
-    if (project_)
-      parms_.blockedValues = project_->readBlockedValues();
-    else
-      parms_.blockedValues.fill({});
-  }
+  loadBlockedValues();
   if (seams.showBlockedDialog) seams.showBlockedDialog();
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Dialogs.h"
 #include "radio/ConfigMode.h"
@@ -60,6 +61,10 @@ class TparmEditor {
   // the RF band and baud rate as their exits require. The first failure shows its message,
   // takes the focus and answers false.
   bool checkBeforeSet();
+  // While a project opens, the range messages of the values it fills into the panel are
+  // gathered (each once) instead of shown one box each; the end hands them over.
+  void beginGatheringMessages();
+  std::vector<std::string> endGatheringMessages();
   // Whether the panel holds factory values (Defaults, start-up) that were neither read from a
   // radio nor changed by the user since.
   bool holdsUnreadValues() const { return !unread_.empty(); }
@@ -105,8 +110,22 @@ class TparmEditor {
   std::optional<TpollEntry> currentRadio() const;
   // The project's stored values of a radio pass the panel's checks; otherwise the message.
   bool storedValuesSendable(int32_t radioID);
+  // The project's blocked frequencies into the dialog's values, once per project.
+  void loadBlockedValues();
+  // Every blocked frequency a write sends is one the dialog can hold; otherwise the message.
+  bool blockedValuesSendable();
+  // The panel's checks of a write and the blocked frequencies it sends; otherwise a message.
+  bool panelValuesSendable();
+  // Yes to "Set radio now?" after the radio's section moved to radioID: the remote set of the
+  // radio still answering under its old ID.
+  void setRenumberedRadio(const TpollEntry& answering, int32_t radioID);
+
+  // A range message: gathered while a project opens, shown otherwise.
+  void rangeError(const std::string& text);
 
   TradioParms& parms_;
+  bool gathering_ = false;
+  std::vector<std::string> gathered_;
   TparmPanel& c_;
   TparmCommands& cmd_;
   // Parameters whose panel value is a factory value nobody read or typed.

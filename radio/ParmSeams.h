@@ -25,6 +25,9 @@ struct TparmSeams {
   std::function<void(const TpollArray&)> startGetRemoteTask;
   std::function<void(const TpollArray&)> startSetRemoteTask;
   std::function<void(const TpollArray&)> startResetRemoteTask;
+  // A remote set of a radio just renumbered: it is dialled under the ID it still answers to
+  // (answering) and written with the values of the radio's section under its new ID.
+  std::function<void(const TpollEntry& answering, int32_t radioID)> startSetRenumberedTask;
   // The I/O expansion dialog: its Defaults command, and showing it.
   std::function<void()> ioDefaults;
   std::function<void()> showIoDialog;

@@ -320,7 +320,7 @@ TEST(CliSet, FromAFileFromStdinAndFromAssignmentsReachesTheRadio) {
   ASSERT_EQ(cli.run({"set", "--from", record.str()}).status(), 0) << cli.err();
   ASSERT_EQ(cli.run({"set", "group-id=7", "Buffer_Mode=packet", "PLC Address=5"}).status(), 0)
       << cli.err();
-  ASSERT_EQ(cli.run({"set", "--from", "-"}, R"({"Retries": 44, "s34": "927.9"})").status(), 0)
+  ASSERT_EQ(cli.run({"set", "--from", "-"}, R"({"Retries": 44, "s34": "927.7"})").status(), 0)
       << cli.err();
   EXPECT_EQ(cli.out(), "");
   ASSERT_EQ(sim.stop(), 0);
@@ -329,7 +329,7 @@ TEST(CliSet, FromAFileFromStdinAndFromAssignmentsReachesTheRadio) {
   EXPECT_EQ(sim.dumpValue(0, 2), "123");
   EXPECT_EQ(sim.dumpValue(0, 3).substr(0, 1), "R");
   EXPECT_EQ(sim.dumpValue(0, 33), "9100");
-  EXPECT_EQ(sim.dumpValue(0, 34), "9279");
+  EXPECT_EQ(sim.dumpValue(0, 34), "9277");
   EXPECT_EQ(sim.dumpValue(0, 0), "7");
   EXPECT_EQ(sim.dumpValue(0, 26).substr(0, 1), "P");
   EXPECT_EQ(sim.dumpValue(0, 101), "5");
@@ -374,7 +374,7 @@ TEST(CliSet, AValueTheRadioMayNotTakeSendsNothingAndExits2) {
       {{"set", "Group ID=0"}, "Group ID: \"0\" is not a number from 1 to 63"},
       {{"set", "Radio Mode=Boss"}, "Radio Mode: \"Boss\" is not one of Master, Slave, Repeater"},
       {{"set", "Colour=blue"}, "\"Colour\" is not a parameter"},
-      {{"set", "s30=800.0"}, "s30: \"800.0\" is not a frequency from 902.0 to 928.0 MHz"},
+      {{"set", "s30=800.0"}, "s30: \"800.0\" is not a frequency from 902.2 to 927.7 MHz"},
       {{"set", "Start Time=25:00"}, "Start Time: \"25:00\" is not a time hh:mm"},
       {{"set", "--from", badJson.str()}, "Flush Time: \"7000\" is not a number from 0 to 6553"},
       {{"set", "Retries"}, "\"Retries\" is not NAME=VALUE"},

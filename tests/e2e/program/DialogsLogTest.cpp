@@ -308,6 +308,80 @@ TEST(BlockedFrequenciesDialog, InAProjectTheyTravelBetweenFileDialogAndRadio) {
   EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 41), "9277");
 }
 
+// A project's blocked frequency that the dialog cannot hold (the radio's own units "9027" where
+// the file keeps MHz) is refused with a message naming it before anything is sent: never a 0
+// that clears the radio's slot. Set Radio without opening the dialog sends the file's values.
+TEST(BlockedFrequenciesDialog, AProjectValueTheDialogCannotHoldIsRefusedBeforeAnythingIsSent) {
+  Bench b(1);
+  ASSERT_TRUE(b.ready());
+  QTemporaryDir folder;
+  const std::filesystem::path file = folder.path().toStdString() + "/site.Z70";
+  const auto load = [&](const std::string& blocked) {
+    std::ofstream(file, std::ios::binary)
+        << "[Program]\r\nProduct=PlantWave\r\n[Project]\r\nGroup ID=12\r\n" << blocked
+        << "[Radio7]\r\nRadio ID=7\r\nRadio Name=Hub\r\nRadio Mode=Master\r\n";
+    b.rig.dialogs.choose(file.string());
+    b.w.projectLoad->click();
+    QApplication::processEvents();
+    return b.w.configMode == TTopoConfig::cfgProject;
+  };
+  const auto closeProject = [&] {
+    b.rig.dialogs.answer(Dialogs::Answer::No);
+    b.w.projectClose->click();
+    QApplication::processEvents();
+  };
+  TblockedFrequencies& dialog = b.rig.program->blockedFrequencies();
+
+  // ---- Refused without the dialog opened, and again after it showed the value.
+  ASSERT_TRUE(load("s30=9027\r\ns31=915.2\r\ns32=0\r\n"));
+  for (bool opened : {false, true}) {
+    SCOPED_TRACE(opened);
+    if (opened) {
+      b.press(b.w.Blocked);
+      ASSERT_TRUE(dialog.visible());
+      EXPECT_EQ(dialog.box(0).text(), "9027");
+      b.press(dialog.cancel);
+    }
+    b.rig.dialogs.clear();
+    const size_t before = b.rig.sim.commands().size();
+    b.press(b.w.ok);
+    ASSERT_EQ(b.rig.dialogs.texts().size(), 1u) << ::testing::PrintToString(b.rig.dialogs.texts());
+    const std::string said = b.rig.dialogs.texts()[0];
+    EXPECT_NE(said.find("Blocked frequency 1 (s30): \"9027\""), std::string::npos) << said;
+    EXPECT_NE(said.find("Blocked frequency 3 (s32): \"0\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("(s31)"), std::string::npos) << said;
+    EXPECT_FALSE(b.rig.waitFor([&] { return b.rig.sim.commands().size() > before; },
+                               std::chrono::milliseconds(300)));
+    EXPECT_TRUE(b.w.ok.enabled());
+  }
+  // ---- Corrected in the dialog: the frequencies the user sees reach the radio.
+  b.press(b.w.Blocked);
+  b.retype(dialog.box(0), "902.7");
+  b.retype(dialog.box(2), "");
+  b.press(dialog.save);
+  size_t before = b.rig.sim.commands().size();
+  ASSERT_TRUE(b.set()) << ::testing::PrintToString(b.rig.dialogs.texts());
+  auto writes = writesAfter(b.rig.sim, before);
+  EXPECT_EQ(writes[30], "9027");
+  EXPECT_EQ(writes[31], "9152");
+  EXPECT_EQ(writes[32], "0");
+  closeProject();
+  EXPECT_EQ(IniFile(file).readString("Project", "s30", "(absent)"), "902.7");
+
+  // ---- A well-formed project, the dialog never opened: Set Radio sends the file's values.
+  ASSERT_TRUE(load("s30=903.1\r\ns41=927.7\r\n"));
+  before = b.rig.sim.commands().size();
+  ASSERT_TRUE(b.set()) << ::testing::PrintToString(b.rig.dialogs.texts());
+  writes = writesAfter(b.rig.sim, before);
+  EXPECT_EQ(writes[30], "9031");
+  EXPECT_EQ(writes[31], "0");
+  EXPECT_EQ(writes[41], "9277");
+  closeProject();
+  ASSERT_EQ(b.rig.sim.stop(), 0);
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 30), "9031");
+  EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 41), "9277");
+}
+
 TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBack) {
   Bench b(0);
   ASSERT_TRUE(b.ready());

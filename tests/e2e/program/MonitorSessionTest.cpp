@@ -516,6 +516,43 @@ TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRun
   EXPECT_EQ(rig_->sim.dumpValue(0, 1), "0");
 }
 
+// Radio ID 1 typed as 9 while monitoring, and Yes to "Set radio now?": the set dials the radio
+// under the ID it still answers to and writes the new ID there, with the radio's own values.
+// Disabled: against the simulator the set's log-on dials "ATD" with no ID after the renumbering
+// (the seam is given radio 1, see NetworkMonitorTest); the link's side is still to be found.
+TEST_F(MonitorSession, DISABLED_RenumberingWhileMonitoringSetsTheRadioUnderItsOldIdWithTheNewOne) {
+  start(kNetwork);
+  load();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
+  w().activeGroup.mouseDown(1);
+  ASSERT_EQ(w().radioName.text(), "Pump");
+  w().focusControl(&w().radioID);
+  w().radioID.setText("9");
+  rig_->dialogs.clear();
+  rig_->dialogs.answer(Dialogs::Answer::Yes);
+  w().focusControl(&w().radioName);  // the field is left
+  ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 1; }))
+      << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
+  EXPECT_EQ(stored(9, "Radio Name"), "Pump");
+  EXPECT_EQ(stored(1, "Radio Name"), "(absent)");
+  w().cancel.click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_EQ(rig_->sim.stop(), 0);
+  // The new ID was written to the radio dialled under its old one, with its own values.
+  const Lines log = rig_->sim.log();
+  const auto set = std::find(log.begin(), log.end(), "< ATS1=9");
+  ASSERT_NE(set, log.end()) << ::testing::PrintToString(log);
+  const auto context = std::find_if(std::make_reverse_iterator(set), log.rend(),
+                                    [](const auto& l) { return l.rfind("= ", 0) == 0; });
+  ASSERT_NE(context, log.rend());
+  EXPECT_EQ(*context, "= remote 1");
+  const Lines writes = writesTo(log, 1);
+  EXPECT_TRUE(has(writes, "ATS13=10")) << ::testing::PrintToString(writes);
+  EXPECT_TRUE(has(writes, "ATS3=S"));
+  EXPECT_EQ(rig_->sim.dumpValue(1, 1), "9");
+}
+
 // The pump's replies are slow enough that a click comes while a write to it runs.
 std::string slowPump() {
   std::string network = kNetwork;

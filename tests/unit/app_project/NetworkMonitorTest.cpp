@@ -314,8 +314,10 @@ TEST_F(NetworkMonitorTest, TheStatusBarSaysMonitoringWhileTheRunLasts) {
 }
 
 // Radio ID 3 typed as 9 while monitoring, and Yes to "Set radio now?": the radio and its
-// section move to 9 in one write, and the set that follows carries the radio's own values.
-TEST_F(NetworkMonitorTest, RenumberingWhileMonitoringMovesTheRadiosSectionAndSetsItsOwnValues) {
+// section move to 9 in one write, and the set that follows dials the radio under the ID it
+// still answers to (3) and carries the radio's own values with the new ID.
+TEST_F(NetworkMonitorTest,
+       RenumberingWhileMonitoringMovesTheSectionAndSetsTheRadioUnderItsOldIdWithItsValues) {
   start(program() + "[Project]\r\nGroup ID=12\r\nSecurity ID=4711\r\nRF Band=2\r\n" +
         radio(0, "Hub", "Master") +
         radio(3, "Pump", "Slave", "Roaming=No\r\nRetries=7\r\nParity=Even\r\n"));
@@ -342,6 +344,10 @@ TEST_F(NetworkMonitorTest, RenumberingWhileMonitoringMovesTheRadiosSectionAndSet
 
   ASSERT_FALSE(transfers_.written.empty());
   ASSERT_EQ(transfers_.names().back(), "setRemote");
+  const auto dialled = transfers_.radiosOf("setRemote");
+  ASSERT_EQ(dialled.size(), 1u);
+  ASSERT_EQ(dialled[0].size(), 1u);
+  EXPECT_EQ(dialled[0][0].radioId, 3);
   const TradioSettings& sent = transfers_.written.back();
   EXPECT_EQ(sent.text(pnRadioID), "9");
   EXPECT_EQ(sent.text(pnRetries), "7");

@@ -396,6 +396,53 @@ TEST_F(ProjectCommandsTest, ProjectFileOnTheCommandLineOpensAtStart) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"A/3/3/11"}));
 }
 
+// A project with several values the panel would not take opens with one message naming them
+// all (each once), not one box per value; a clean project opens without a message.
+TEST_F(ProjectCommandsTest, OpeningAProjectWithSeveralBadValuesShowsOneMessageListingThemAll) {
+  const fs::path bad = path("bad.Z70");
+  writeFile(bad, program() +
+                     "[Project]\r\nGroup ID=99\r\nSecurity ID=70000\r\nFlush Time=9999\r\n"
+                     "s30=9027\r\ns31=902.7\r\n" +
+                     radio(3, "A", "Master", "Retries=300\r\nMaster ID=400\r\n"));
+  const fs::path good = path("good.Z70");
+  writeFile(good, program() + "[Project]\r\nGroup ID=12\r\ns30=902.7\r\n" +
+                      radio(3, "A", "Master", "Retries=30\r\n"));
+  // By Load, and from the command line at start.
+  for (bool atStart : {false, true}) {
+    SCOPED_TRACE(atStart);
+    program_.reset();
+    dialogs.clear();
+    if (atStart) {
+      start({bad.string()});
+    } else {
+      start();
+      load(bad);
+    }
+    ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
+    const std::vector<std::string> said = errors();
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    for (const char* named :
+         {"Group ID:99 is too high", "Security ID:70000 is too high", "Flush Time:9999 is too high",
+          "Retries:300 is too high", "s30: \"9027\" is not a frequency"}) {
+      EXPECT_NE(said[0].find(named), std::string::npos) << named << "\n" << said[0];
+    }
+    EXPECT_EQ(said[0].find("s31"), std::string::npos) << said[0];
+    const std::string once = "Group ID:99 is too high";
+    EXPECT_EQ(said[0].find(once), said[0].rfind(once)) << said[0];
+  }
+  // Typed values are still checked one by one after the open.
+  dialogs.clear();
+  w().retries.setText("400");
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Retries:400 is too high. Range is 0-255"}));
+
+  dialogs.answer(Answer::No);
+  w().projectClose->click();
+  dialogs.clear();
+  load(good);
+  ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
+  EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+}
+
 // A parameter 100 reply belongs to the radio that sent it: the panel's type changes only when
 // the panel shows that radio.
 TEST_F(ProjectCommandsTest, EmulationReplyOfAnotherRadioLeavesThePanelsType) {

@@ -125,7 +125,13 @@ TEST_F(RecordPanelTest, ARefusedValueSaysWhyAndLeavesTheControlAsItWas) {
       {"Parity=Mark", "Parity", "Parity: \"Mark\" is not one of None, Even, Odd"},
       {"RF Band=5", "RF Band", "RF Band: \"5\" is not one of 1, 2, 3, 4"},
       {"Baud rate=1234", "Baud rate", "Baud rate: \"1234\" is not one of"},
-      {"s31=928.1", "s31", "s31: \"928.1\" is not a frequency from 902.0 to 928.0 MHz"},
+      {"s31=928.1", "s31", "s31: \"928.1\" is not a frequency from 902.2 to 927.7 MHz"},
+      // The program's dialog holds the band from 902.2 to 927.7 MHz only.
+      {"s31=902.1", "s31", "s31: \"902.1\" is not a frequency"},
+      {"s31=927.8", "s31", "s31: \"927.8\" is not a frequency"},
+      // The radio's own units are no MHz: never read as 902.7 nor as an unused slot.
+      {"s31=9027", "s31", "s31: \"9027\" is not a frequency"},
+      {"s31=0", "s31", "s31: \"0\" is not a frequency"},
       {"s31=902.75", "s31", "s31: \"902.75\" is not a frequency"},
       {"s31=901.9", "s31", "s31: \"901.9\" is not a frequency"},
       {"Radio OFF Time=ten", "Radio OFF Time", "Radio OFF Time: \"ten\" is not a whole number"},
@@ -143,13 +149,13 @@ TEST_F(RecordPanelTest, ARefusedValueSaysWhyAndLeavesTheControlAsItWas) {
 }
 
 TEST_F(RecordPanelTest, BlockedFrequenciesTakeTheBandEdgesAndAnEmptySlot) {
-  EXPECT_TRUE(apply({"s30=902.0", "s31=928.0", "s32=915", "s33="}).empty());
-  EXPECT_EQ(value("s30"), "902.0");
-  EXPECT_EQ(value("s31"), "928.0");
+  EXPECT_TRUE(apply({"s30=902.2", "s31=927.7", "s32=915", "s33="}).empty());
+  EXPECT_EQ(value("s30"), "902.2");
+  EXPECT_EQ(value("s31"), "927.7");
   EXPECT_EQ(value("s32"), "915");
   EXPECT_EQ(value("s33"), "");
   // As the radio takes them: 100 kHz units, an empty slot as 0.
-  EXPECT_EQ(sent(30), "9020");
+  EXPECT_EQ(sent(30), "9022");
   EXPECT_EQ(sent(32), "9150");
   EXPECT_EQ(sent(33), "0");
 }

@@ -29,8 +29,11 @@ TEST_F(DemoProject, OpensWithTheGroupOfTheDemoNetwork) {
   EXPECT_EQ(shown(window_.panel.repeaters), "Yes");
   EXPECT_TRUE(p.groupRangeProblems().empty());
   const auto blocked = p.readBlockedValues();
-  EXPECT_EQ(blocked[0], "9027");
-  EXPECT_EQ(blocked[1], "9152");
+  // In MHz, as the program's own writes keep them; the other slots unused.
+  EXPECT_EQ(blocked[0], "902.7");
+  EXPECT_EQ(blocked[1], "915.2");
+  for (std::size_t i = 2; i < blocked.size(); ++i) EXPECT_EQ(blocked[i], "") << i;
+  EXPECT_TRUE(p.blockedValueProblems().empty());
 }
 
 TEST_F(DemoProject, ListsMostDemoRadiosOneUnnamed) {

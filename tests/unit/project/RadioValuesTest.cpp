@@ -61,6 +61,11 @@ TEST(RadioValues, BlockedFrequenciesAreMegahertzInTheFileAndUnitsOnTheRadio) {
   EXPECT_EQ(blockedKeyText("9027"), "902.7");
   EXPECT_EQ(blockedKeyText("0"), "");
   EXPECT_EQ(blockedKeyText("899"), "");
+  // A text that is no frequency of the band is neither scaled nor taken for an unused slot:
+  // it stays as it is for the checks to name.
+  EXPECT_EQ(blockedUnitsText("9027"), "9027");
+  EXPECT_EQ(blockedUnitsText("0"), "0");
+  EXPECT_EQ(blockedUnitsText("950.0"), "950.0");
 }
 
 TEST_F(ProjectTest, ARadiosSectionReadAsAValueWritesBackByteForByte) {

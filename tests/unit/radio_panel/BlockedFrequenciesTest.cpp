@@ -217,3 +217,32 @@ TEST_F(BlockedDialog, LabelsCaptionAndLayout) {
 
 }  // namespace
 }  // namespace z70
+
+namespace z70 {
+namespace {
+
+// What the dialog's boxes can hold is what a project or a record may keep: MHz in the band with
+// at most one decimal, or nothing; the radio's units and an unused slot's "0" are refused.
+TEST(BlockedFrequencyText, OnlyWhatTheDialogCanHoldPasses) {
+  const struct {
+    const char* text;
+    std::optional<int> tenths;
+  } cases[] = {
+      {"", 0},           {"902.2", 9022},    {"927.7", 9277},    {"915", 9150},
+      {"915.0", 9150},   {"902.1", {}},      {"927.8", {}},      {"9027", {}},
+      {"0", {}},         {"915.75", {}},     {"915.", {}},       {".5", {}},
+      {" 915.7", {}},    {"915,7", {}},      {"+915.7", {}},     {"0915.7", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(blockedFrequencyTenths(c.text), c.tenths);
+    EXPECT_EQ(blockedFrequencyProblem("s30", c.text).has_value(), !c.tenths.has_value());
+  }
+  EXPECT_EQ(blockedFrequencyProblem("s30", "9027"),
+            "s30: \"9027\" is not a frequency from 902.2 to 927.7 MHz with at most one decimal");
+  EXPECT_EQ(blockedFrequencyName(0), "Blocked frequency 1 (s30)");
+  EXPECT_EQ(blockedFrequencyName(11), "Blocked frequency 12 (s41)");
+}
+
+}  // namespace
+}  // namespace z70

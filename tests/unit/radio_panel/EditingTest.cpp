@@ -202,7 +202,8 @@ const RadioIDCase kRadioIDCases[] = {
      "9",
      {kQuestion},
      {"save renumbered", "tree 2"},
-     {"setRemote 3/1"}},
+     // The radio is dialled under the ID it answers to, and written with the section's new one.
+     {"setRenumbered 3/1 as 9"}},
     {"discoveryTakenID", cfgDiscovery, "5", true, Dialogs::Answer::Yes, "3", {}, {}, {}},
     {"discoveryByProgram",
      cfgDiscovery,

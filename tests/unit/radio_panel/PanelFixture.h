@@ -125,6 +125,10 @@ struct Panel {
     s.startSetRadioTask = record("setRadio");
     s.startGetRemoteTask = record("getRemote");
     s.startSetRemoteTask = record("setRemote");
+    s.startSetRenumberedTask = [this](const TpollEntry& answering, int32_t radioID) {
+      seamCalls.push_back("setRenumbered " + std::to_string(answering.radioId) + "/" +
+                          std::to_string(answering.radioType) + " as " + std::to_string(radioID));
+    };
     s.startResetRemoteTask = record("reset");
     s.ioDefaults = [this] { ioValues.defaultsClick(); };
     s.showIoDialog = [this] { seamCalls.push_back("showIo"); };
