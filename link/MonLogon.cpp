@@ -20,12 +20,22 @@ bool TMonThread::logon() {
     return false;
   };
 
-  const TexchangeResult plus = exchange({"+++", 1, kAckOkOrError, 4, kFixedTimeout});
+  // The log-on talks to the local radio whatever runs: it learns from its answers.
+  const auto local = [this](const std::string& command, int32_t lines, int32_t ackMask,
+                            int32_t timeout) {
+    Texchange request{command, lines, ackMask, 4, timeout};
+    request.lateListen = localLateListen();
+    TexchangeResult r = exchange(request);
+    learn(local_.rtt, r);
+    return r;
+  };
+  const TexchangeResult plus = local("+++", 1, kAckOkOrError, kFixedTimeout);
   if (!plus.ok()) return unable(plus);
   int baud = 0;
   handOff([&] { baud = port_.retrieveBaudRate(); });
+  baud_ = baud;
 
-  const TexchangeResult ati = exchange({"ATI", 2, kAckOk, 4, calcTimeout(kAtiChars, baud)});
+  const TexchangeResult ati = local("ATI", 2, kAckOk, calcTimeout(kAtiChars, baud));
   if (!ati.ok()) return unable(ati);
   if (!checkFirmware(ati)) {
     setStatus(host_.isScanning()     ? linktext::kV1NoScan
@@ -35,8 +45,8 @@ bool TMonThread::logon() {
     return false;
   }
 
-  const TexchangeResult mode = exchange(
-      {"ATS" + std::to_string(pnRadioMode) + "?", 2, kAckOk, 4, calcTimeout(kAts3Chars, baud)});
+  const TexchangeResult mode =
+      local("ATS" + std::to_string(pnRadioMode) + "?", 2, kAckOk, calcTimeout(kAts3Chars, baud));
   if (!mode.ok()) return unable(mode);
   if (!checkRadioMode(mode)) {
     setStatus(host_.isScanning()     ? linktext::kScanNotMaster

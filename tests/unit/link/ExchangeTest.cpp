@@ -52,13 +52,26 @@ TEST(Exchange, LogOnTimeOutsFollowTheBaudRate) {
   rig.sim.faultFrom("ATI", Fault::Silent, -1);
   EXPECT_FALSE(rig.mon().logon());
   EXPECT_EQ(rig.port.commands(), (Lines{"+++", "ATI", "ATI", "ATI", "ATI"}));
-  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 14, 14, 14, 14}));
+  // 7 receive steps of the time-out, then the late listen the local radio's learned time-out
+  // allows: it answered "+++" at once, so one granularity (two receive steps).
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 9, 9, 9, 9}));
 
   LinkRig rig2;
   rig2.port.setBaud(9600);
   rig2.sim.faultFrom("ATS3?", Fault::Silent, -1);
   EXPECT_FALSE(rig2.mon().logon());
-  EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 12, 12, 12, 12}));
+  EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 8, 8, 8, 8}));
+}
+
+TEST(Exchange, ASilentLocalRadioFailsTheLogOnWithinFourTimeOutsAndShortListens) {
+  LinkRig rig;
+  rig.setLocalFault(Fault::Silent);
+  EXPECT_FALSE(rig.mon().logon());
+  EXPECT_EQ(rig.port.commands(), (Lines{"+++", "+++", "+++", "+++"}));
+  // Each attempt waits the fixed time-out (26 receive steps); a radio that has never answered
+  // gets the scan's short listen (2 steps) for a late reply, not a second time-out.
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{28, 28, 28, 28}));
+  EXPECT_EQ(rig.dialogs.count(), 1u);
 }
 
 TEST(Exchange, WhatWasQueuedBeforeTheCommandNeverAnswersIt) {
