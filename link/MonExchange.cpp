@@ -179,11 +179,10 @@ int32_t TMonThread::localLateListen() const {
 
 TexchangeResult TMonThread::fixedExchange(const std::string& command, int32_t lines,
                                           int32_t ackMask, int32_t attempts, int32_t timeout) {
-  // Inside monitoring a task talks to the remote radio it dialled.
+  // Inside monitoring a task talks to the remote radio it dialled. A late reply of a radio
+  // that answered the log-on gets the full listen of one more time-out.
   const bool local = !host_.isMonitoring();
-  Texchange request{command, lines, ackMask, attempts, timeout};
-  if (local) request.lateListen = localLateListen();
-  TexchangeResult r = exchange(request);
+  TexchangeResult r = exchange({command, lines, ackMask, attempts, timeout});
   if (local) learn(local_.rtt, r);
   return r;
 }
@@ -204,11 +203,7 @@ TexchangeResult TMonThread::pollExchange(const std::string& command, int32_t lin
 
 void TMonThread::hangUp() {
   // Back from a remote radio to the local one first.
-  if (host_.needsLocalMaster()) {
-    Texchange back{"ATD", 1, kAckOk, 1, kFixedTimeout};
-    back.lateListen = localLateListen();
-    run(back, Tcancel::Honour);
-  }
+  if (host_.needsLocalMaster()) run({"ATD", 1, kAckOk, 1, kFixedTimeout}, Tcancel::Honour);
   run({host_.curRadioType() == rtV1 ? "ATD" : "ATH", 0, kAckOk, 1, kFixedTimeout}, Tcancel::Ignore);
 }
 

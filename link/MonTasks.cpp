@@ -233,9 +233,8 @@ bool TMonThread::taskPollNextRadio() {
   pollStart_ = clock().steadyNow();
 
   // The local master answers the dial itself.
-  Texchange dialRequest{"ATD" + std::to_string(radioId_), 1, kAckOk, 4, kFixedTimeout};
-  dialRequest.lateListen = localLateListen();
-  const TexchangeResult dial = exchange(dialRequest);
+  const TexchangeResult dial =
+      exchange({"ATD" + std::to_string(radioId_), 1, kAckOk, 4, kFixedTimeout});
   learn(local_.rtt, dial);
   // While monitoring, a fault that repeats on every turn (the local master gone silent, a radio
   // whose identification never fits) is shown in a box once per run, then in the row only.

@@ -158,12 +158,12 @@ class TMonThread {
   int32_t learnedTimeout(const TresponseEstimator& rtt) const;
   // Feeds an exchange's unambiguous answers and its misses to a radio's estimator.
   static void learn(TresponseEstimator& rtt, const TexchangeResult& r);
-  // How long to listen for a late reply of the local radio after a miss: its learned time-out,
-  // or the scan's short wait before it has answered anything (a radio on the cable answers
-  // at once or not at all).
+  // How long to listen for a late "+++" reply of the local radio after a miss: its learned
+  // time-out, or the scan's short wait before it has answered anything (a radio on the cable
+  // answers at once or not at all).
   int32_t localLateListen() const;
-  // An exchange with the fixed time-outs: with the local radio (it learns from it), or with a
-  // remote one in a remote task (late replies then get the landed listen of one time-out).
+  // An exchange with the fixed time-outs and the full late listen: with the local radio (it
+  // learns from it), or with a remote one in a remote task.
   TexchangeResult fixedExchange(const std::string& command, int32_t lines, int32_t ackMask,
                                 int32_t attempts, int32_t timeout);
   // A monitoring read of the radio being polled, with its learned time-out.

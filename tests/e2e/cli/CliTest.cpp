@@ -482,6 +482,10 @@ recs = [json.loads(l) for l in open(sys.argv[1])]
 per = collections.Counter(r["radio"] for r in recs)
 assert per == {1: 2, 2: 2}, per
 assert all(r["answered"] is True and r["voltage"] for r in recs), recs
+import re
+assert all(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z", r["time"]) for r in recs), recs
+# After its first poll a radio has a learned time-out within the fixed 2500 ms.
+assert all(isinstance(r["timeout-ms"], int) and 0 < r["timeout-ms"] <= 2500 for r in recs), recs
 )",
                             lines.str()));
 }

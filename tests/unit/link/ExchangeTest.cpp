@@ -52,15 +52,14 @@ TEST(Exchange, LogOnTimeOutsFollowTheBaudRate) {
   rig.sim.faultFrom("ATI", Fault::Silent, -1);
   EXPECT_FALSE(rig.mon().logon());
   EXPECT_EQ(rig.port.commands(), (Lines{"+++", "ATI", "ATI", "ATI", "ATI"}));
-  // 7 receive steps of the time-out, then the late listen the local radio's learned time-out
-  // allows: it answered "+++" at once, so one granularity (two receive steps).
-  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 9, 9, 9, 9}));
+  // The radio answered "+++": a late reply gets the full listen of one more time-out.
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 14, 14, 14, 14}));
 
   LinkRig rig2;
   rig2.port.setBaud(9600);
   rig2.sim.faultFrom("ATS3?", Fault::Silent, -1);
   EXPECT_FALSE(rig2.mon().logon());
-  EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 8, 8, 8, 8}));
+  EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 12, 12, 12, 12}));
 }
 
 TEST(Exchange, ASilentLocalRadioFailsTheLogOnWithinFourTimeOutsAndShortListens) {
