@@ -95,7 +95,7 @@ TEST(Exchange, ALateReplyDiscardedAfterAMissIsTimedAndTheRetryAnswers) {
   LinkRig rig;
   commandMode(rig);
   rig.setLocalValue(13, "42");
-  rig.sim.withNetwork([](radiosim::Network& n) { n.local()->delayMs = 500; });
+  rig.sim.withNetwork([](radiosim::Network& n) { n.local()->delayMs = 400; });
   Texchange learned{"ATS13?", 2, kAckOk, 4, 200};
   learned.ceiling = kFixedTimeout;
   learned.lateListen = 200;
@@ -104,9 +104,10 @@ TEST(Exchange, ALateReplyDiscardedAfterAMissIsTimedAndTheRetryAnswers) {
   EXPECT_EQ(r.lines, (Lines{"42", "OK"}));
   EXPECT_EQ(r.misses, 1);
   EXPECT_EQ(r.attempt, 2);
-  // The first attempt's reply came 500 ms after its write, in the listen: a clean sample.
-  EXPECT_EQ(r.lateMs, (std::vector<int32_t>{500}));
-  EXPECT_EQ(r.responseMs, 500);
+  // The first attempt's reply came 400 ms after its write, in the listen: a clean sample. The
+  // second attempt waits 400 ms (five receive steps) and gets its own reply.
+  EXPECT_EQ(r.lateMs, (std::vector<int32_t>{400}));
+  EXPECT_EQ(r.responseMs, 400);
   EXPECT_EQ(rig.port.commands(), (Lines{"ATS13?", "ATS13?"}));
 }
 
