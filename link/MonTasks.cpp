@@ -244,8 +244,9 @@ bool TMonThread::taskPollNextRadio() {
   TradioTiming& t = timingOf(radioId_);
   if (polling_ && t.missedLastPoll) {
     // Missed last time: one short "ATI" decides whether the radio is back; only then is it
-    // polled in full. Its late reply is left to the next command, the next dial, which the
-    // local master answers: no register value can be taken from it.
+    // polled in full. As in the scan, its late reply is left to the next command, the next
+    // dial: flushed before it, or taken for the dial's "OK", which the local master gives.
+    // No register read follows a probe without a dial between them.
     const int32_t wait =
         t.rtt.hasHistory() ? std::min(learnedTimeout(t.rtt), kProbeMaxMs) : kScanWaitMs;
     ati = exchange({"ATI", 2, kAckOk, 1, wait, Texchange::Tlate::LeaveToNextCommand});
