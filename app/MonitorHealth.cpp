@@ -119,6 +119,9 @@ void TmonitorHealth::showRow(int32_t radioId, const std::string& failure) {
   const std::vector<std::string> problems = health_.problems(radioId);
   std::string hint = failure;
   for (const std::string& p : problems) hint += (hint.empty() ? "" : "\n") + p;
+  if (stats->learnedTimeoutMs >= 0)
+    hint += (hint.empty() ? "" : "\n") +
+            ("Reply time-out learned: " + std::to_string(stats->learnedTimeoutMs) + " ms");
   std::optional<std::uint32_t> background;
   if (stats->missedInRow >= health_.limits().missedInRow) {
     background = kSilentColour;

@@ -1,6 +1,7 @@
 #include "cli/CliMonitor.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "cli/ExitCodes.h"
@@ -12,13 +13,19 @@ namespace z70 {
 namespace {
 
 std::string utcNow() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())
+                      .count() %
+                  1000;
   // Only the main thread formats times.
   const std::tm* utc = std::gmtime(&t);
   if (!utc) return {};
   char buf[32];
-  const size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", utc);
-  return std::string(buf, n);
+  const size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", utc);
+  char frac[8];
+  std::snprintf(frac, sizeof frac, ".%03dZ", static_cast<int>(ms));
+  return std::string(buf, n) + frac;
 }
 
 }  // namespace
@@ -71,7 +78,8 @@ void CliMonitor::markPolledRadio(const TpollRecord& poll) {
   auto it = polls_.find(poll.radioId);
   if (it == polls_.end() || (cycles_ > 0 && it->second >= cycles_)) return;
   ++it->second;
-  TcliPoll done{utcNow(), poll.radioId, poll.answered, {}, {}, {}, {}, {}, sampleOf(poll)};
+  TcliPoll done{utcNow(), poll.radioId, poll.answered, {}, {}, {}, {}, {}, sampleOf(poll),
+                poll.timeoutMs};
   if (poll.answered) {
     done.rssi = poll.valueOf(pnRssi);
     done.voltage = poll.valueOf(pnSupplyVoltage);

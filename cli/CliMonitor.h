@@ -19,11 +19,14 @@ namespace z70 {
 
 // One poll of one radio as z70cli prints it: what the monitor registers said.
 struct TcliPoll {
-  std::string time;  // UTC, ISO 8601, when the poll was over
+  std::string time;  // UTC, ISO 8601 with milliseconds, when the poll was over
   std::int32_t radioId = -1;
   bool answered = false;
   std::string rssi, voltage, temperature, master, attached;
   ThistorySample sample;  // the poll as the program's history keeps it (--append-csv)
+  // The reply time-out the link has learned for the radio; -1 while it has answered nothing
+  // (the fixed time-out applies).
+  std::int32_t timeoutMs = -1;
 };
 
 // Polls a network as the program's monitoring does (the poll executor's monitoring cycle

@@ -172,6 +172,8 @@ class JsonLinesSink : public CliMonitor::Sink {
                                 {"answered", p.answered}, {"rssi", p.rssi},
                                 {"voltage", p.voltage},   {"temperature", p.temperature},
                                 {"master", p.master},     {"attached", p.attached}};
+    // The learned reply time-out; null while the radio has answered nothing.
+    j["timeout-ms"] = p.timeoutMs >= 0 ? nlohmann::ordered_json(p.timeoutMs) : nullptr;
     out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
     return written(out_, err_);
   }

@@ -30,6 +30,7 @@ const TradioStats& TnetworkHealth::record(const TpollRecord& poll) {
   const ThistorySample sample = sampleOf(poll);
   TradioStats& s = stats_[poll.radioId];
   ++s.attempted;
+  s.learnedTimeoutMs = poll.timeoutMs;
   if (poll.answered) {
     const int32_t ms = std::max(poll.responseMs, 0);
     ++s.answered;

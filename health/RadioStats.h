@@ -19,6 +19,8 @@ struct TradioStats {
   std::optional<std::chrono::system_clock::time_point> lastAnswer;
   // Polls unanswered since the last answer.
   int32_t missedInRow = 0;
+  // The reply time-out the link learned for the radio at its last poll; -1 while none.
+  int32_t learnedTimeoutMs = -1;
   // The last readings the radio gave; none when it never gave one (a master's RSSI "-151" is
   // none).
   std::optional<int32_t> rssiDbm;

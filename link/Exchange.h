@@ -29,6 +29,13 @@ struct Texchange {
     LeaveToNextCommand,
   };
   Tlate late = Tlate::Discard;
+  // How long to listen for a late reply after an unanswered attempt (Discard), at least; -1:
+  // the attempt's time-out. The listen also always reaches the ceiling counted from the write,
+  // so a reply within the ceiling is never taken for another attempt or command.
+  int32_t lateListen = -1;
+  // Above timeout: each further attempt waits twice the one before, up to this (a learned
+  // time-out backs off to the fixed one). 0: every attempt waits timeout.
+  int32_t ceiling = 0;
 };
 
 // How an exchange ended: with the reply lines, or why there is none.
@@ -42,6 +49,13 @@ struct TexchangeResult {
   };
   Outcome outcome = NoAnswer;
   std::vector<std::string> lines;
+  // Answered: which attempt (1 = the first), and how long its answer took in milliseconds.
+  int32_t attempt = 0;
+  int32_t responseMs = -1;
+  // Attempts that went unanswered, and the times (from their writes) at which their late
+  // replies were discarded: each is an answer that belongs to one attempt only.
+  int32_t misses = 0;
+  std::vector<int32_t> lateMs;
 
   bool ok() const { return outcome == Answered; }
   // The reply line at index, empty when there is none.

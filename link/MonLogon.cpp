@@ -22,12 +22,26 @@ bool TMonThread::logon() {
     return false;
   };
 
-  const TexchangeResult plus = exchange({kEscape, 1, kAckOkOrError, 4, kFixedTimeout});
+  // The log-on talks to the local radio whatever runs: it learns from its answers. "+++" is
+  // the first command of every list and the only one a radio that is off meets: its reply is
+  // a lone "OK", which no later read can take for its reply (they await two lines), so after
+  // an unanswered "+++" a short listen is enough. A radio that answered it is there: the
+  // rest keeps the full listen of one more time-out for a late reply.
+  const auto local = [this](const std::string& command, int32_t lines, int32_t ackMask,
+                            int32_t timeout, bool shortListen) {
+    Texchange request{command, lines, ackMask, 4, timeout};
+    if (shortListen) request.lateListen = localLateListen();
+    TexchangeResult r = exchange(request);
+    learn(local_.rtt, r);
+    return r;
+  };
+  const TexchangeResult plus = local(kEscape, 1, kAckOkOrError, kFixedTimeout, true);
   if (!plus.ok()) return unable(plus);
   int baud = 0;
   handOff([&] { baud = port_.retrieveBaudRate(); });
+  baud_ = baud;
 
-  const TexchangeResult ati = exchange({"ATI", 2, kAckOk, 4, calcTimeout(kAtiChars, baud)});
+  const TexchangeResult ati = local("ATI", 2, kAckOk, calcTimeout(kAtiChars, baud), false);
   if (!ati.ok()) return unable(ati);
   if (!checkFirmware(ati)) {
     setStatus(host_.isScanning()     ? linktext::kV1NoScan
@@ -37,8 +51,9 @@ bool TMonThread::logon() {
     return false;
   }
 
-  const TexchangeResult mode = exchange(
-      {"ATS" + std::to_string(pnRadioMode) + "?", 2, kAckOk, 4, calcTimeout(kAts3Chars, baud)});
+  const TexchangeResult mode =
+      local("ATS" + std::to_string(pnRadioMode) + "?", 2, kAckOk, calcTimeout(kAts3Chars, baud),
+            false);
   if (!mode.ok()) return unable(mode);
   if (!checkRadioMode(mode)) {
     setStatus(host_.isScanning()     ? linktext::kScanNotMaster

@@ -1,6 +1,7 @@
 // The monitor thread's task scripts: read and write the registers, store, reset, poll the next
 // radio, scan the network; and how a task or a poll fails.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -121,7 +122,9 @@ bool TMonThread::taskReadSRegs() {
   handOff([&] { host_.reportProgress(done, total); });
   std::string reg;
   while (!commErrorPending() && host_.getNextReg(reg)) {
-    const TexchangeResult r = exchange({"ATS" + reg + "?", 2, kAckOk, 4, kFixedTimeout});
+    const std::string command = "ATS" + reg + "?";
+    const TexchangeResult r =
+        polling_ ? pollExchange(command, 2) : fixedExchange(command, 2, kAckOk, 4, kFixedTimeout);
     if (!r.ok() && host_.isMonitoring())
       return failPoll(r, linktext::noAnswerToRegister(reg), std::nullopt);
     if (!r.ok()) return failTask(r, linktext::kUnableRadio);
@@ -177,7 +180,7 @@ bool TMonThread::taskWriteSRegs() {
     if (n == pnMasterID && isMaster) continue;
     if (isV1 && parm == pnAttachedMaster && (roaming.find('Y') != std::string::npos || isMaster))
       continue;
-    const TexchangeResult r = exchange({"ATS" + reg + "=" + text, 1, kAckOk, 4, kFixedTimeout});
+    const TexchangeResult r = fixedExchange("ATS" + reg + "=" + text, 1, kAckOk, 4, kFixedTimeout);
     if (!r.ok()) return failTask(r, linktext::kUnableRadio);
   }
   handOff([&] { host_.reportProgress(done, total); });
@@ -185,7 +188,7 @@ bool TMonThread::taskWriteSRegs() {
 }
 
 bool TMonThread::taskSaveParams() {
-  const TexchangeResult r = exchange({"AT&W", 1, kAckOk, 4, kFixedTimeout});
+  const TexchangeResult r = fixedExchange("AT&W", 1, kAckOk, 4, kFixedTimeout);
   if (r.ok() && r.lineContains("OK", 0)) return true;
   return failTask(r, linktext::kUnableRadio);
 }
@@ -215,6 +218,9 @@ bool TMonThread::taskPollNextRadio() {
       served.problem = pollProblem_.empty() ? linktext::kPollUnfinished : pollProblem_;
       served.responseMs = -1;
     }
+    TradioTiming& t = timingOf(radioId_);
+    t.missedLastPoll = !served.answered;
+    served.timeoutMs = t.rtt.hasHistory() ? learnedTimeout(t.rtt) : -1;
     handOff([&] { host_.markPolledRadio(served); });
   }
   forgetPoll();
@@ -226,12 +232,30 @@ bool TMonThread::taskPollNextRadio() {
   poll_.time = clock().now();
   pollStart_ = clock().steadyNow();
 
+  // The local master answers the dial itself.
   const TexchangeResult dial =
       exchange({"ATD" + std::to_string(radioId_), 1, kAckOk, 4, kFixedTimeout});
+  learn(local_.rtt, dial);
   // While monitoring, a fault that repeats on every turn (the local master gone silent, a radio
   // whose identification never fits) is shown in a box once per run, then in the row only.
   if (!dial.ok()) return failPoll(dial, linktext::kUnableMaster, -1);
-  const TexchangeResult ati = exchange({"ATI", 2, kAckOk, 4, kFixedTimeout});
+
+  TexchangeResult ati;
+  TradioTiming& t = timingOf(radioId_);
+  if (polling_ && t.missedLastPoll) {
+    // Missed last time: one short "ATI" decides whether the radio is back; only then is it
+    // polled in full. As in the scan, its late reply is left to the next command, the next
+    // dial: flushed before it, or taken for the dial's "OK", which the local master gives.
+    // No register read follows a probe without a dial between them.
+    const int32_t wait =
+        t.rtt.hasHistory() ? std::min(learnedTimeout(t.rtt), kProbeMaxMs) : kScanWaitMs;
+    ati = exchange({"ATI", 2, kAckOk, 1, wait, Texchange::Tlate::LeaveToNextCommand});
+    learn(t.rtt, ati);
+  } else if (polling_) {
+    ati = pollExchange("ATI", 2);
+  } else {
+    ati = exchange({"ATI", 2, kAckOk, 4, kFixedTimeout});
+  }
   if (!ati.ok()) return failPoll(ati, linktext::kNoAnswer, std::nullopt);
   if (!checkFirmware(ati)) {
     pollProblem_ = linktext::kInvalidAti;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "link/LinkTiming.h"
 #include "link/PollCmd.h"
 #include "link/PollRecord.h"
+#include "link/ResponseEstimator.h"
 #include "platform/Dialogs.h"
 #include "platform/Lock.h"
 #include "platform/ManualResetEvent.h"
@@ -21,6 +23,10 @@
 namespace z70 {
 
 class TmonitorHost;
+
+// How long a monitoring probe of a radio that missed its last poll may wait for its "ATI",
+// whatever the radio's learned time-out: a silent radio then costs under a second a cycle.
+inline constexpr int32_t kProbeMaxMs = 600;
 
 // How long a network scan waits for a dialled radio's identification: one attempt, two
 // receive steps. A radio in reach answers well within it; an absent ID costs no more.
@@ -86,6 +92,11 @@ class TMonThread {
   const TtaskArray& taskList() const { return taskList_; }
   bool commErrorPending() const;
   bool cancelRequested() const { return cancelRequested_.load(); }
+  // What the thread has learned of a radio's answers (-1: the local radio); none when it has
+  // not dealt with it yet. Monitor thread, or a test driving the steps.
+  std::optional<TresponseEstimator> learned(int32_t radioId) const;
+  // The time-out a monitoring poll of this radio would use now.
+  int32_t pollTimeout(int32_t radioId) const;
 
  private:
   // Whether an exchange may stop early for a cancel; the final hang-up goes out regardless.
@@ -99,19 +110,23 @@ class TMonThread {
   };
 
   TexchangeResult run(const Texchange& request, Tcancel cancel);
-  // Writes one attempt of the command (UI thread); false when the write failed.
-  bool writeAttempt(const std::string& tx);
+  // Writes one attempt of the command (UI thread) and notes when it went out; false when the
+  // write failed.
+  bool writeAttempt(const std::string& tx, std::chrono::steady_clock::time_point& sent);
   // The port's connection was made again under a running list: the radio behind it is in data
   // mode, so command mode is entered again before the next command goes out.
   TexchangeResult logOnAgain(Tcancel cancel);
   // Keeps remoteDialled_ up to date with a command the radio answered.
   void noteAnswered(const std::string& command);
-  Tgathered getQueueData(const Texchange& request, Tcancel cancel);
+  Tgathered getQueueData(const Texchange& request, int32_t waitMs, Tcancel cancel);
   // Discards what the radio still sends for a timed-out attempt: lines up to the late
-  // reply's terminator, for at most one more time-out. So a radio that answers within twice
-  // the time-out never has a reply taken for another attempt or command; an unanswered
-  // attempt costs twice its time-out.
-  void discardLateReply(const Texchange& request, Tcancel cancel);
+  // reply's terminator, for at most listenMs. The listen is the radio's learned time-out (the
+  // attempt's time-out while it has none), and at least what is left of the fixed time-out
+  // since the write: so a reply within the fixed time-out, or within the attempt's wait plus
+  // the listen, is never taken for another attempt or command. True when a late reply's
+  // terminator came.
+  bool discardLateReply(int32_t listenMs, Tcancel cancel);
+  int32_t sinceMs(std::chrono::steady_clock::time_point from) const;
   bool interrupted(Tcancel cancel) const;
   bool checkFirmware(const TexchangeResult& ati);
   bool checkRadioMode(const TexchangeResult& ats3);
@@ -141,6 +156,27 @@ class TMonThread {
   const Clock& clock() const;
   TtaskListDone callback();
   TtaskListDone takeCallback();
+
+  // A radio's learning, kept for the thread's life: a new run starts from what earlier
+  // runs learned. missedLastPoll: its last monitoring poll went unanswered.
+  struct TradioTiming {
+    TresponseEstimator rtt;
+    bool missedLastPoll = false;
+  };
+  TradioTiming& timingOf(int32_t radioId);
+  int32_t learnedTimeout(const TresponseEstimator& rtt) const;
+  // Feeds an exchange's unambiguous answers and its misses to a radio's estimator.
+  static void learn(TresponseEstimator& rtt, const TexchangeResult& r);
+  // How long to listen for a late "+++" reply of the local radio after a miss: its learned
+  // time-out, or the scan's short wait before it has answered anything (a radio on the cable
+  // answers at once or not at all).
+  int32_t localLateListen() const;
+  // An exchange with the fixed time-outs and the full late listen: with the local radio (it
+  // learns from it), or with a remote one in a remote task.
+  TexchangeResult fixedExchange(const std::string& command, int32_t lines, int32_t ackMask,
+                                int32_t attempts, int32_t timeout);
+  // A monitoring read of the radio being polled, with its learned time-out.
+  TexchangeResult pollExchange(const std::string& command, int32_t lines);
 
   bool taskReadSRegs();
   bool taskWriteSRegs();
@@ -173,6 +209,10 @@ class TMonThread {
   // A remote radio is dialled: commands go over the air to it, not to the local radio.
   bool remoteDialled_ = false;
   std::atomic<Tstate> state_{Idle};
+  // Monitor thread only.
+  TradioTiming local_;
+  std::map<int32_t, TradioTiming> remotes_;
+  int32_t baud_ = 0;
 
   mutable Lock statusLock_;
   Lock queueLock_;

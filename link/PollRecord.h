@@ -25,6 +25,9 @@ struct TpollRecord {
   std::chrono::system_clock::time_point time{};
   // From "ATD" going out to the last register reply coming in; -1 when not answered.
   int32_t responseMs = -1;
+  // The radio's learned reply time-out after this poll in milliseconds; -1 while it has
+  // answered nothing yet (the fixed time-out applies).
+  int32_t timeoutMs = -1;
   // The register replies in the order they came (a failed poll may hold some).
   std::vector<TpollValue> values;
 

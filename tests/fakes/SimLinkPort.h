@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "link/LinkPort.h"
+#include "platform/Clock.h"
 #include "serial/CommErrorText.h"
 #include "tools/radiosim/RadioSim.h"
 
@@ -26,6 +27,24 @@ class SimLinkPort : public TlinkPort {
   static constexpr int kStepMs = 100;
 
   explicit SimLinkPort(radiosim::RadioSim& sim) : sim_(&sim) {}
+
+  // The port's virtual time as a monotonic clock (one receive step is 100 ms), so what the link
+  // measures of the radios is what the simulator's delays make it. Wall-clock time is real.
+  class StepClock : public Clock {
+   public:
+    explicit StepClock(const SimLinkPort& port) : port_(port) {}
+    std::chrono::system_clock::time_point now() const override {
+      return std::chrono::system_clock::now();
+    }
+    std::chrono::steady_clock::time_point steadyNow() const override {
+      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(port_.now() * kStepMs));
+    }
+    void sleepFor(std::chrono::milliseconds) const override {}
+
+   private:
+    const SimLinkPort& port_;
+  };
+  const Clock& clock() const { return clock_; }
 
   // Shared log of everything the port saw, in order, alongside other fakes' entries.
   void setEventLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
@@ -257,6 +276,7 @@ class SimLinkPort : public TlinkPort {
   radiosim::RadioSim* sim_;
   radiosim::RadioSim* next_ = nullptr;
   bool lost_ = false;  // the connection dropped; the next write reaches next_
+  StepClock clock_{*this};
   mutable std::mutex m_;
   std::function<void(const std::string&)> log_;
   long now_ = 0;

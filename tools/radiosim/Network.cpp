@@ -241,10 +241,14 @@ std::optional<Network> Network::load(const std::filesystem::path& file, std::str
         auto f = parseFault(v);
         if (!f) return bad();
         r.fault = *f;
-      } else if (k == "delay-ms") {
+      } else if (k == "delay-ms" || k == "delay") {
         auto d = toInt(v);
         if (!d || *d < 0) return bad();
         r.delayMs = *d;
+      } else if (k == "jitter") {
+        auto j = parseJitter(v);
+        if (!j) return bad();
+        r.jitter = *j;
       } else if (k == "rssi-drift") {
         auto db = toInt(v);
         if (!db || *db < 0 || *db > 40) return bad();

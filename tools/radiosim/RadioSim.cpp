@@ -298,6 +298,8 @@ Reply RadioSim::answer(std::vector<std::string> lines, std::initializer_list<con
   bool terminate = true;
   for (const SimRadio* radio : via) {
     r.delayMs += radio->delayMs;
+    if (radio->jitter.any())
+      r.delayMs += std::uniform_int_distribution<int>(radio->jitter.minMs, radio->jitter.maxMs)(rng_);
     if (radio->fault == Fault::Slow) r.delayMs += options_.slowDelayMs;
     if (radio->fault == Fault::NoTerm) terminate = false;
   }

@@ -44,6 +44,16 @@ std::optional<Dropout> parseDropout(std::string_view t) {
   return Dropout{*from, *count};
 }
 
+std::optional<Jitter> parseJitter(std::string_view t) {
+  const std::size_t colon = t.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  auto lo = toInt(t.substr(0, colon));
+  auto hi = toInt(t.substr(colon + 1));
+  // Up to a minute: beyond that no link waits anyway.
+  if (!lo || !hi || *lo < 0 || *hi < *lo || *hi > 60000) return std::nullopt;
+  return Jitter{*lo, *hi};
+}
+
 const char* faultName(Fault f) {
   switch (f) {
     case Fault::None:

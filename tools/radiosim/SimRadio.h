@@ -40,6 +40,14 @@ struct Dropout {
   bool silentOnDial(int n) const { return count > 0 && n >= from && n < from + count; }
 };
 std::optional<Dropout> parseDropout(std::string_view text);
+// A reply delay drawn anew for every reply, uniformly from minMs to maxMs ("jitter=MIN:MAX"):
+// a radio whose answers take a varying time over the air.
+struct Jitter {
+  int minMs = 0;
+  int maxMs = 0;
+  bool any() const { return maxMs > 0; }
+};
+std::optional<Jitter> parseJitter(std::string_view text);
 enum class Mismatch { Silent, Garbage };
 
 std::optional<Fault> parseFault(std::string_view text);
@@ -65,7 +73,8 @@ class SimRadio {
   Dropout dropout;
   Mismatch mismatch = Mismatch::Silent;
   Fault fault = Fault::None;
-  int delayMs = 0;
+  int delayMs = 0;  // added to every reply ("delay=MS", "delay-ms=MS")
+  Jitter jitter;    // added to every reply on top of delayMs
   DriftSettings drift;
   // A second radio ID that "ATD" reaches it under; register 1 still reports its own. It stands
   // for a radio that a project keeps under another ID than the one it reports.

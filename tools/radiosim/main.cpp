@@ -23,7 +23,11 @@ const char* kUsage =
     "usage: radiosim [--com-dir DIR] [--com NAME] [--network FILE] [--log FILE] [--dump FILE]\n"
     "                [--reply-delay-ms N] [--wire-speed] [--seed N] [--flood N]\n"
     "                [--rfc2217-port N] [--tcp-port N]\n"
-    "       radiosim --generate-network N [--seed N] > network.ini\n";
+    "       radiosim --generate-network N [--seed N] > network.ini\n"
+    "network file, per [Radio n] besides its registers: reachable=yes|no, dropout=FROM:COUNT\n"
+    "  (silent on its dials FROM..FROM+COUNT-1), delay=MS (every reply MS later: slow but\n"
+    "  alive), jitter=MIN:MAX (a delay drawn anew per reply, on top of delay), fault=, mismatch=,\n"
+    "  ident=, alias=ID, rssi-drift=, sag=, temp-drift= (see README.md)\n";
 
 std::optional<long> number(const std::string& text) {
   if (text.empty()) return std::nullopt;

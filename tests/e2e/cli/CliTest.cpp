@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -596,8 +598,126 @@ recs = [json.loads(l) for l in open(sys.argv[1])]
 per = collections.Counter(r["radio"] for r in recs)
 assert per == {1: 2, 2: 2}, per
 assert all(r["answered"] is True and r["voltage"] for r in recs), recs
+import re
+assert all(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z", r["time"]) for r in recs), recs
+# After its first poll a radio has a learned time-out within the fixed 2500 ms.
+assert all(isinstance(r["timeout-ms"], int) and 0 < r["timeout-ms"] <= 2500 for r in recs), recs
 )",
                             lines.str()));
+}
+
+// Milliseconds of the day of a monitor record's time ("...THH:MM:SS.mmmZ").
+int64_t msOfDay(const std::string& time) {
+  const size_t t = time.find('T');
+  if (t == std::string::npos || time.size() < t + 13) return -1;
+  const int h = std::stoi(time.substr(t + 1, 2));
+  const int m = std::stoi(time.substr(t + 4, 2));
+  const int s = std::stoi(time.substr(t + 7, 2));
+  const int ms = std::stoi(time.substr(t + 10, 3));
+  return ((h * 60 + m) * 60 + s) * 1000LL + ms;
+}
+
+// Radio 1 answers each reply 0.2 to 2 s late, within the 2.5 s time-out; radio 2 is silent on
+// its 3rd to 5th dial; radio 3 answers at once. Over 20 cycles radio 1 is never missed, and
+// each value it gave is one the simulator sent for that register in that dial (no late reply
+// was taken for a later read); radio 2 is marked on its first silent dial, then costs one short
+// probe a cycle, and is read in full on the dial it answers again.
+TEST(CliMonitor, LearnedTimeOutsKeepASlowRadioAndASilentOneShort) {
+  TempFile net(
+      "[Local]\nid=0\n[Radio 0]\ntype=0\nS3=MSTR\n"
+      "[Radio 1]\ntype=1\njitter=200:2000\n"
+      "[Radio 2]\ntype=1\ndropout=3:3\n"
+      "[Radio 3]\ntype=1\n",
+      ".ini");
+  SimProcess sim({"--network", net.str()});
+  ASSERT_TRUE(sim.started());
+  const std::string project = (sim.comDir() / "net.Z70").string();
+  CliProcess cli(sim.comDir());
+  for (const char* record : {"Radio ID=1\n", "Radio ID=2\n", "Radio ID=3\n"}) {
+    ASSERT_EQ(cli.run({"project", "import", "--project", project, "--from", "-"}, record).status(),
+              0)
+        << cli.err();
+  }
+  ASSERT_EQ(cli.run({"monitor", "--project", project, "--cycles", "20", "--json"}).status(), 0)
+      << cli.err();
+  std::map<int, std::vector<Json>> byRadio;
+  std::vector<Json> all;
+  {
+    std::istringstream lines(cli.out());
+    std::string line;
+    while (std::getline(lines, line)) {
+      all.push_back(Json::parse(line));
+      byRadio[all.back()["radio"].get<int>()].push_back(all.back());
+    }
+  }
+  ASSERT_EQ(byRadio[1].size(), 20u);
+  ASSERT_EQ(byRadio[2].size(), 20u);
+
+  // What the simulator sent radio 1 in each of its dials, per register read.
+  std::vector<std::map<std::string, std::set<std::string>>> sent;
+  {
+    int remote = -1;
+    std::string asked;
+    for (const std::string& l : sim.log()) {
+      if (l.rfind("= remote ", 0) == 0) {
+        remote = std::stoi(l.substr(9));
+        if (remote == 1) sent.emplace_back();
+      } else if (l.rfind("= ", 0) == 0) {
+        remote = -1;
+      } else if (l.rfind("< ", 0) == 0) {
+        asked = l.substr(2);
+      } else if (l.rfind("> ", 0) == 0 && remote == 1 && l != "> OK") {
+        sent.back()[asked].insert(l.substr(2));
+      }
+    }
+  }
+  ASSERT_GE(sent.size(), 20u);
+  for (size_t i = 0; i < 20; ++i) {
+    SCOPED_TRACE("radio 1, poll " + std::to_string(i + 1));
+    const Json& r = byRadio[1][i];
+    EXPECT_EQ(r["answered"], true);
+    EXPECT_EQ(sent[i]["ATS10?"].count(r["rssi"].get<std::string>()), 1u) << r.dump();
+    EXPECT_EQ(sent[i]["ATS16?"].count(r["voltage"].get<std::string>()), 1u) << r.dump();
+    EXPECT_EQ(sent[i]["ATS17?"].count(r["temperature"].get<std::string>()), 1u) << r.dump();
+    EXPECT_LE(r["timeout-ms"].get<int>(), 2500);
+  }
+
+  // Radio 2: answered, answered, then not on dials 3 to 5, answered again from dial 6.
+  for (size_t i = 0; i < 20; ++i) {
+    SCOPED_TRACE("radio 2, poll " + std::to_string(i + 1));
+    EXPECT_EQ(byRadio[2][i]["answered"], i < 2 || i > 4);
+  }
+  EXPECT_FALSE(byRadio[2][5]["voltage"].get<std::string>().empty());
+  // Its turn (from radio 1's record, given as radio 2's turn began, to its own) after the
+  // first miss: under a second.
+  for (size_t i = 0; i + 1 < all.size(); ++i) {
+    if (all[i]["radio"] != 1 || all[i + 1]["radio"] != 2) continue;
+    const size_t poll = static_cast<size_t>(
+        std::count_if(all.begin(), all.begin() + static_cast<long>(i) + 1,
+                      [](const Json& j) { return j["radio"] == 2; }));
+    if (poll != 3 && poll != 4) continue;  // its 4th and 5th polls: the probes
+    int64_t turn = msOfDay(all[i + 1]["time"]) - msOfDay(all[i]["time"]);
+    if (turn < 0) turn += 86400000;
+    EXPECT_LE(turn, 1000) << "probe " << poll + 1;
+  }
+  // The simulator saw one "ATI" for each probe, then a full read on dial 6.
+  std::vector<std::vector<std::string>> dialsOf2;
+  {
+    bool in2 = false;
+    for (const std::string& c : sim.commands()) {
+      if (c.rfind("ATD", 0) == 0) {
+        in2 = c == "ATD2";
+        if (in2) dialsOf2.emplace_back();
+        continue;
+      }
+      if (in2) dialsOf2.back().push_back(c);
+    }
+  }
+  ASSERT_GE(dialsOf2.size(), 6u);
+  EXPECT_EQ(dialsOf2[3], (std::vector<std::string>{"ATI"}));
+  EXPECT_EQ(dialsOf2[4], (std::vector<std::string>{"ATI"}));
+  EXPECT_EQ(dialsOf2[5], (std::vector<std::string>{"ATI", "ATS1?", "ATS8?", "ATS10?", "ATS12?",
+                                                   "ATS16?", "ATS17?"}));
 }
 
 TEST(CliMonitor, AnInterruptEndsMonitoringCleanly) {

@@ -203,9 +203,11 @@ TEST(LinkSim, AMonitoringCycleSkipsAnUnreachableRadioSilently) {
   rig.exec->stopMonitorTask();
   ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 0; }));
   const Lines reads = {"ATS1?", "ATS8?", "ATS10?", "ATS12?", "ATS16?", "ATS17?"};
-  const Lines cycle =
-      join({{"ATD1", "ATI"}, reads, {"ATD2", "ATI"}, reads, {"ATD3", "ATI", "ATI", "ATI", "ATI"}});
-  const Lines expectedStart = join({{"+++", "ATI", "ATS3?"}, cycle, cycle, {"ATD1"}});
+  const Lines answering = join({{"ATD1", "ATI"}, reads, {"ATD2", "ATI"}, reads});
+  // Its first miss gets every attempt; from then on one short identification a cycle.
+  const Lines expectedStart =
+      join({{"+++", "ATI", "ATS3?"}, answering, {"ATD3", "ATI", "ATI", "ATI", "ATI"}, answering,
+            {"ATD3", "ATI"}, {"ATD1"}});
   const Lines got = rig.received();
   ASSERT_GE(got.size(), expectedStart.size());
   EXPECT_EQ(Lines(got.begin(), got.begin() + expectedStart.size()), expectedStart) << flat(got);
@@ -462,9 +464,13 @@ TEST(LinkSim, APollRecordCarriesTheRepliesAsSentAndItsTimeByTheLinksClock) {
     bool answered;
     std::string problem;
     int32_t responseMs;
-  } expected[] = {
-      {1, true, "", static_cast<int32_t>(SteppingClock::kStep.count())},
-      {2, true, "", static_cast<int32_t>(SteppingClock::kStep.count())},
+  };
+  // The clock is read when the poll begins and, to time each answer, when each of its eight
+  // commands ("ATD", "ATI", six reads) goes out and when its reply is in: 17 steps in all.
+  const int32_t pollMs = static_cast<int32_t>(SteppingClock::kStep.count()) * 17;
+  const Expected expected[] = {
+      {1, true, "", pollMs},
+      {2, true, "", pollMs},
       {3, false, linktext::kNoAnswer, -1},
   };
   const std::vector<TpollRecord> polls = rig.main.polls();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/FakeMainWindowLink.h"
@@ -28,6 +29,26 @@ namespace z70::test {
 
 inline constexpr const char* kSettingsKey = "\\Software\\Test\\LinkTest";
 
+// The steady clock sped up as the rig's receive waits are shortened, so the link's measured
+// response times keep the scale of its receive steps (one step stands for 100 ms).
+class ScaledClock : public Clock {
+ public:
+  explicit ScaledClock(std::chrono::milliseconds rxWait)
+      : factor_(rxWait.count() > 0 ? 100.0 / static_cast<double>(rxWait.count()) : 1.0) {}
+  std::chrono::system_clock::time_point now() const override {
+    return std::chrono::system_clock::now();
+  }
+  std::chrono::steady_clock::time_point steadyNow() const override {
+    const auto real = std::chrono::steady_clock::now() - start_;
+    return start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(real * factor_);
+  }
+  void sleepFor(std::chrono::milliseconds d) const override { std::this_thread::sleep_for(d); }
+
+ private:
+  double factor_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 class SimLinkRig {
  public:
   struct Config {
@@ -40,7 +61,8 @@ class SimLinkRig {
   };
 
   SimLinkRig(radiosim::Network network, Config config)
-      : config_(config), sim_(std::move(network), config.simOptions) {
+      : config_(config), scaledClock_(config.rxWait), sim_(std::move(network), config.simOptions) {
+    if (!config_.timing.clock) config_.timing.clock = &scaledClock_;
     dir_ = std::filesystem::temp_directory_path() /
            ("z70-link-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(dir_);
@@ -69,7 +91,7 @@ class SimLinkRig {
     port_->receivePath().setRxWait(
         [this](std::chrono::milliseconds) { return port_->receivePath().serialRxEvent().wait(config_.rxWait); });
     link_ = std::make_unique<TPortLink>(*port_);
-    exec = std::make_unique<PollExec>(ui, dialogs, *link_, main, config.timing);
+    exec = std::make_unique<PollExec>(ui, dialogs, *link_, main, config_.timing);
     exec->createMonitor();
     record_ = std::make_unique<MonitorErrorRecord>(*exec->monitor());
     port_->setCommErrorRecord(record_.get());
@@ -134,6 +156,7 @@ class SimLinkRig {
     return n;
   }
   Config config_;
+  ScaledClock scaledClock_;
   std::filesystem::path dir_;
   radiosim::RadioSim sim_;
   std::unique_ptr<radiosim::PtyServer> server_;

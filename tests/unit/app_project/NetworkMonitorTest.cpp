@@ -608,6 +608,14 @@ TEST_F(NetworkHealthWindowTest, ARadioPastALimitIsColouredAndSaysWhy) {
        {pollOf(9, -1), pollOf(9, -1), pollOf(9, -1), pollOf(9, 90)},
        std::nullopt,
        {}},
+      {"the learned reply time-out is in the hint, the row keeps its colour",
+       {[] {
+         TpollRecord p = pollOf(9, 100);
+         p.timeoutMs = 350;
+         return p;
+       }()},
+       std::nullopt,
+       {"Reply time-out learned: 350 ms"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,6 +33,18 @@ TEST(TnetworkHealth, CountsAnswersAndResponseTimesPerRadio) {
   EXPECT_EQ(health.stats(6), nullptr);
 }
 
+TEST(TnetworkHealth, KeepsTheLearnedTimeOutOfTheLastPoll) {
+  TnetworkHealth health;
+  TpollRecord first = poll(5, true, 0);
+  EXPECT_EQ(health.record(first).learnedTimeoutMs, -1);  // nothing learned yet
+  TpollRecord answered = poll(5, true, 1000);
+  answered.timeoutMs = 420;
+  EXPECT_EQ(health.record(answered).learnedTimeoutMs, 420);
+  TpollRecord missed = poll(5, false, 2000);
+  missed.timeoutMs = 840;  // backed off after the miss
+  EXPECT_EQ(health.record(missed).learnedTimeoutMs, 840);
+}
+
 TEST(TnetworkHealth, AnAnswerEndsTheMissedRun) {
   TnetworkHealth health;
   for (int i = 0; i < 3; ++i) health.record(poll(5, false, i * 1000));

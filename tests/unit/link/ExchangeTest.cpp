@@ -54,6 +54,7 @@ TEST(Exchange, LogOnTimeOutsFollowTheBaudRate) {
   rig.sim.faultFrom("ATI", Fault::Silent, -1);
   EXPECT_FALSE(rig.mon().logon());
   EXPECT_EQ(rig.port.commands(), (Lines{"+++", "ATI", "ATI", "ATI", "ATI"}));
+  // The radio answered "+++": a late reply gets the full listen of one more time-out.
   EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{1, 14, 14, 14, 14}));
 
   LinkRig rig2;
@@ -61,6 +62,55 @@ TEST(Exchange, LogOnTimeOutsFollowTheBaudRate) {
   rig2.sim.faultFrom("ATS3?", Fault::Silent, -1);
   EXPECT_FALSE(rig2.mon().logon());
   EXPECT_EQ(rig2.port.pollsPerWrite(), (std::vector<int>{1, 2, 12, 12, 12, 12}));
+}
+
+TEST(Exchange, ASilentLocalRadioFailsTheLogOnWithinFourTimeOutsAndShortListens) {
+  LinkRig rig;
+  rig.setLocalFault(Fault::Silent);
+  EXPECT_FALSE(rig.mon().logon());
+  EXPECT_EQ(rig.port.commands(), (Lines{"+++", "+++", "+++", "+++"}));
+  // Each attempt waits the fixed time-out (26 receive steps); a radio that has never answered
+  // gets the scan's short listen (2 steps) for a late reply, not a second time-out.
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{28, 28, 28, 28}));
+  EXPECT_EQ(rig.dialogs.count(), 1u);
+}
+
+// A learned time-out: each further attempt waits twice as long, up to the fixed time-out, and
+// the late listen after a miss always reaches the fixed time-out from the write, so a reply
+// within it is never taken for another attempt or command.
+TEST(Exchange, ALearnedTimeOutBacksOffAndItsLateListenReachesTheFixedTimeOut) {
+  LinkRig rig;
+  commandMode(rig);
+  rig.setLocalFault(Fault::Silent);
+  Texchange learned{"ATS13?", 2, kAckOk, 4, 200};
+  learned.ceiling = kFixedTimeout;
+  learned.lateListen = 200;
+  const R r = rig.mon().exchange(learned);
+  EXPECT_EQ(r.outcome, R::NoAnswer);
+  EXPECT_EQ(r.misses, 4);
+  // Waits of 200, 400, 800 and 1600 ms (3, 5, 9, 17 receive steps), each followed by the
+  // listen up to 2500 ms (24, 22, 18, 10 steps).
+  EXPECT_EQ(rig.port.pollsPerWrite(), (std::vector<int>{27, 27, 27, 27}));
+}
+
+TEST(Exchange, ALateReplyDiscardedAfterAMissIsTimedAndTheRetryAnswers) {
+  LinkRig rig;
+  commandMode(rig);
+  rig.setLocalValue(13, "42");
+  rig.sim.withNetwork([](radiosim::Network& n) { n.local()->delayMs = 400; });
+  Texchange learned{"ATS13?", 2, kAckOk, 4, 200};
+  learned.ceiling = kFixedTimeout;
+  learned.lateListen = 200;
+  const R r = rig.mon().exchange(learned);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.lines, (Lines{"42", "OK"}));
+  EXPECT_EQ(r.misses, 1);
+  EXPECT_EQ(r.attempt, 2);
+  // The first attempt's reply came 400 ms after its write, in the listen: a clean sample. The
+  // second attempt waits 400 ms (five receive steps) and gets its own reply.
+  EXPECT_EQ(r.lateMs, (std::vector<int32_t>{400}));
+  EXPECT_EQ(r.responseMs, 400);
+  EXPECT_EQ(rig.port.commands(), (Lines{"ATS13?", "ATS13?"}));
 }
 
 TEST(Exchange, WhatWasQueuedBeforeTheCommandNeverAnswersIt) {

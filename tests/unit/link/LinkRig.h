@@ -55,7 +55,8 @@ class LinkRig {
     dialogs.log = log;
     exec = std::make_unique<PollExec>(
         ui, dialogs, port, main,
-        TlinkTiming{std::chrono::milliseconds(startThread ? 1 : 0), std::chrono::milliseconds(0)});
+        TlinkTiming{std::chrono::milliseconds(startThread ? 1 : 0), std::chrono::milliseconds(0),
+                    &port.clock()});
     exec->createMonitor(startThread);
   }
   ~LinkRig() { exec.reset(); }

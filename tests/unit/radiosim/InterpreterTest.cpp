@@ -326,6 +326,24 @@ TEST_F(Interpreter, ARadioDropsOutForSomeDialsThenAnswersAgain) {
   EXPECT_EQ(events, expected);
 }
 
+TEST_F(Interpreter, AJitteringRadioTakesADifferentTimeForEachReplyWithinItsRange) {
+  sim_.withNetwork([](Network& n) {
+    n.bySlot(7)->delayMs = 100;
+    n.bySlot(7)->jitter = {200, 2000};
+  });
+  logOn();
+  ASSERT_EQ(wire("ATD7"), "OK\r\n");
+  std::set<int> delays;
+  for (int i = 0; i < 40; ++i) {
+    const Reply r = sim_.command("ATS17?", k9600);
+    ASSERT_FALSE(r.empty());
+    EXPECT_GE(r.delayMs, 300);
+    EXPECT_LE(r.delayMs, 2100);
+    delays.insert(r.delayMs);
+  }
+  EXPECT_GT(delays.size(), 10u);  // drawn anew, not one fixed delay
+}
+
 TEST_F(Interpreter, WrongSerialSettingsGetNoAnswer) {
   const SerialSettings cases[] = {{1200, 1}, {19200, 1}, {9600, 2}, {38400, 2}};
   for (const SerialSettings& port : cases) {

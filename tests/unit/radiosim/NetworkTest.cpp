@@ -147,6 +147,20 @@ TEST_F(NetworkFile, KeysCommentsAndOverrides) {
   EXPECT_EQ(n->remoteById(8), nullptr);
 }
 
+TEST_F(NetworkFile, DelayAndJitterOfASlowRadio) {
+  std::string error;
+  auto n = Network::load(write("[Local]\nid=0\n[Radio 0]\ntype=1\nS3=MSTR\n"
+                               "[Radio 4]\ntype=1\ndelay=700 ; slow but alive\n"
+                               "[Radio 5]\ntype=0\njitter=200:2000\n"),
+                         &error);
+  ASSERT_TRUE(n) << error;
+  EXPECT_EQ(n->bySlot(4)->delayMs, 700);
+  EXPECT_FALSE(n->bySlot(4)->jitter.any());
+  EXPECT_EQ(n->bySlot(5)->delayMs, 0);
+  EXPECT_EQ(n->bySlot(5)->jitter.minMs, 200);
+  EXPECT_EQ(n->bySlot(5)->jitter.maxMs, 2000);
+}
+
 TEST_F(NetworkFile, InvalidFilesAreRefusedWithAReason) {
   struct Case {
     const char* text;
@@ -163,6 +177,11 @@ TEST_F(NetworkFile, InvalidFilesAreRefusedWithAReason) {
       {"[Radio 0]\ndropout=0:2\n", "dropout=0:2 is not valid"},
       {"[Radio 0]\ndropout=2:-1\n", "dropout=2:-1 is not valid"},
       {"[Radio 0]\ndropout=a:b\n", "dropout=a:b is not valid"},
+      {"[Radio 0]\njitter=200\n", "jitter=200 is not valid"},
+      {"[Radio 0]\njitter=900:200\n", "jitter=900:200 is not valid"},
+      {"[Radio 0]\njitter=-1:200\n", "jitter=-1:200 is not valid"},
+      {"[Radio 0]\njitter=0:60001\n", "jitter=0:60001 is not valid"},
+      {"[Radio 0]\ndelay=-5\n", "delay=-5 is not valid"},
       {"[Local]\nid=4\n[Radio 0]\ntype=1\n", "names no radio"},
       {"[Local]\nid=x\n[Radio 0]\ntype=1\n", "not a number"},
       {"[Local]\nid=0\n", "no [Radio n] section"},
