@@ -119,7 +119,8 @@ bool TradioList::askToSaveChanges(bool offerCancel) {
   Button& newRadio = w_.newRadio;
   if (newRadio.caption() != panelText::saveRadio || !currentRadio_) return true;
   Dialogs& dialogs = w_.context().dialogs;
-  const std::string question = str(projectMsg::saveChanges);
+  const std::string question =
+      projectMsg::saveChangesOf(currentRadio_->radioName, currentRadio_->radioID);
   const Dialogs::Answer answer =
       offerCancel ? dialogs.warningYesNoCancel(question) : dialogs.warningYesNo(question);
   if (offerCancel && answer == Dialogs::Answer::Cancel) return false;

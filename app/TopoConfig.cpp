@@ -652,6 +652,7 @@ void TTopoConfig::attachParameterPanel() {
     };
   };
   s.startSetRadioTask = startWrite(&TradioTransfers::startSetRadioTask);
+  s.panelSettings = [this] { return formValues_.panelSettings(); };
   s.startGetRemoteTask = start(&TradioTransfers::startGetRemoteTask);
   s.startSetRemoteTask = startWrite(&TradioTransfers::startSetRemoteTask);
   s.startResetRemoteTask = start(&TradioTransfers::startResetRemoteTask);

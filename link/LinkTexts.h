@@ -32,7 +32,8 @@ inline constexpr const char* kCloseFailed =
     "The serial port failed to close!\rPlease use another serial port or close the application.";
 inline constexpr const char* kFailedException = "Error! Failed to process exception!";
 inline constexpr const char* kSending = "Sending: ";
-inline constexpr const char* kGetLocalComplete = "&Get Local Radio Parameters complete";
+// The menu command's caption without its accelerator mark: a message shows no "&".
+inline constexpr const char* kGetLocalComplete = "Get Local Radio Parameters complete";
 inline constexpr const char* kSetRadioComplete = "Set Radio complete";
 inline constexpr const char* kMonitoringComplete = "Monitoring complete";
 // A remote command while the previous one still runs: it is not taken (one runs at a time).

@@ -216,7 +216,7 @@ bool Tqvez70sRegs::checkFieldRange(const NumberBox& b) {
   const long long n = numberOf(box.text());
   const int min = 0;
   const std::string range = std::to_string(min) + "-" + std::to_string(b.max);
-  const std::string said = b.label->caption() + ":" + box.text() + " ";
+  const std::string said = b.label->caption() + ": " + box.text() + " ";
   if (n < min || n > b.max) {
     const bool low = n < min;
     dialogs_.error(said + std::string(low ? panelText::tooLow : panelText::tooHigh) + range);

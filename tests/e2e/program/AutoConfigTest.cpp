@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 
 const std::string kFound = "Communication parameters found!";
 const std::string kNotFound = "Unable to Contact Radio, check power and cables";
-const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kGetComplete = "Get Local Radio Parameters complete";
 
 // The baud rate of each probe that the radio's serial settings did not match, in order, from
 // the simulator's log ("! serial settings mismatch: port 9600/1, radio 1200/1").

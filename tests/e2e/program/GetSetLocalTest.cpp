@@ -27,7 +27,7 @@
 namespace z70::test {
 namespace {
 
-const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kGetComplete = "Get Local Radio Parameters complete";
 const std::string kSetComplete = "Set Radio complete";
 
 // The local radio sits in slot 7, so its register 1 reads 7.
@@ -406,7 +406,7 @@ TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
   ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
   const std::vector<std::string> sent = rig.sim.commands();
 
-  const std::string message = "Group ID:70 is too high. Range is 1-63";
+  const std::string message = "Group ID: 70 is too high. Range is 1-63";
   Desk desk(rig);
   desk.retype(w.groupID, "70");
   // The change check speaks at once and leaves the value in the field.
@@ -494,7 +494,7 @@ TEST(SetRadioChecks, AnOutOfRangeFieldSendsNothing) {
   const size_t sent = r.rig.sim.commands().size();
   Desk desk(r.rig);
   desk.retype(r.w.radioID, "300");
-  const std::string message = "Radio ID:300 is too high. Range is 0-254";
+  const std::string message = "Radio ID: 300 is too high. Range is 0-254";
   EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{message});
   r.rig.dialogs.clear();
   desk.press(r.w.ok);

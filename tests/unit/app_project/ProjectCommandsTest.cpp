@@ -251,7 +251,9 @@ TEST_F(ProjectCommandsTest, ForeignAndMissingFilesAreRefusedAndNothingIsWrittenI
   start();
 
   load(other);
-  EXPECT_EQ(errors(), (std::vector<std::string>{kFailed}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          kFailed + " It is a Vormesh ISM project, not a PlantWave project: "
+                                    "open it with Vormesh ISM."}));
   EXPECT_EQ(readFile(other), otherText);
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_EQ(w().caption(), "PlantWave");
@@ -261,7 +263,8 @@ TEST_F(ProjectCommandsTest, ForeignAndMissingFilesAreRefusedAndNothingIsWrittenI
 
   dialogs.clear();
   w().ProjectMenu->find("file1")->click();
-  EXPECT_EQ(errors(), (std::vector<std::string>{kFailed}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{kFailed + " " + missing.string() +
+                                                " does not exist."}));
   EXPECT_FALSE(fs::exists(missing));
   // The entry stays: the file may come back (a drive not mounted now).
   EXPECT_EQ(recent(1), missing.string());

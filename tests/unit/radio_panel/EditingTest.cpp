@@ -26,36 +26,36 @@ struct RangeCase {
 };
 
 const RangeCase kRangeCases[] = {
-    {"groupID", "70", false, {"Group ID:70 is too high. Range is 1-63"}, "70", false},
+    {"groupID", "70", false, {"Group ID: 70 is too high. Range is 1-63"}, "70", false},
     {"groupID", "63", false, {}, "63", true},
     {"groupID", "2", false, {}, "2", true},
-    {"groupID", "0", false, {"Group ID:0 is too low. Range is 1-63"}, "0", false},
+    {"groupID", "0", false, {"Group ID: 0 is too low. Range is 1-63"}, "0", false},
     {"groupID", "0", true, {}, "0", true},
-    {"groupID", "64", true, {"Group ID:64 is too high. Range is 0-63"}, "64", false},
+    {"groupID", "64", true, {"Group ID: 64 is too high. Range is 0-63"}, "64", false},
     // Zeros are rewritten as "0", which checks the field once more.
     {"groupID",
      "000",
      false,
-     {"Group ID:000 is too low. Range is 1-63", "Group ID:0 is too low. Range is 1-63"},
+     {"Group ID: 000 is too low. Range is 1-63", "Group ID: 0 is too low. Range is 1-63"},
      "0",
      false},
     {"securityID", "65534", false, {}, "65534", true},
     {"securityID",
      "65535",
      false,
-     {"Security ID:65535 is too high. Range is 0-65534"},
+     {"Security ID: 65535 is too high. Range is 0-65534"},
      "65535",
      false},
     {"securityID", "00", false, {}, "0", true},
     {"flushTime", "6553", false, {}, "6553", true},
-    {"flushTime", "6554", false, {"Flush Time:6554 is too high. Range is 0-6553"}, "6554", false},
+    {"flushTime", "6554", false, {"Flush Time: 6554 is too high. Range is 0-6553"}, "6554", false},
     {"radioID", "254", false, {}, "254", true},
-    {"radioID", "255", false, {"Radio ID:255 is too high. Range is 0-254"}, "255", false},
+    {"radioID", "255", false, {"Radio ID: 255 is too high. Range is 0-254"}, "255", false},
     {"radioID", "000", false, {}, "0", true},
     {"retries", "255", false, {}, "255", true},
-    {"retries", "256", false, {"Retries:256 is too high. Range is 0-255"}, "256", false},
+    {"retries", "256", false, {"Retries: 256 is too high. Range is 0-255"}, "256", false},
     {"masterID", "255", false, {}, "255", true},
-    {"masterID", "999", false, {"Master ID:999 is too high. Range is 0-255"}, "999", false},
+    {"masterID", "999", false, {"Master ID: 999 is too high. Range is 0-255"}, "999", false},
     // Only reachable when the key filter is bypassed: the conversion error, nothing else.
     {"radioID", "x", false, {"'x' is not a valid integer value."}, "x", false},
     {"groupID",
@@ -102,10 +102,10 @@ TEST(RangeCheckTyped, SetRadioRechecksTheGroupID) {
   p.form.groupID.setSelection(0, 1);
   p.form.groupID.typeText("70");
   EXPECT_EQ(p.form.groupID.text(), "70");
-  EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID:70 is too high. Range is 1-63"});
+  EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID: 70 is too high. Range is 1-63"});
   p.dialogs.clear();
   p.form.ok.click();
-  EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID:70 is too high. Range is 1-63"});
+  EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID: 70 is too high. Range is 1-63"});
   EXPECT_TRUE(p.seamCalls.empty());
 }
 
@@ -124,7 +124,7 @@ const ExitCase kExitCases[] = {
     {"securityID", "", {"Security ID needs a value."}, "1", true},
     {"flushTime", "", {"Flush Time needs a value."}, "1", true},
     {"retries", "", {"Retries needs a value."}, "1", true},
-    {"groupID", "70", {"Group ID:70 is too high. Range is 1-63"}, "70", false},
+    {"groupID", "70", {"Group ID: 70 is too high. Range is 1-63"}, "70", false},
     {"groupID", "5", {}, "5", false},
     {"securityID", "9", {}, "9", false},
     {"rfband", "", {"RF Band needs a value."}, "", true},
