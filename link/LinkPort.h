@@ -32,6 +32,11 @@ class TlinkPort {
   // Status text of the COM port window and its status bar.
   virtual void updateStatus(const std::string& text, TstatusKind kind) = 0;
   virtual void showStatus() = 0;
+  // The radio answered under the settings in force: they are the last that worked.
+  virtual void settingsWorked() {}
+  // A status message as the user should read it: the port may add what it knows of the cause
+  // (its settings changed since the radio last answered). The text as given by default.
+  virtual std::string withPortAdvice(const std::string& text) { return text; }
   // Closes the port; false when closing failed.
   virtual bool closePort() = 0;
   // The message for a serial port error with this system error number.

@@ -46,6 +46,15 @@ inline std::string noAnswerToRegister(const std::string& reg) {
   return "The radio did not answer the reading of register " + reg + ".";
 }
 
+// No answer with port settings other than those under which the radio last answered.
+inline std::string portSettingsAdvice(const std::string& text, const std::string& now,
+                                      const std::string& lastWorked) {
+  return text + ".\nThe port settings were changed since the radio last answered (now " + now +
+         ", then " + lastWorked +
+         "): set them back in Configure COM Port, or let Auto Configure find the radio's "
+         "settings.";
+}
+
 // Set Radio stopped before writing: the radio that answered is of another type than the
 // panel's radio type.
 inline std::string radioTypeMismatch(int32_t radioType, int32_t panelType) {
