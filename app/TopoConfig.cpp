@@ -429,7 +429,11 @@ void TTopoConfig::FormActivate() {
   }
   bool unsaved = (peers_.ioDialog && peers_.ioDialog->hasUnsavedChanges()) ||
                  (peers_.blockedFrequencies && peers_.blockedFrequencies->hasUnsavedChanges());
-  if (unsaved) newRadio.setCaption("Save Radio");
+  if (!unsaved) return;
+  newRadio.setCaption("Save Radio");
+  // The mark now lives in the caption; the next activation must not set it again after a save.
+  if (peers_.ioDialog) peers_.ioDialog->changesTaken();
+  if (peers_.blockedFrequencies) peers_.blockedFrequencies->changesTaken();
 }
 
 void TTopoConfig::FormClose() {

@@ -261,7 +261,7 @@ TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNo
   // A double-click (a press, then the double-click) opens the pump's history.
   ASSERT_TRUE(waitFor([&] { return count("ATD1") >= 4; }));
   w().activeGroup.mouseDown(1);
-  ASSERT_TRUE(w().activeGroup.onDblClick);
+  ASSERT_TRUE(static_cast<bool>(w().activeGroup.onDblClick));
   w().activeGroup.onDblClick();
   EXPECT_EQ(questions(), 0);
   EXPECT_TRUE(rig_->program->radioHistory().visible());
@@ -360,8 +360,15 @@ TEST_F(MonitorSession, ARadioAnsweringUnderAnotherIDIsThatRadioInTheListHistoryA
   std::string line;
   int of21 = 0;
   while (std::getline(in, line)) {
-    EXPECT_EQ(line.find(",11,"), std::string::npos) << line;
-    if (line.find(",21,Radio 021,1,") != std::string::npos) ++of21;
+    // time, radio ID, name, answered, ...
+    std::stringstream cells(line);
+    std::string time, id, name, answered;
+    std::getline(cells, time, ',');
+    std::getline(cells, id, ',');
+    std::getline(cells, name, ',');
+    std::getline(cells, answered, ',');
+    EXPECT_NE(id, "11") << line;
+    if (id == "21" && name == "Radio 021" && answered == "1") ++of21;
   }
   EXPECT_GE(of21, 2);
 }

@@ -162,6 +162,21 @@ TEST_F(IoDialog, KeysMarkAChangeButEscDoesNot) {
   EXPECT_TRUE(dialog.hasUnsavedChanges());
 }
 
+// A radio shown, polled or read sets the selectors while the dialog is hidden: no edit of the
+// user's, so the main window must not ask to save it.
+TEST_F(IoDialog, SelectorsSetWhileTheDialogIsHiddenAreNoChange) {
+  dialog.show();
+  dialog.hide();
+  dialog.emulationMode.setItemIndex(3);
+  dialog.sleepMode.setItemIndex(1);
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+  dialog.show();
+  dialog.emulationMode.setItemIndex(2);
+  EXPECT_TRUE(dialog.hasUnsavedChanges());
+  dialog.changesTaken();
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+}
+
 TEST_F(IoDialog, SelectorClicksMarkAChange) {
   for (auto click : std::vector<std::function<void()>>{
            [&] { dialog.emulationMode.setItemIndex(3); }, [&] { dialog.sleepMode.setItemIndex(1); },
