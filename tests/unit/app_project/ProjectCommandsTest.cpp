@@ -27,7 +27,8 @@ using Kind = ScriptedDialogs::Kind;
 constexpr const char* kExe = "/opt/z70/bin/z70config";
 constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
 const std::string kFailed = "Failed to open the project file!";
-const std::string kSaveQuestion = "Radio configuration changes made, save them?";
+// Every question here is about radio 0, "A".
+const std::string kSaveQuestion = "Radio configuration changes made to A (0), save them?";
 
 class ProjectCommandsTest : public ::testing::Test, protected ProgramServices {
  protected:
