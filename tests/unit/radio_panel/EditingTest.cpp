@@ -94,19 +94,54 @@ TEST(RangeCheckEmpty, AnEmptyFieldIsNotChecked) {
   EXPECT_TRUE(p.editor.parmsValid);
 }
 
-// Typing 7 then 0 shows the message for 70 and keeps it; Set Radio repeats it and sends
-// nothing.
+// Typing 7 then 0 keeps 70 without a message while the user types; leaving the field shows
+// the message for 70; Set Radio repeats it and sends nothing.
 TEST(RangeCheckTyped, SetRadioRechecksTheGroupID) {
   Panel p;
   p.enter(p.form.groupID);
   p.form.groupID.setSelection(0, 1);
   p.form.groupID.typeText("70");
   EXPECT_EQ(p.form.groupID.text(), "70");
+  EXPECT_TRUE(p.dialogs.texts().empty());
+  EXPECT_FALSE(p.editor.parmsValid);
+  p.leave();
   EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID: 70 is too high. Range is 1-63"});
   p.dialogs.clear();
   p.form.ok.click();
   EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID: 70 is too high. Range is 1-63"});
   EXPECT_TRUE(p.seamCalls.empty());
+}
+
+// Typed values out of range, too high and too low alike, are told once, when the field is
+// left; nothing while typing.
+TEST(RangeCheckTyped, TooHighAndTooLowAreToldWhenTheFieldIsLeft) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"retries", "999", "Retries: 999 is too high. Range is 0-255"},
+      {"groupID", "0", "Group ID: 0 is too low. Range is 1-63"},
+      {"masterID", "300", "Master ID: 300 is too high. Range is 0-255"},
+      {"radioID", "255", "Radio ID: 255 is too high. Range is 0-254"},
+      {"securityID", "65535", "Security ID: 65535 is too high. Range is 0-65534"},
+      {"flushTime", "7000", "Flush Time: 7000 is too high. Range is 0-6553"},
+      {"retries", "25", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    Panel p;
+    p.form.roaming.setItemIndex(1);  // so masterID is a normal field
+    Edit& field = editNamed(p, c.field);
+    p.enter(field);
+    field.setSelection(0, static_cast<int>(field.text().size()));
+    field.typeText(c.typed);
+    EXPECT_TRUE(p.dialogs.texts().empty()) << ::testing::PrintToString(p.dialogs.texts());
+    p.leave();
+    EXPECT_EQ(p.dialogs.texts(), c.message.empty() ? Texts{} : Texts{c.message});
+    EXPECT_EQ(field.text(), c.typed);
+  }
 }
 
 // ---- Leaving a field
