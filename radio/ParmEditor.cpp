@@ -274,7 +274,7 @@ void TparmEditor::radioIDExit() {
     needsValue(rowOfControl(c_, field)->label);
     field.setText("254");
   }
-  if (const TparmRow* row = rowOfControl(c_, field)) {
+  if (const TparmRow* row = rowOfControl(c_, field); row && fieldInteger(field.text())) {
     // An ID out of range is told when the field is left and goes no further.
     checkRange(row->label, field, row->min, row->max);
     if (!parmsValid) return;
