@@ -667,7 +667,13 @@ TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOr
   ASSERT_TRUE(waitFor([&] { return count("ATD0") > dials; }));
   w().activeGroup.mouseDown(1);
   w().retries.setText("99");
+  // Asked what to write: No, the stored values.
+  rig_->dialogs.answer(Dialogs::Answer::No);
   w().setRemote->click();
+  ASSERT_FALSE(rig_->dialogs.shown().empty());
+  EXPECT_NE(rig_->dialogs.shown().back().text.find("Retries: 99 on the panel, 7 in the project"),
+            std::string::npos)
+      << rig_->dialogs.shown().back().text;
   ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 2; }))
       << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
   const Lines both = writesTo(rig_->sim.log(), 1);
