@@ -236,6 +236,13 @@ TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNo
   network.replace(network.find("S3=SLAV\nS7=NO\nS8=0\n"), std::string("S3=SLAV\nS7=NO\nS8=0\n").size(), "S3=SLAV\nS7=NO\nS8=4\n");
   network.replace(network.find("S3=MSTR\n"), 8, "S3=MSTR\nS8=255\n");
   start(network);
+  // The hub is of the first type, with I/O expansion settings the panel shows for it.
+  std::string project = kProject;
+  project.replace(project.find("Radio Name=Hub\r\nRadio Mode=Master\r\n"),
+                  std::string("Radio Name=Hub\r\nRadio Mode=Master\r\n").size(),
+                  "Radio Name=Hub\r\nRadio Mode=Master\r\nRadio Model=WQX-Z70\r\n"
+                  "Emulation Mode=No Emulation (Radio Only)\r\nSleep Mode=Off\r\n");
+  std::ofstream(file(), std::ios::binary) << project;
   load();
   w().activeGroup.mouseDown(1);  // the pump: the panel shows it while it is polled
   ASSERT_EQ(w().radioName.text(), "Pump");
@@ -255,8 +262,11 @@ TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNo
     const long polls = count("ATD" + std::to_string(id));
     ASSERT_TRUE(waitFor([&] { return count("ATD" + std::to_string(id)) > polls; }));
     w().activeGroup.mouseDown(id);
+    // The window is activated again (a box or another window was closed).
+    w().activated();
     EXPECT_EQ(questions(), 0) << ::testing::PrintToString(boxes());
     EXPECT_EQ(w().radioID.text(), std::to_string(id));
+    EXPECT_EQ(w().newRadio.caption(), "New &Radio");
   }
   // A double-click (a press, then the double-click) opens the pump's history.
   ASSERT_TRUE(waitFor([&] { return count("ATD1") >= 4; }));
@@ -266,8 +276,9 @@ TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNo
   EXPECT_EQ(questions(), 0);
   EXPECT_TRUE(rig_->program->radioHistory().visible());
   EXPECT_EQ(rig_->program->radioHistory().radioId(), 1);
-  // The pump's stored master ID followed the radio without a question.
-  EXPECT_EQ(stored(1, "Master ID"), "4");
+  // The panel shows the pump's polled master ID, and that is no edit.
+  EXPECT_EQ(w().masterID.text(), "4");
+  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
 
   // A real edit still asks, and the question names its radio.
   w().retries.setText("12");
