@@ -515,6 +515,12 @@ void TradioList::discoverRadioName(int32_t radioID, const std::string& text, int
     w_.radioParms().setRadioTypePosition(detectedType);
     if (c.radioName.text() == kNoRadioName) c.radioName.setText(name);
   }
+  // While monitoring the radio has its name now (above): the list and the panel are the
+  // user's again at once, not only when a named radio's poll comes round.
+  if (discovering() && controlsLockedByRead_) {
+    editor.manageRadioParms(true);
+    controlsLockedByRead_ = false;
+  }
 }
 
 void TradioList::rejectRadioID(const std::string&) {

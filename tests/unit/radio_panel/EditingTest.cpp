@@ -132,8 +132,10 @@ TEST(RangeCheckTyped, TooHighAndTooLowAreToldWhenTheFieldIsLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.typed);
     Panel p;
-    p.form.roaming.setItemIndex(1);  // so masterID is a normal field
+    p.form.radioMode.setItemIndex(1);  // a slave bound to a master: masterID takes keys
+    p.form.roaming.setItemIndex(1);
     Edit& field = editNamed(p, c.field);
+    ASSERT_TRUE(field.enabled());
     p.enter(field);
     field.setSelection(0, static_cast<int>(field.text().size()));
     field.typeText(c.typed);
