@@ -275,9 +275,13 @@ void TparmEditor::radioIDExit() {
     field.setText("254");
   }
   if (const TparmRow* row = rowOfControl(c_, field); row && fieldInteger(field.text())) {
-    // An ID out of range is told when the field is left and goes no further.
+    // An ID out of range is told when the field is left and goes no further: the field
+    // returns to the current radio's ID, if there is one.
     checkRange(row->label, field, row->min, row->max);
-    if (!parmsValid) return;
+    if (!parmsValid) {
+      if (const auto cur = currentRadio()) field.setText(std::to_string(cur->radioId));
+      return;
+    }
   }
   const auto cur = currentRadio();
   if (!cur) return;
