@@ -308,8 +308,11 @@ TEST_F(MonitorSession, AFirstGenerationRadioIsNamedInItsRowAndNeverStopsTheCycle
   EXPECT_EQ(state(5), 11);  // it answered: not marked as missing
   EXPECT_EQ(hint(5), "Old Well (5) is a first-generation radio and cannot be monitored.");
   EXPECT_EQ(row(5).at(6), "cannot be monitored");
-  for (const auto& it : w().activeGroup.items())
-    if (it.subItems.at(0) == "5") EXPECT_FALSE(it.background.has_value());
+  for (const auto& it : w().activeGroup.items()) {
+    if (it.subItems.at(0) == "5") {
+      EXPECT_FALSE(it.background.has_value());
+    }
+  }
   // No polls of it are counted, so no "No answer to 3 polls in a row".
   EXPECT_EQ(w().monitorHealth().health().stats(5), nullptr);
   ASSERT_NE(w().monitorHealth().health().stats(1), nullptr);
