@@ -28,6 +28,12 @@ class TradioLink::PortSlot : public TlinkPort {
   void showStatus() override {
     if (link) link->showStatus();
   }
+  void settingsWorked() override {
+    if (link) link->settingsWorked();
+  }
+  std::string withPortAdvice(const std::string& text) override {
+    return link ? link->withPortAdvice(text) : text;
+  }
   bool closePort() override { return !link || link->closePort(); }
   std::string commErrorText(int errorNumber) override {
     return link ? link->commErrorText(errorNumber) : z70::commErrorText(errorNumber);

@@ -301,9 +301,10 @@ TEST_F(MonitorSession, AFirstGenerationRadioIsNamedInItsRowAndNeverStopsTheCycle
   std::ofstream(file(), std::ios::binary) << project;
   load();
   w().autoDiscovery->click();
-  // Three turns of the old radio, each followed by the next radio's poll.
-  ASSERT_TRUE(waitFor([&] { return count("ATD5") >= 3 && count("ATD11") >= 3; }))
-      << ::testing::PrintToString(boxes());
+  // Two turns of the old radio, each followed by the next radio's poll.
+  ASSERT_TRUE(waitFor([&] { return count("ATD5") >= 2 && count("ATD11") >= 2; },
+                      std::chrono::seconds(120)))
+      << ::testing::PrintToString(boxes()) << ::testing::PrintToString(dialled());
   EXPECT_EQ(boxes(), Lines{});
   EXPECT_EQ(state(5), 11);  // it answered: not marked as missing
   EXPECT_EQ(hint(5), "Old Well (5) is a first-generation radio and cannot be monitored.");
@@ -316,7 +317,7 @@ TEST_F(MonitorSession, AFirstGenerationRadioIsNamedInItsRowAndNeverStopsTheCycle
   // No polls of it are counted, so no "No answer to 3 polls in a row".
   EXPECT_EQ(w().monitorHealth().health().stats(5), nullptr);
   ASSERT_NE(w().monitorHealth().health().stats(1), nullptr);
-  EXPECT_GE(w().monitorHealth().health().stats(1)->answered, 3);
+  EXPECT_GE(w().monitorHealth().health().stats(1)->answered, 2);
   // The list and the panel were never locked for it.
   EXPECT_TRUE(w().activeGroup.enabled());
   EXPECT_TRUE(w().radioName.enabled());

@@ -313,6 +313,9 @@ TEST_F(ProjectSession, OtherBrandsFileIsRefusedUntouched) {
   EXPECT_EQ(errors, (std::vector<std::string>{
                         "Failed to open the project file! It is a Vormesh ISM project, not a "
                         "PlantWave project: open it with Vormesh ISM."}));
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
+  EXPECT_EQ(readFile(file()), text);
+  EXPECT_TRUE(recent(1).empty());
   // A file that names no product is said to be none of ours.
   { std::ofstream(file(), std::ios::binary) << "[Radio0]\r\nRadio Name=Hub\r\n"; }
   rig_->dialogs.clear();
@@ -320,9 +323,6 @@ TEST_F(ProjectSession, OtherBrandsFileIsRefusedUntouched) {
   EXPECT_EQ(rig_->dialogs.texts().back(),
             "Failed to open the project file! It is not a PlantWave project file.");
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
-  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
-  EXPECT_EQ(readFile(file()), text);
-  EXPECT_TRUE(recent(1).empty());
 }
 
 }  // namespace
