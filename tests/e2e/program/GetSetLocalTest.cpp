@@ -409,8 +409,8 @@ TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
   const std::string message = "Group ID: 70 is too high. Range is 1-63";
   Desk desk(rig);
   desk.retype(w.groupID, "70");
-  // The change check speaks at once and leaves the value in the field.
-  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{message});
+  // Nothing is said while the user types; the value stays in the field.
+  EXPECT_TRUE(rig.dialogs.texts().empty()) << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(w.groupID.text(), "70");
 
   rig.dialogs.clear();
