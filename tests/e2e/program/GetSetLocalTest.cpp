@@ -495,11 +495,12 @@ TEST(SetRadioChecks, AnOutOfRangeFieldSendsNothing) {
   Desk desk(r.rig);
   desk.retype(r.w.radioID, "300");
   const std::string message = "Radio ID: 300 is too high. Range is 0-254";
-  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{message});
+  // Nothing while typing; leaving the field (for Set Radio) tells it, and Set Radio again.
+  EXPECT_TRUE(r.rig.dialogs.texts().empty());
   r.rig.dialogs.clear();
   desk.press(r.w.ok);
   QApplication::processEvents();
-  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{message});
+  EXPECT_EQ(r.rig.dialogs.texts(), (std::vector<std::string>{message, message}));
   EXPECT_EQ(r.rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Error);
   EXPECT_TRUE(r.rig.widget(r.w.radioID)->hasFocus());
   EXPECT_TRUE(r.quietAfter(sent));
