@@ -58,6 +58,7 @@ void TmonitorHealth::loadLimits() {
 void TmonitorHealth::startRun() {
   loadLimits();
   health_.startRun();
+  aliases_.clear();
   running_ = true;
   lastPollMs_.reset();
   showSummary("Waiting for the first poll...");
@@ -204,9 +205,11 @@ void TmonitorHealth::radioHistoryClick() {
     w_.context().dialogs.info("Select a radio in the list to see its history.");
     return;
   }
+  // An alias entry shows the history of the radio that answers for it.
+  const int32_t id = answeringRadio(radio->radioID);
   std::map<int32_t, std::string> names;
-  names[radio->radioID] = radio->radioName;
-  radioHistory_->showHistory(radio->radioID, std::move(names));
+  names[id] = id == radio->radioID ? radio->radioName : nameOf(id);
+  radioHistory_->showHistory(id, std::move(names));
 }
 
 void TmonitorHealth::rssiOverviewClick() {

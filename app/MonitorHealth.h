@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ class TmonitorHealth {
   void pollEnded(const TpollRecord& poll);
   // A radio took another ID.
   void radioRenumbered(int32_t from, int32_t to);
+  // Dialling entry `entry` reached the radio `answered` (another ID): the entry is an alias,
+  // and its history is that radio's.
+  void aliasAnswered(int32_t entry, int32_t answered) { aliases_[entry] = answered; }
+  // The radio whose history an entry shows: the one that answers for it, else itself.
+  int32_t answeringRadio(int32_t entry) const {
+    const auto it = aliases_.find(entry);
+    return it == aliases_.end() ? entry : it->second;
+  }
 
   // ---- Menu commands
   void exportHistoryClick();
@@ -67,6 +76,8 @@ class TmonitorHealth {
   // The radio's project name in UTF-8, for the CSV files.
   std::string nameOf(int32_t radioId) const;
   void showRow(int32_t radioId, const std::string& failure);
+  // Entries that another radio answered for in this run: entry ID -> answering ID.
+  std::map<int32_t, int32_t> aliases_;
   void loadLimits();
   // The line under the list and tree; empty hides it.
   void showSummary(const std::string& text);

@@ -1,11 +1,16 @@
 #include "app/NetworkMonitor.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "app/MonitorHealth.h"
 #include "app/MonitorPublish.h"
 #include "app/ProjectCommands.h"
+#include "app/ProjectTexts.h"
 #include "app/RadioList.h"
 #include "app/TopoConfig.h"
 #include "platform/Trace.h"
+#include "radio/ParmNumbers.h"
 #include "serial/PortWindow.h"
 
 namespace z70 {
@@ -159,10 +164,60 @@ void TnetworkMonitor::N051Click(MenuItem& item) {
   if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->pollInterval = interval;
 }
 
+namespace {
+
+// The radio ID a poll's radio gave, when it gave a valid one.
+std::optional<int32_t> answeringID(const TpollRecord& poll) {
+  const std::string text = poll.valueOf(pnRadioID);
+  if (text.empty() || text.size() > 3 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const int32_t id = std::stoi(text);
+  if (id > 254) return std::nullopt;
+  return id;
+}
+
+}  // namespace
+
 void TnetworkMonitor::pollEnded(const TpollRecord& poll) {
-  list_.markPolled(poll.radioId, poll.answered, poll.problem);
-  health_.pollEnded(poll);
-  publish_.pollEnded(poll);
+  if (poll.cannotBeMonitored) {
+    // It answered, so it is no miss; and nothing of it can be read, so it leaves nothing in
+    // the history, the plots, the CSV or what is published. Its row says so, by name.
+    Tproject* project = list_.project();
+    const Tradio* radio = project ? project->radio(poll.radioId) : nullptr;
+    const std::string text =
+        projectMsg::cannotBeMonitored(radio ? radio->radioName : std::string(), poll.radioId);
+    list_.markPolled(poll.radioId, true, std::string());
+    list_.showHealth(poll.radioId,
+                     {{TmonitorHealth::kSuccessColumn, std::string(projectMsg::cannotMonitorCell)},
+                      {TmonitorHealth::kResponseColumn, std::string()}},
+                     std::nullopt, text);
+    return;
+  }
+  // A radio that answers under another ID than the entry dialled is that radio: its poll,
+  // its readings, its plots and its CSV rows are filed under the ID it gave; the entry's row
+  // only points to it.
+  TpollRecord record = poll;
+  if (const auto answered = answeringID(poll); answered && *answered != poll.radioId) {
+    record.radioId = *answered;
+    health_.aliasAnswered(poll.radioId, *answered);
+    Tproject* project = list_.project();
+    const Tradio* radio = project ? project->radio(*answered) : nullptr;
+    list_.markPolled(poll.radioId, true, std::string());
+    list_.showHealth(
+        poll.radioId,
+        {{1, std::string()},
+         {2, std::string()},
+         {3, std::string()},
+         {4, std::string()},
+         {TmonitorHealth::kSuccessColumn, projectMsg::aliasCell(*answered)},
+         {TmonitorHealth::kResponseColumn, std::string()}},
+        std::nullopt,
+        projectMsg::aliasHint(poll.radioId, radio ? radio->radioName : std::string(), *answered));
+  }
+  list_.markPolled(record.radioId, record.answered, record.problem);
+  health_.pollEnded(record);
+  publish_.pollEnded(record);
 }
 
 }  // namespace z70

@@ -1,5 +1,6 @@
 #include "app/PortLink.h"
 
+#include "link/LinkTexts.h"
 #include "serial/CommErrorText.h"
 
 namespace z70 {
@@ -33,6 +34,34 @@ void TportLink::addLine(const std::string& text) {
 
 void TportLink::updateStatus(const std::string& text, TstatusKind kind) {
   status_.updateStatus(text, kind == TstatusKind::Info ? PortStatusLine::kStatusKindInfo : 0);
+}
+
+std::string TportLink::settingsText() const {
+  std::string s = device_.deviceName() + ":" + std::to_string(device_.baudRate()) + "," +
+                  std::to_string(device_.dataBits()) + ",";
+  switch (device_.parity()) {
+    case Parity::Even:
+      s += "e";
+      break;
+    case Parity::Odd:
+      s += "o";
+      break;
+    default:
+      s += "n";
+      break;
+  }
+  return s + "," + std::to_string(device_.stopBits());
+}
+
+void TportLink::settingsWorked() {
+  lastWorked_ = settingsText();
+}
+
+std::string TportLink::withPortAdvice(const std::string& text) {
+  if (text != linktext::kUnableRadio || lastWorked_.empty()) return text;
+  const std::string now = settingsText();
+  if (now == lastWorked_) return text;
+  return linktext::portSettingsAdvice(text, now, lastWorked_);
 }
 
 void TportLink::showStatus() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "link/LinkPort.h"
 #include "platform/SerialDevice.h"
 #include "serial/LineSink.h"
@@ -29,6 +31,10 @@ class TportLink : public TlinkPort {
   void updateStatus(const std::string& text, TstatusKind kind) override;
   void showStatus() override;
   bool connectionLost() override;
+  void settingsWorked() override;
+  // "Unable to Contact Radio" with settings other than the last that worked: the advice
+  // names both and points to Configure COM Port and Auto Configure.
+  std::string withPortAdvice(const std::string& text) override;
   bool closePort() override;
   std::string commErrorText(int errorNumber) override;
   bool takeReplyLine(std::string& line) override;
@@ -40,6 +46,10 @@ class TportLink : public TlinkPort {
   ReceivePath& rx_;
   PortStatusLine& status_;
   LineSink* echo_ = nullptr;
+  // The port's settings as "COM1:9600,8,n,1".
+  std::string settingsText() const;
+  // The settings under which the radio last answered; empty before it ever did.
+  std::string lastWorked_;
 };
 
 }  // namespace z70

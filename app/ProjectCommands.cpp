@@ -6,6 +6,8 @@
 #include "app/RadioList.h"
 #include "app/TopoConfig.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "project/ProjectKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
 #include "radio/PanelTexts.h"
@@ -189,7 +191,11 @@ void TprojectCommands::openFile(const std::filesystem::path& path, bool remember
   if (!project_) {
     editor.endGatheringMessages();
     // Nothing of the refused file is loaded and nothing is written into it.
-    w_.context().dialogs.error(str(projectMsg::openFailed));
+    const std::string product = IniFile(path).readString(
+        std::string(kProgramSection), std::string(kProductKey), std::string());
+    std::error_code ec;
+    w_.context().dialogs.error(projectMsg::openRefused(
+        path.string(), std::filesystem::exists(path, ec), product, names().productLabel));
     // Close without its question: the panel shows no radio of a project now.
     w_.newRadio.setCaption(str(panelText::newRadio));
     closeProject();

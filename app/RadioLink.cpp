@@ -29,6 +29,12 @@ class TradioLink::PortSlot : public TlinkPort {
     if (link) link->showStatus();
   }
   bool connectionLost() override { return link && link->connectionLost(); }
+  void settingsWorked() override {
+    if (link) link->settingsWorked();
+  }
+  std::string withPortAdvice(const std::string& text) override {
+    return link ? link->withPortAdvice(text) : text;
+  }
   bool closePort() override { return !link || link->closePort(); }
   std::string commErrorText(int errorNumber) override {
     return link ? link->commErrorText(errorNumber) : z70::commErrorText(errorNumber);

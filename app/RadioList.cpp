@@ -119,7 +119,8 @@ bool TradioList::askToSaveChanges(bool offerCancel) {
   Button& newRadio = w_.newRadio;
   if (newRadio.caption() != panelText::saveRadio || !currentRadio_) return true;
   Dialogs& dialogs = w_.context().dialogs;
-  const std::string question = str(projectMsg::saveChanges);
+  const std::string question =
+      projectMsg::saveChangesOf(currentRadio_->radioName, currentRadio_->radioID);
   const Dialogs::Answer answer =
       offerCancel ? dialogs.warningYesNoCancel(question) : dialogs.warningYesNo(question);
   if (offerCancel && answer == Dialogs::Answer::Cancel) return false;
@@ -513,6 +514,12 @@ void TradioList::discoverRadioName(int32_t radioID, const std::string& text, int
     currentRadio_->radioType = detectedType;
     w_.radioParms().setRadioTypePosition(detectedType);
     if (c.radioName.text() == kNoRadioName) c.radioName.setText(name);
+  }
+  // While monitoring the radio has its name now (above): the list and the panel are the
+  // user's again at once, not only when a named radio's poll comes round.
+  if (discovering() && controlsLockedByRead_) {
+    editor.manageRadioParms(true);
+    controlsLockedByRead_ = false;
   }
 }
 

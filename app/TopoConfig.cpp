@@ -429,7 +429,11 @@ void TTopoConfig::FormActivate() {
   }
   bool unsaved = (peers_.ioDialog && peers_.ioDialog->hasUnsavedChanges()) ||
                  (peers_.blockedFrequencies && peers_.blockedFrequencies->hasUnsavedChanges());
-  if (unsaved) newRadio.setCaption("Save Radio");
+  if (!unsaved) return;
+  newRadio.setCaption("Save Radio");
+  // The mark now lives in the caption; the next activation must not set it again after a save.
+  if (peers_.ioDialog) peers_.ioDialog->changesTaken();
+  if (peers_.blockedFrequencies) peers_.blockedFrequencies->changesTaken();
 }
 
 void TTopoConfig::FormClose() {
@@ -652,6 +656,7 @@ void TTopoConfig::attachParameterPanel() {
     };
   };
   s.startSetRadioTask = startWrite(&TradioTransfers::startSetRadioTask);
+  s.panelSettings = [this] { return formValues_.panelSettings(); };
   s.startGetRemoteTask = start(&TradioTransfers::startGetRemoteTask);
   s.startSetRemoteTask = startWrite(&TradioTransfers::startSetRemoteTask);
   s.startResetRemoteTask = start(&TradioTransfers::startResetRemoteTask);

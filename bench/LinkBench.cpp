@@ -67,7 +67,7 @@ Result run(int type, int baud) {
   const long bytes = wireBytes(rig.simLog());
   const double wire = static_cast<double>(bytes) * 10.0 / baud;
   const bool ok = done && rig.dialogs.texts() ==
-                              std::vector<std::string>{"&Get Local Radio Parameters complete"};
+                              std::vector<std::string>{"Get Local Radio Parameters complete"};
   return {type, baud, taken, bytes, wire, ok};
 }
 

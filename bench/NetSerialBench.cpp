@@ -102,7 +102,7 @@ Result overRfc2217(int type, int baud) {
     exec.startGetLocalParamsTask({{0, type}});
     r.completed =
         ui.pumpUntil([&] { return dialogs.count() > 0; }, seconds(120)) &&
-        dialogs.texts() == std::vector<std::string>{"&Get Local Radio Parameters complete"};
+        dialogs.texts() == std::vector<std::string>{"Get Local Radio Parameters complete"};
     r.seconds = duration<double>(steady_clock::now() - start).count();
     ui.pumpFor(milliseconds(100));
     std::lock_guard g(m);

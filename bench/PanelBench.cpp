@@ -34,7 +34,7 @@ namespace {
 using namespace std::chrono;
 
 constexpr const char* kExecutable = "/opt/z70/bin/z70config";
-const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kGetComplete = "Get Local Radio Parameters complete";
 const std::string kSetComplete = "Set Radio complete";
 
 struct Transfer {

@@ -35,6 +35,11 @@ class TlinkPort {
   // The port is open but the connection under it was lost (a device server dropped it): the
   // next write makes a new one, to a radio that is back in data mode.
   virtual bool connectionLost() = 0;
+  // The radio answered under the settings in force: they are the last that worked.
+  virtual void settingsWorked() {}
+  // A status message as the user should read it: the port may add what it knows of the cause
+  // (its settings changed since the radio last answered). The text as given by default.
+  virtual std::string withPortAdvice(const std::string& text) { return text; }
   // Closes the port; false when closing failed.
   virtual bool closePort() = 0;
   // The message for a serial port error with this system error number.

@@ -32,7 +32,8 @@ inline constexpr const char* kCloseFailed =
     "The serial port failed to close!\rPlease use another serial port or close the application.";
 inline constexpr const char* kFailedException = "Error! Failed to process exception!";
 inline constexpr const char* kSending = "Sending: ";
-inline constexpr const char* kGetLocalComplete = "&Get Local Radio Parameters complete";
+// The menu command's caption without its accelerator mark: a message shows no "&".
+inline constexpr const char* kGetLocalComplete = "Get Local Radio Parameters complete";
 inline constexpr const char* kSetRadioComplete = "Set Radio complete";
 inline constexpr const char* kMonitoringComplete = "Monitoring complete";
 // A remote command while the previous one still runs: it is not taken (one runs at a time).
@@ -43,6 +44,15 @@ inline constexpr const char* kNoAnswer = "The radio did not answer.";
 inline constexpr const char* kPollUnfinished = "The last poll of this radio did not finish.";
 inline std::string noAnswerToRegister(const std::string& reg) {
   return "The radio did not answer the reading of register " + reg + ".";
+}
+
+// No answer with port settings other than those under which the radio last answered.
+inline std::string portSettingsAdvice(const std::string& text, const std::string& now,
+                                      const std::string& lastWorked) {
+  return text + ".\nThe port settings were changed since the radio last answered (now " + now +
+         ", then " + lastWorked +
+         "): set them back in Configure COM Port, or let Auto Configure find the radio's "
+         "settings.";
 }
 
 // Set Radio stopped before writing: the radio that answered is of another type than the

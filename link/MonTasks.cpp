@@ -206,6 +206,7 @@ void TMonThread::forgetPoll() {
   polling_ = false;
   pollOk_ = false;
   pollProblem_.clear();
+  pollCannotMonitor_ = false;
   poll_ = TpollRecord{};
 }
 
@@ -214,6 +215,7 @@ bool TMonThread::taskPollNextRadio() {
     TpollRecord served = std::move(poll_);
     served.radioId = radioId_;
     served.answered = pollOk_;
+    served.cannotBeMonitored = pollCannotMonitor_;
     if (!served.answered) {
       served.problem = pollProblem_.empty() ? linktext::kPollUnfinished : pollProblem_;
       served.responseMs = -1;
@@ -259,7 +261,11 @@ bool TMonThread::taskPollNextRadio() {
   if (!ati.ok()) return failPoll(ati, linktext::kNoAnswer, std::nullopt);
   if (!checkFirmware(ati)) {
     pollProblem_ = linktext::kInvalidAti;
-    if (host_.isMonitoring()) {
+    if (polling_) {
+      // It answered; it only cannot be read. The window names it in its row: no box stops
+      // the cycle, and the other radios go on being polled.
+      pollCannotMonitor_ = true;
+    } else if (host_.isMonitoring()) {
       reportOnce(radioId_, linktext::kInvalidAti);
     } else {
       setStatus(linktext::kInvalidAti, TstatusKind::Error);

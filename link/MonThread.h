@@ -203,6 +203,8 @@ class TMonThread {
   bool pollOk_ = false;
   // Why the radio served last failed its poll; empty while nothing failed.
   std::string pollProblem_;
+  // The radio polled answered as a type no poll can read (first generation).
+  bool pollCannotMonitor_ = false;
   // The poll of the radio served last, as far as it went; handed over when the next begins.
   TpollRecord poll_;
   std::chrono::steady_clock::time_point pollStart_{};

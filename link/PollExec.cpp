@@ -250,6 +250,7 @@ void PollExec::endLocalTransfer(TlistEnd end, const char* completeText) {
   request(TpollRequest::End);
   mainWindow_.hideProgress();
   mainWindow_.mainFormProcsEnable(true);
+  if (end == TlistEnd::Completed) port_.settingsWorked();
   if (end == TlistEnd::Completed) dialogs_.info(completeText);
 }
 
@@ -276,7 +277,7 @@ void PollExec::notifyStatus(const std::string& text, TstatusKind kind) {
   if (kind == TstatusKind::Info) {
     dialogs_.info(text);
   } else {
-    dialogs_.error(text);
+    dialogs_.error(port_.withPortAdvice(text));
   }
 }
 
@@ -286,6 +287,7 @@ void PollExec::enableMainWindow(bool enabled) {
 
 void PollExec::markPolledRadio(const TpollRecord& poll) {
   if (!isMonitoring() || phase_.load() == TpollPhase::Stopping) return;
+  if (poll.answered) port_.settingsWorked();
   mainWindow_.markPolledRadio(poll);
 }
 

@@ -19,6 +19,8 @@ struct TpollRecord {
   // The ID dialled: the project entry the poll was for.
   int32_t radioId = -1;
   bool answered = false;
+  // The radio answered, but as a type no poll can read (first generation): not a miss.
+  bool cannotBeMonitored = false;
   // Why the poll failed; empty when it was answered.
   std::string problem;
   // When "ATD" went out.

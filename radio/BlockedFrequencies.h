@@ -49,6 +49,8 @@ class TblockedFrequencies : public Form {
   // Whether a key was typed into a box since the dialog was last shown (Esc excepted, refused
   // keys included). The main window reads it on activation to mark the radio as changed.
   bool hasUnsavedChanges() const { return changed_; }
+  // The main window took the change into its own mark ("Save Radio"): it is not taken twice.
+  void changesTaken() { changed_ = false; }
 
   void FormCreate();
   void FormShow();

@@ -234,6 +234,14 @@ TradioSettings TformValues::settingsToWrite(int32_t radioID) {
   return sent;
 }
 
+TradioSettings TformValues::panelSettings() const {
+  TradioSettings settings;
+  settings.radioType = c_.radioType.itemIndex();
+  for (const int32_t parmNo : TradioSettings::parmNumbers())
+    if (auto text = fieldText(parmNo, false)) settings.set(parmNo, std::move(*text));
+  return settings;
+}
+
 // The text of a parameter as the panel holds it; nothing for a parameter no write asks for.
 std::optional<std::string> TformValues::fieldText(int32_t parmNo, bool isV1) const {
   const TioExpansionControls& io = parms_.io;

@@ -28,6 +28,9 @@ class TformValues {
   // the values its file holds (loaded into the panel first), otherwise the panel's. A radio ID
   // below 0 gives an empty value.
   TradioSettings settingsToWrite(int32_t radioID);
+  // The values the panel shows now, as a write would send them, without loading any radio
+  // from the project (what the panel's unsaved edits would write).
+  TradioSettings panelSettings() const;
 
   // The TradioType of the last identification; the following radio ID value consumes it.
   int32_t detectedType = rtIoExpansion;

@@ -26,6 +26,30 @@ inline constexpr std::string_view radioName = "Radio Name";
 inline constexpr std::string_view writeUnreadValues =
     "The panel holds values that were not read from the radio. Write them to the radio anyway?";
 
+// Set Radio of a project radio while the panel holds edits not saved to the project. Yes saves
+// them and writes them; No writes what the project holds; Cancel writes nothing.
+inline constexpr std::string_view unsavedEditsQuestion =
+    "The panel holds changes that are not saved to the project. Save them and write them to the "
+    "radio?";
+struct TunsavedValue {
+  std::string label;
+  std::string panel;   // what Yes writes
+  std::string stored;  // what No writes
+};
+inline std::string unsavedEdits(const std::vector<TunsavedValue>& values) {
+  std::string text(unsavedEditsQuestion);
+  if (values.empty()) {
+    text += "\n\nThe values written to the radio are the same either way.";
+  } else {
+    text += "\n";
+    for (const TunsavedValue& v : values)
+      text += "\n" + v.label + ": " + v.panel + " on the panel, " + v.stored + " in the project";
+  }
+  return text +
+         "\n\nYes: save and write the panel's values. No: write the values stored in the "
+         "project. Cancel: write nothing.";
+}
+
 // A field text that is not a whole number (a radio's text, or the key filter bypassed).
 inline std::string notANumber(const std::string& text) {
   return "'" + text + "' is not a valid integer value.";

@@ -39,6 +39,15 @@ std::string str(std::string_view s) {
   return std::string(s);
 }
 
+// A value as the panel shows it: a selector's entry for its wire letter, else the text.
+std::string shownText(const TparmRow* row, const std::string& wire) {
+  if (!row || row->kind != TparmKind::Selector || wire.size() != 1) return wire;
+  const size_t pos = row->wire.find(wire[0]);
+  if (pos == std::string_view::npos || pos >= row->entries.size() || row->entries[pos].empty())
+    return wire;
+  return std::string(row->entries[pos]);
+}
+
 }  // namespace
 
 TparmEditor::TparmEditor(TradioParms& parms, Dialogs& dialogs, TparmSeams s)
@@ -159,21 +168,22 @@ std::vector<std::string> TparmEditor::endGatheringMessages() {
   return std::exchange(gathered_, {});
 }
 
-void TparmEditor::checkRange(std::string_view label, Edit& field, int32_t min, int32_t max) {
+void TparmEditor::checkRange(std::string_view label, Edit& field, int32_t min, int32_t max,
+                             bool tell) {
   const std::string text = field.text();
   if (text.empty()) return;
   parmsValid = false;
   const auto n = fieldInteger(text);
   if (!n) {
-    rangeError(panelText::notANumber(text));
+    if (tell) rangeError(panelText::notANumber(text));
     return;
   }
   const std::string range = std::to_string(min) + "-" + std::to_string(max);
-  const std::string head = str(label) + ":" + text + " ";
+  const std::string head = str(label) + ": " + text + " ";
   if (*n < min) {
-    rangeError(head + str(panelText::tooLow) + range);
+    if (tell) rangeError(head + str(panelText::tooLow) + range);
   } else if (*n > max) {
-    rangeError(head + str(panelText::tooHigh) + range);
+    if (tell) rangeError(head + str(panelText::tooHigh) + range);
   } else {
     parmsValid = true;
   }
@@ -223,14 +233,15 @@ void TparmEditor::groupIDChange(Edit& field) {
   if (!row) return;
   // While the program fills the panel, a group ID of 0 (an empty project key) passes.
   const int32_t min = &field == &c_.groupID && fillingForm ? 0 : row->min;
-  checkRange(row->label, field, min, row->max);
+  // While the user types, the message waits until the field is left (as for every number).
+  checkRange(row->label, field, min, row->max, !field.focused());
 }
 
 void TparmEditor::radioIDChange(Control& sender) {
   markChanged();
   const TparmRow* row = rowOfControl(c_, sender);
   if (row && row->kind == TparmKind::Number)
-    checkRange(row->label, c_.*row->field, row->min, row->max);
+    checkRange(row->label, c_.*row->field, row->min, row->max, !sender.focused());
 }
 
 void TparmEditor::radioNameChange() {
@@ -243,7 +254,8 @@ void TparmEditor::radioNameChange() {
 void TparmEditor::groupIDExit(Edit& field) {
   const TparmRow* row = rowOfControl(c_, field);
   if (!row) return;
-  if (&field == &c_.groupID) checkRange(row->label, field, row->min, row->max);
+  // Too high and too low alike are told when the field is left.
+  checkRange(row->label, field, row->min, row->max);
   if (!field.text().empty()) return;
   field.setText("1");
   parmsValid = false;
@@ -264,6 +276,8 @@ void TparmEditor::radioNameExit() {
 }
 
 void TparmEditor::masterIDExit() {
+  if (const TparmRow* row = rowOfControl(c_, c_.masterID))
+    checkRange(row->label, c_.masterID, row->min, row->max);
   if (!c_.masterID.text().empty()) return;
   needsValue(rowOfControl(c_, c_.masterID)->label);
   c_.masterID.setText("0");
@@ -281,6 +295,15 @@ void TparmEditor::radioIDExit() {
   if (field.text().empty()) {
     needsValue(rowOfControl(c_, field)->label);
     field.setText("254");
+  }
+  if (const TparmRow* row = rowOfControl(c_, field); row && fieldInteger(field.text())) {
+    // An ID out of range is told when the field is left and goes no further: the field
+    // returns to the current radio's ID, if there is one.
+    checkRange(row->label, field, row->min, row->max);
+    if (!parmsValid) {
+      if (const auto cur = currentRadio()) field.setText(std::to_string(cur->radioId));
+      return;
+    }
   }
   const auto cur = currentRadio();
   if (!cur) return;
@@ -384,7 +407,12 @@ void TparmEditor::defaultsClick() {
 
 void TparmEditor::okClick() {
   // Nothing reaches the radio unless every value the panel holds is one it may take.
-  if (!panelValuesSendable()) return;
+  parmsValid = checkBeforeSet();
+  if (!parmsValid) return;
+  if (!monitorBusy() || monitoring()) {
+    if (!settleUnsavedEdits()) return;
+  }
+  if (!groupBlockedValuesSendable()) return;
   if (!monitorBusy()) {
     const auto id = fieldInteger(c_.radioID.text());
     if (!id) return;  // checkBeforeSet refused it already
@@ -406,6 +434,10 @@ void TparmEditor::okClick() {
 bool TparmEditor::panelValuesSendable() {
   parmsValid = checkBeforeSet();
   if (!parmsValid) return false;
+  return groupBlockedValuesSendable();
+}
+
+bool TparmEditor::groupBlockedValuesSendable() {
   // A write sends the group's blocked frequencies: a project's own, not empty slots that
   // would clear them on the radio, and none that is not a frequency of the band.
   if (project_ && configMode() != cfgLocal) loadBlockedValues();
@@ -417,6 +449,41 @@ void TparmEditor::setRenumberedRadio(const TpollEntry& answering, int32_t radioI
   if (monitoring() && seams.startSetRenumberedTask && storedValuesSendable(radioID))
     seams.startSetRenumberedTask(answering, radioID);
   if (project_) project_->setTreeImage(2);
+}
+
+bool TparmEditor::settleUnsavedEdits() {
+  // A project radio is written with what its section holds; edits the panel shows but the
+  // project does not must not be passed over silently.
+  if (configMode() == cfgLocal || c_.newRadio.caption() != panelText::saveRadio) return true;
+  const auto cur = currentRadio();
+  if (!cur) return true;
+  std::vector<panelText::TunsavedValue> values;
+  const std::string fieldID = c_.radioID.text();
+  if (fieldID != std::to_string(cur->radioId))
+    values.push_back({std::string(rowOfParm(pnRadioID)->label), fieldID,
+                      std::to_string(cur->radioId)});
+  const auto stored = project_->storedSettings(cur->radioId);
+  if (stored && seams.panelSettings) {
+    const TradioSettings panel = seams.panelSettings();
+    for (const int32_t parmNo : diff(*stored, panel)) {
+      const auto was = stored->text(parmNo);
+      if (!was) continue;  // the project keeps only the radio's own values
+      const TparmRow* row = rowOfParm(parmNo);
+      const std::string label = row ? std::string(row->label) : "Register " + std::to_string(parmNo);
+      values.push_back({label, shownText(row, panel.text(parmNo).value_or("")),
+                        shownText(row, *was)});
+    }
+  }
+  switch (dialogs_.warningYesNoCancel(panelText::unsavedEdits(values))) {
+    case Dialogs::Answer::Yes:
+      // Save Radio; a refused save (its reason was shown) keeps the mark and writes nothing.
+      c_.newRadio.click();
+      return c_.newRadio.caption() != panelText::saveRadio;
+    case Dialogs::Answer::No:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool TparmEditor::storedValuesSendable(int32_t radioID) {

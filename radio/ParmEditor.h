@@ -55,8 +55,11 @@ class TparmEditor {
   void manageRadioParms(bool enable);
   // Enables or disables the group parameter controls.
   void enableGroupParms(bool enable);
-  // Shows the range message when the field's number lies outside min..max.
-  void checkRange(std::string_view label, Edit& field, int32_t min, int32_t max);
+  // Shows the range message when the field's number lies outside min..max; with tell false
+  // only parmsValid follows (the user is still typing: the message waits until the field is
+  // left).
+  void checkRange(std::string_view label, Edit& field, int32_t min, int32_t max,
+                  bool tell = true);
   // Set Radio's checks: every field in its range (and not empty), every selector on an entry,
   // the RF band and baud rate as their exits require. The first failure shows its message,
   // takes the focus and answers false.
@@ -108,6 +111,10 @@ class TparmEditor {
   // Wraps a control's change or click handler so that a change by the user clears its mark.
   void watchForUserChange(const TparmRow& row);
   std::optional<TpollEntry> currentRadio() const;
+  // Set Radio of a project radio while the panel holds unsaved edits: the user chooses to save
+  // and write them (Yes), to write the stored values (No) or nothing (Cancel, false). Without
+  // unsaved edits, true at once.
+  bool settleUnsavedEdits();
   // The project's stored values of a radio pass the panel's checks; otherwise the message.
   bool storedValuesSendable(int32_t radioID);
   // The project's blocked frequencies into the dialog's values, once per project.
@@ -116,6 +123,8 @@ class TparmEditor {
   bool blockedValuesSendable();
   // The panel's checks of a write and the blocked frequencies it sends; otherwise a message.
   bool panelValuesSendable();
+  // The blocked frequencies a write sends (a project's own) are ones the dialog can hold.
+  bool groupBlockedValuesSendable();
   // Yes to "Set radio now?" after the radio's section moved to radioID: the remote set of the
   // radio still answering under its old ID.
   void setRenumberedRadio(const TpollEntry& answering, int32_t radioID);

@@ -5,6 +5,7 @@
 
 #include "radio/ConfigMode.h"
 #include "radio/PollArray.h"
+#include "radio/RadioSettings.h"
 
 namespace z70 {
 
@@ -36,6 +37,8 @@ struct TparmSeams {
   std::function<void()> showBlockedDialog;
   std::function<bool()> blockedDialogVisible;
   std::function<void()> refreshBlockedDialog;
+  // The values the panel shows now, as a write would send them (its unsaved edits included).
+  std::function<TradioSettings()> panelSettings;
   // Processes pending user-interface events (after each incoming value).
   std::function<void()> processMessages;
 };

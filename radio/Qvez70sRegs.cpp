@@ -147,7 +147,9 @@ void Tqvez70sRegs::emulationModeClick() {
   const int pos = emulationMode.itemIndex();
   // Only the PLC emulations answer to an address.
   plcAddress.setEnabled(pos == 2 || pos == 3);
-  changed_ = true;
+  // Only the user's choice is a change: the program sets the selector while the dialog is
+  // hidden (a radio shown, a poll, a read), and that is no edit to save.
+  if (visible()) changed_ = true;
 }
 
 void Tqvez70sRegs::sleepModeClick() {
@@ -155,7 +157,7 @@ void Tqvez70sRegs::sleepModeClick() {
   startTime.setEnabled(pos == 2);
   onTimer.setEnabled(pos == 1 || pos == 2);
   offTimer.setEnabled(pos == 2);
-  changed_ = true;
+  if (visible()) changed_ = true;
 }
 
 void Tqvez70sRegs::mainSerialPortClick() {
@@ -216,7 +218,7 @@ bool Tqvez70sRegs::checkFieldRange(const NumberBox& b) {
   const long long n = numberOf(box.text());
   const int min = 0;
   const std::string range = std::to_string(min) + "-" + std::to_string(b.max);
-  const std::string said = b.label->caption() + ":" + box.text() + " ";
+  const std::string said = b.label->caption() + ": " + box.text() + " ";
   if (n < min || n > b.max) {
     const bool low = n < min;
     dialogs_.error(said + std::string(low ? panelText::tooLow : panelText::tooHigh) + range);

@@ -43,6 +43,8 @@ class Tqvez70sRegs : public Form {
   // Whether the user changed a setting since the dialog was last shown or defaulted. The main
   // window reads it on activation to mark the radio as changed.
   bool hasUnsavedChanges() const { return changed_; }
+  // The main window took the change into its own mark ("Save Radio"): it is not taken twice.
+  void changesTaken() { changed_ = false; }
 
   void FormCreate();
   void FormShow();

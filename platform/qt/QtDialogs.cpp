@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -29,9 +31,25 @@ QMessageBox::StandardButton box(QMessageBox::Icon icon, const QString& title,
                                 QMessageBox::StandardButton def) {
   QMessageBox mb(icon, title, toQ(text), buttons, owner());
   mb.setDefaultButton(def);
+  QtDialogs::fitTitle(mb);
   return static_cast<QMessageBox::StandardButton>(mb.exec());
 }
 }  // namespace
+
+void QtDialogs::fitTitle(QMessageBox& box) {
+  // The title bar's font is the window manager's; the application's, a little larger, and
+  // room for the icon and the close button stand in for it.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const int title = QFontMetrics(font).horizontalAdvance(box.windowTitle());
+  const int wanted = title + title / 5 + 120;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  // A message box sizes itself to its contents when shown; a spacer in its layout is the way
+  // to give it a minimum width that survives that.
+  grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 void QtDialogs::info(const std::string& text) {
   box(QMessageBox::Information, title_.isEmpty() ? "Information" : title_, text, QMessageBox::Ok,

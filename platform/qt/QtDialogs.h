@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QMessageBox;
+
 #include "platform/Dialogs.h"
 
 namespace z70::qt {
@@ -23,6 +25,9 @@ class QtDialogs : public Dialogs {
                        const std::string& initialDir, const std::string& defaultExt) override;
   // "Z70 Project (*.Z70)|*.Z70|All files|*.*" -> "Z70 Project (*.Z70);;All files (*.*)".
   static QString qtFilter(const std::string& filter);
+  // Widens a box so that its title shows whole in the title bar (a short text would leave it
+  // cut to "Plant… urator").
+  static void fitTitle(QMessageBox& box);
 
  private:
   QString title_;

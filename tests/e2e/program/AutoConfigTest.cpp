@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 
 const std::string kFound = "Communication parameters found!";
 const std::string kNotFound = "Unable to Contact Radio, check power and cables";
-const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kGetComplete = "Get Local Radio Parameters complete";
 
 // The baud rate of each probe that the radio's serial settings did not match, in order, from
 // the simulator's log ("! serial settings mismatch: port 9600/1, radio 1200/1").
@@ -334,6 +334,58 @@ TEST(AutoConfigureProgram, OverRfc2217FindsA1200Baud7OddRadioAtItsProbeAndAGetLo
   const auto commands = rig.sim.commands();
   EXPECT_NE(std::find(commands.begin(), commands.end(), "ATS0?"), commands.end());
   ASSERT_EQ(rig.sim.stop(), 0);
+}
+
+// "Unable to Contact Radio" right after the user changed the port settings blames the change,
+// not power and cables alone: the advice names both settings and the two ways back. With the
+// settings that worked, the message stays as it was.
+TEST(UnableToContactProgram, AfterTheUserChangedThePortSettingsTheMessageNamesThemAndAutoConfigure) {
+  QTemporaryDir dir;
+  const auto network =
+      writeNetworkFile(dir.path().toStdString(), "[Local]\nid=7\n\n[Radio 7]\ntype=1\n");
+  ProgramRig rig({"--network", network.string()});
+  ASSERT_TRUE(rig.sim.started());
+  TTopoConfig& w = rig.program->mainWindow();
+  TPort& port = rig.program->comPortWindow();
+  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  const std::string plain = "Unable to Contact Radio, check power and cables";
+  const std::string advised =
+      plain +
+      ".\nThe port settings were changed since the radio last answered (now COM1:19200,8,n,1, "
+      "then COM1:9600,8,n,1): set them back in Configure COM Port, or let Auto Configure find "
+      "the radio's settings.";
+
+  // Nothing has worked yet: no settings to compare with.
+  w.configCom->click();
+  auto* baud = qobject_cast<QComboBox*>(rig.widget(port.baudRate));
+  ASSERT_TRUE(baud && baud->lineEdit());
+  const auto typeBaud = [&](const char* rate) {
+    baud->lineEdit()->setFocus();
+    baud->lineEdit()->selectAll();
+    QTest::keyClicks(baud->lineEdit(), rate);
+    press(rig, port.Ok);
+    ASSERT_FALSE(port.visible());
+  };
+  typeBaud("9600");
+  w.GetLocal->click();
+  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kGetComplete); }, 30s))
+      << ::testing::PrintToString(rig.dialogs.texts());
+
+  struct Step {
+    const char* rate;
+    std::string message;  // the last box after a Get Local
+  };
+  const Step steps[] = {{"19200", advised}, {"9600", kGetComplete}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.rate);
+    w.configCom->click();
+    typeBaud(step.rate);
+    rig.dialogs.clear();
+    w.GetLocal->click();
+    ASSERT_TRUE(rig.waitFor([&] { return !rig.dialogs.texts().empty(); }, 30s));
+    ASSERT_TRUE(rig.waitFor([&] { return w.GetLocal->enabled(); }));
+    EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{step.message});
+  }
 }
 
 }  // namespace

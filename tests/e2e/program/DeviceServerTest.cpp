@@ -178,7 +178,7 @@ TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
   TTopoConfig& main = rig.program->mainWindow();
   main.GetLocal->click();
   ASSERT_TRUE(rig.waitFor([&] {
-    return shown(rig.dialogs, "&Get Local Radio Parameters complete");
+    return shown(rig.dialogs, "Get Local Radio Parameters complete");
   })) << ::testing::PrintToString(rig.dialogs.texts());
   ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
   EXPECT_EQ(main.groupID.text(), "12");
@@ -250,7 +250,7 @@ TEST(DeviceServer, OverRfc2217TheRadioAnswersOnlyToItsDataBitsAndParity) {
     // A radio that does not answer costs the log-on's attempts: half a minute.
     ASSERT_TRUE(rig.waitFor([&] { return !rig.dialogs.texts().empty(); }, 90s));
     ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
-    EXPECT_EQ(shown(rig.dialogs, "&Get Local Radio Parameters complete"), t.found)
+    EXPECT_EQ(shown(rig.dialogs, "Get Local Radio Parameters complete"), t.found)
         << ::testing::PrintToString(rig.dialogs.texts());
   }
   EXPECT_EQ(main.groupID.text(), "12");

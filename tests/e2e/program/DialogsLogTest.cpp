@@ -29,7 +29,7 @@ namespace z70::test {
 namespace {
 
 constexpr int kSlot = 7;
-const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kGetComplete = "Get Local Radio Parameters complete";
 const std::string kSetComplete = "Set Radio complete";
 
 std::string network(int type) {
@@ -404,7 +404,7 @@ TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBac
   QTest::mouseClick(b.widget(dialog.onTimer), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(b.rig.dialogs.texts(),
-            std::vector<std::string>{"PLC Address:300 is too high. Range is 0-255"});
+            std::vector<std::string>{"PLC Address: 300 is too high. Range is 0-255"});
   EXPECT_EQ(dialog.plcAddress.text(), "255");
   b.rig.dialogs.clear();
 

@@ -27,7 +27,7 @@
 namespace z70::test {
 namespace {
 
-const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kGetComplete = "Get Local Radio Parameters complete";
 const std::string kSetComplete = "Set Radio complete";
 
 // The local radio sits in slot 7, so its register 1 reads 7.
@@ -406,11 +406,11 @@ TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
   ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
   const std::vector<std::string> sent = rig.sim.commands();
 
-  const std::string message = "Group ID:70 is too high. Range is 1-63";
+  const std::string message = "Group ID: 70 is too high. Range is 1-63";
   Desk desk(rig);
   desk.retype(w.groupID, "70");
-  // The change check speaks at once and leaves the value in the field.
-  EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{message});
+  // Nothing is said while the user types; the value stays in the field.
+  EXPECT_TRUE(rig.dialogs.texts().empty()) << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(w.groupID.text(), "70");
 
   rig.dialogs.clear();
@@ -494,12 +494,13 @@ TEST(SetRadioChecks, AnOutOfRangeFieldSendsNothing) {
   const size_t sent = r.rig.sim.commands().size();
   Desk desk(r.rig);
   desk.retype(r.w.radioID, "300");
-  const std::string message = "Radio ID:300 is too high. Range is 0-254";
-  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{message});
+  const std::string message = "Radio ID: 300 is too high. Range is 0-254";
+  // Nothing while typing; leaving the field (for Set Radio) tells it, and Set Radio again.
+  EXPECT_TRUE(r.rig.dialogs.texts().empty());
   r.rig.dialogs.clear();
   desk.press(r.w.ok);
   QApplication::processEvents();
-  EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{message});
+  EXPECT_EQ(r.rig.dialogs.texts(), (std::vector<std::string>{message, message}));
   EXPECT_EQ(r.rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Error);
   EXPECT_TRUE(r.rig.widget(r.w.radioID)->hasFocus());
   EXPECT_TRUE(r.quietAfter(sent));

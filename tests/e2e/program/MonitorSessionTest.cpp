@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 const std::string kComplete = "Monitoring complete";
-const std::string kInvalidAti = "Error! Invalid response to ATI command.";
+const std::string kOldCannotMonitor = "Old (5) is a first-generation radio and cannot be monitored.";
 
 const std::string kGroup = "S0=12\nS2=4711\n";
 // Radio 0 is the master on the port; 1 a slave bound to it; 2 a repeater; 3 a roaming slave
@@ -202,14 +203,16 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   EXPECT_EQ(row(3).at(0), "Radio 003");
   EXPECT_EQ(stored(3, "Radio Name"), "Radio 003");
   EXPECT_EQ(tree(), (Lines{"Hub", "  Pump", "  Radio 021", "  Relay", "    Radio 003"}));
-  // Marks: answered radios 11; out of reach and first generation 10 with their reasons.
+  // Marks: answered radios 11; out of reach 10 with its reason; the first generation radio
+  // answered, and its row says by name that it cannot be monitored.
   EXPECT_EQ(state(1), 11);
   EXPECT_EQ(state(4), 10);
   EXPECT_EQ(hint(4), "The radio did not answer.");
-  EXPECT_EQ(state(5), 10);
-  EXPECT_EQ(hint(5), kInvalidAti);
-  // The first generation radio's box came once, for all its turns.
-  EXPECT_EQ(boxes(), (Lines{kInvalidAti}));
+  EXPECT_EQ(state(5), 11);
+  EXPECT_EQ(hint(5), kOldCannotMonitor);
+  EXPECT_EQ(row(5).at(6), "cannot be monitored");
+  // No box stopped the cycle for it.
+  EXPECT_EQ(boxes(), Lines{});
 
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
@@ -239,7 +242,8 @@ TEST_F(MonitorSession, TheFirstCycleFilesOneDatedRecordPerDialledRadio) {
   ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
 
   const TpollHistory& history = w().monitorHealth().health().history();
-  const std::vector<int> order{0, 1, 2, 3, 4, 5, 11};
+  // The first-generation radio (5) is no poll; entry 11 is radio 21, which answered it.
+  const std::vector<int> order{0, 1, 2, 3, 4, 21};
   ASSERT_GE(history.size(), order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     SCOPED_TRACE("record " + std::to_string(i));
@@ -252,6 +256,167 @@ TEST_F(MonitorSession, TheFirstCycleFilesOneDatedRecordPerDialledRadio) {
   ASSERT_NE(master, nullptr);
   EXPECT_EQ(master->answered, master->attempted);
   EXPECT_EQ(w().monitorHealth().health().lastCycle().polled, static_cast<int>(order.size()));
+}
+
+// What the program files while monitoring (a radio's master ID, its mode) is no edit of the
+// user's: looking at radios never asks to save, a double-click opens the radio's history at
+// once, and a question that does come names the radio it is about.
+TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNotInterrupted) {
+  std::string network = kNetwork;
+  // The pump reports master ID 4 and the hub 255, neither as the project holds them.
+  network.replace(network.find("S3=SLAV\nS7=NO\nS8=0\n"), std::string("S3=SLAV\nS7=NO\nS8=0\n").size(), "S3=SLAV\nS7=NO\nS8=4\n");
+  network.replace(network.find("S3=MSTR\n"), 8, "S3=MSTR\nS8=255\n");
+  start(network);
+  // The hub is of the first type, with I/O expansion settings the panel shows for it.
+  std::string project = kProject;
+  project.replace(project.find("Radio Name=Hub\r\nRadio Mode=Master\r\n"),
+                  std::string("Radio Name=Hub\r\nRadio Mode=Master\r\n").size(),
+                  "Radio Name=Hub\r\nRadio Mode=Master\r\nRadio Model=WQX-Z70\r\n"
+                  "Emulation Mode=No Emulation (Radio Only)\r\nSleep Mode=Off\r\n");
+  std::ofstream(file(), std::ios::binary) << project;
+  load();
+  w().activeGroup.mouseDown(1);  // the pump: the panel shows it while it is polled
+  ASSERT_EQ(w().radioName.text(), "Pump");
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 2; })) << ::testing::PrintToString(boxes());
+  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+  const auto questions = [&] {
+    long n = 0;
+    for (const auto& b : rig_->dialogs.shown())
+      n += b.kind == ScriptedDialogs::Kind::WarningYesNo ||
+           b.kind == ScriptedDialogs::Kind::WarningYesNoCancel;
+    return n;
+  };
+  // Moving through the rows while the cycle goes on: no question, each radio shown.
+  for (int id : {0, 2, 1}) {
+    SCOPED_TRACE(id);
+    const long polls = count("ATD" + std::to_string(id));
+    ASSERT_TRUE(waitFor([&] { return count("ATD" + std::to_string(id)) > polls; }));
+    w().activeGroup.mouseDown(id);
+    // The window is activated again (a box or another window was closed).
+    w().activated();
+    EXPECT_EQ(questions(), 0) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(w().radioID.text(), std::to_string(id));
+    EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+  }
+  // A double-click (a press, then the double-click) opens the pump's history.
+  ASSERT_TRUE(waitFor([&] { return count("ATD1") >= 4; }));
+  w().activeGroup.mouseDown(1);
+  ASSERT_TRUE(static_cast<bool>(w().activeGroup.onDblClick));
+  w().activeGroup.onDblClick();
+  EXPECT_EQ(questions(), 0);
+  EXPECT_TRUE(rig_->program->radioHistory().visible());
+  EXPECT_EQ(rig_->program->radioHistory().radioId(), 1);
+  // The panel shows the pump's polled master ID, and that is no edit.
+  EXPECT_EQ(w().masterID.text(), "4");
+  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+
+  // A real edit still asks, and the question names its radio.
+  w().retries.setText("12");
+  ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+  rig_->dialogs.answer(Dialogs::Answer::No);
+  w().activeGroup.mouseDown(2);
+  ASSERT_EQ(questions(), 1);
+  EXPECT_EQ(rig_->dialogs.shown().back().text,
+            "Radio configuration changes made to Pump (1), save them?");
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+}
+
+// A first generation radio answers but cannot be read: its row says so by name, no box stops
+// the cycle, the other radios go on being polled, and the window stays usable.
+TEST_F(MonitorSession, AFirstGenerationRadioIsNamedInItsRowAndNeverStopsTheCycle) {
+  start(kNetwork);
+  std::string project = kProject;
+  project.replace(project.find("Radio Name=Old\r\n"), 16, "Radio Name=Old Well\r\n");
+  std::ofstream(file(), std::ios::binary) << project;
+  load();
+  w().autoDiscovery->click();
+  // Two turns of the old radio, each followed by the next radio's poll.
+  ASSERT_TRUE(waitFor([&] { return count("ATD5") >= 2 && count("ATD11") >= 2; },
+                      std::chrono::seconds(120)))
+      << ::testing::PrintToString(boxes()) << ::testing::PrintToString(dialled());
+  EXPECT_EQ(boxes(), Lines{});
+  EXPECT_EQ(state(5), 11);  // it answered: not marked as missing
+  EXPECT_EQ(hint(5), "Old Well (5) is a first-generation radio and cannot be monitored.");
+  EXPECT_EQ(row(5).at(6), "cannot be monitored");
+  for (const auto& it : w().activeGroup.items()) {
+    if (it.subItems.at(0) == "5") {
+      EXPECT_FALSE(it.background.has_value());
+    }
+  }
+  // No polls of it are counted, so no "No answer to 3 polls in a row".
+  EXPECT_EQ(w().monitorHealth().health().stats(5), nullptr);
+  ASSERT_NE(w().monitorHealth().health().stats(1), nullptr);
+  EXPECT_GE(w().monitorHealth().health().stats(1)->answered, 2);
+  // The list and the panel were never locked for it.
+  EXPECT_TRUE(w().activeGroup.enabled());
+  EXPECT_TRUE(w().radioName.enabled());
+  w().activeGroup.mouseDown(5);
+  EXPECT_EQ(w().radioName.text(), "Old Well");
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  EXPECT_EQ(boxes(), Lines{kComplete});
+}
+
+// Dialling entry 11 reaches radio 21: one radio, 21. Its row holds the readings and the
+// poll counts, the plots and the CSV file name 21, and entry 11's row points to it.
+TEST_F(MonitorSession, ARadioAnsweringUnderAnotherIDIsThatRadioInTheListHistoryAndCsv) {
+  start(kNetwork);
+  load();
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return count("ATD11") >= 2 && count("ATD0") >= 3; }))
+      << ::testing::PrintToString(boxes());
+  const Lines alias = row(11);
+  const Lines radio = row(21);
+  ASSERT_EQ(alias.size(), 8u);
+  ASSERT_EQ(radio.size(), 8u);
+  // The alias row: no readings, no percentage of its own, a pointer and why.
+  EXPECT_EQ(Lines(alias.begin() + 2, alias.end()), (Lines{"", "", "", "", "-> 21", ""}));
+  EXPECT_EQ(hint(11),
+            "Dialling 11 reaches Radio 021 (21): this entry is an alias, its polls and readings "
+            "are shown under 21.");
+  EXPECT_EQ(state(11), 11);
+  // The radio's row: its readings and its polls.
+  // (The simulator logs the dial: its replies are those after "= remote 11".)
+  std::map<int, std::string> replies = lastReplies(11);
+  EXPECT_EQ(Lines(radio.begin(), radio.begin() + 5),
+            (Lines{"Radio 021", "21", replies[10], replies[16], replies[17]}));
+  EXPECT_EQ(radio.at(6), "100");
+  EXPECT_FALSE(radio.at(7).empty());
+  EXPECT_EQ(w().monitorHealth().health().stats(11), nullptr);
+  ASSERT_NE(w().monitorHealth().health().stats(21), nullptr);
+  EXPECT_GE(w().monitorHealth().health().stats(21)->answered, 2);
+  // The history of either row is radio 21's.
+  for (int id : {11, 21}) {
+    SCOPED_TRACE(id);
+    w().activeGroup.mouseDown(id);
+    w().activeGroup.onDblClick();
+    EXPECT_EQ(rig_->program->radioHistory().radioId(), 21);
+    EXPECT_EQ(rig_->program->radioHistory().labelOf(21).find("Radio 021") != std::string::npos,
+              true)
+        << rig_->program->radioHistory().labelOf(21);
+  }
+  w().autoDiscovery->click();
+  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  const fs::path exported = fs::path(dir_.path().toStdString()) / "alias.csv";
+  rig_->dialogs.choose(exported.string());
+  w().exportHistory->click();
+  std::ifstream in(exported, std::ios::binary);
+  std::string line;
+  int of21 = 0;
+  while (std::getline(in, line)) {
+    // time, radio ID, name, answered, ...
+    std::stringstream cells(line);
+    std::string time, id, name, answered;
+    std::getline(cells, time, ',');
+    std::getline(cells, id, ',');
+    std::getline(cells, name, ',');
+    std::getline(cells, answered, ',');
+    EXPECT_NE(id, "11") << line;
+    if (id == "21" && name == "Radio 021" && answered == "1") ++of21;
+  }
+  EXPECT_GE(of21, 2);
 }
 
 TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
@@ -585,7 +750,13 @@ TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOr
   ASSERT_TRUE(waitFor([&] { return count("ATD0") > dials; }));
   w().activeGroup.mouseDown(1);
   w().retries.setText("99");
+  // Asked what to write: No, the stored values.
+  rig_->dialogs.answer(Dialogs::Answer::No);
   w().setRemote->click();
+  ASSERT_FALSE(rig_->dialogs.shown().empty());
+  EXPECT_NE(rig_->dialogs.shown().back().text.find("Retries: 99 on the panel, 7 in the project"),
+            std::string::npos)
+      << rig_->dialogs.shown().back().text;
   ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 2; }))
       << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
   const Lines both = writesTo(rig_->sim.log(), 1);
@@ -658,7 +829,7 @@ TEST_F(MonitorSession, AGetRightAfterStopDoesNotUndoTheStop) {
   EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
 }
 
-// A poll as radiosim's log tells it: the radio dialled, whether it answered the poll's
+// A poll as radiosim's log tells it: the radio that answered (the ID it gave), whether it answered the poll's
 // register reads, and its replies to "ATS10?", "ATS16?" and "ATS17?".
 struct LoggedPoll {
   int id = -1;
@@ -676,6 +847,9 @@ std::vector<LoggedPoll> pollsInLog(const Lines& log) {
                log[i + 1].rfind("> ", 0) == 0) {
       const std::string reply = log[i + 1].substr(2);
       const int reg = std::stoi(l.substr(5));
+      // The poll is the radio's that answered: the ID it gives, whichever was dialled.
+      if (reg == 1 && !reply.empty() && std::isdigit(static_cast<unsigned char>(reply[0])))
+        polls.back().id = std::stoi(reply);
       if (reg == 10) polls.back().rssi = reply;
       if (reg == 16) polls.back().volts = reply;
       if (reg == 17) {

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGetComplete = "&Get Local Radio Parameters complete";
+const std::string kGetComplete = "Get Local Radio Parameters complete";
 const std::string kSetComplete = "Set Radio complete";
 const std::string kKey = "\\Software\\ORVANE\\PlantWave";
 
@@ -198,6 +198,7 @@ TEST_F(ProjectSession, NewGetSaveAddDeleteCloseLoadAndSetSendsTheStoredValues) {
   w().newRadio.click();  // stored: 25
   w().retries.setText("33");
   dialogs.clear();
+  dialogs.answer(Dialogs::Answer::No);  // the unsaved 33: write the stored values
   w().ok.click();
   ASSERT_TRUE(runToEnd(kSetComplete)) << ::testing::PrintToString(dialogs.texts());
   EXPECT_EQ(w().retries.text(), "25");
@@ -223,15 +224,81 @@ TEST_F(ProjectSession, OutOfRangeValueFromTheFileIsNotSent) {
   w().retries.setText("5");
   rig_->dialogs.clear();
   const size_t before = rig_->sim.commands().size();
+  // The unsaved 5 is offered first; No chooses the stored values, which are refused.
+  rig_->dialogs.answer(Dialogs::Answer::No);
   w().ok.click();
   QApplication::processEvents();
-  ASSERT_EQ(rig_->dialogs.texts().size(), 1u);
-  EXPECT_NE(rig_->dialogs.texts()[0].find("Retries"), std::string::npos)
+  ASSERT_EQ(rig_->dialogs.texts().size(), 2u);
+  EXPECT_NE(rig_->dialogs.texts()[0].find("Retries: 5 on the panel, 999 in the project"),
+            std::string::npos)
       << rig_->dialogs.texts()[0];
-  EXPECT_NE(rig_->dialogs.texts()[0].find("999"), std::string::npos);
+  EXPECT_NE(rig_->dialogs.texts()[1].find("Retries"), std::string::npos)
+      << rig_->dialogs.texts()[1];
+  EXPECT_NE(rig_->dialogs.texts()[1].find("999"), std::string::npos);
   EXPECT_FALSE(rig_->waitFor([&] { return rig_->sim.commands().size() > before; },
                              std::chrono::milliseconds(300)));
   EXPECT_TRUE(w().ok.enabled());
+}
+
+// Set Radio of a project radio whose panel holds an unsaved edit asks first and shows what each
+// answer writes: Yes saves the edit and writes it, No writes the stored value, Cancel nothing.
+TEST_F(ProjectSession, SetRadioWithUnsavedEditsAsksAndWritesWhatTheAnswerChooses) {
+  struct Case {
+    Dialogs::Answer answer;
+    std::string written;  // the retries command that reaches the radio; empty: none
+    std::string stored;   // the project's retries afterwards
+  };
+  const std::vector<Case> cases = {
+      {Dialogs::Answer::Yes, "ATS13=25", "25"},
+      {Dialogs::Answer::No, "ATS13=10", "10"},
+      {Dialogs::Answer::Cancel, "", "10"},
+  };
+  const std::string question =
+      "The panel holds changes that are not saved to the project. Save them and write them to "
+      "the radio?\n\nRetries: 25 on the panel, 10 in the project\nParity: Even on the panel, "
+      "None in the project\n\nYes: save and write the panel's values. No: write the values "
+      "stored in the project. Cancel: write nothing.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " " + c.written);
+    if (w().configMode != TTopoConfig::cfgLocal) w().projectClose->click();
+    {
+      std::ofstream(file(), std::ios::binary)
+          << "[Program]\r\nProduct=PlantWave\r\n[Project]\r\nGroup ID=12\r\n"
+             "Security ID=4711\r\n[Radio0]\r\nRadio Name=Hub\r\nRadio Mode=Master\r\n"
+             "Radio Type=1\r\nRetries=10\r\nParity=None\r\n";
+    }
+    load();
+    ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
+    w().retries.setText("25");
+    w().parity.setItemIndex(1);
+    ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+    rig_->dialogs.clear();
+    const size_t before = rig_->sim.commands().size();
+    rig_->dialogs.answer(c.answer);
+    w().ok.click();
+    ASSERT_FALSE(rig_->dialogs.shown().empty());
+    EXPECT_EQ(rig_->dialogs.shown()[0].kind, ScriptedDialogs::Kind::WarningYesNoCancel);
+    EXPECT_EQ(rig_->dialogs.shown()[0].text, question);
+    if (c.written.empty()) {
+      QApplication::processEvents();
+      EXPECT_TRUE(w().ok.enabled());  // nothing started
+      EXPECT_EQ(rig_->sim.commands().size(), before);
+      EXPECT_EQ(w().retries.text(), "25");  // the edit stays in the panel
+      EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+    } else {
+      ASSERT_TRUE(runToEnd(kSetComplete)) << ::testing::PrintToString(rig_->dialogs.texts());
+      const std::vector<std::string> all = rig_->sim.commands();
+      const std::vector<std::string> wire(all.begin() + static_cast<long>(before), all.end());
+      EXPECT_NE(std::find(wire.begin(), wire.end(), c.written), wire.end())
+          << ::testing::PrintToString(wire);
+      EXPECT_EQ(w().retries.text(), c.stored);
+      EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+    }
+    EXPECT_EQ(stored(0, "Retries"), c.stored);
+  }
+  w().projectClose->click();
+  ASSERT_EQ(rig_->sim.stop(), 0);
+  EXPECT_EQ(rig_->sim.dumpValue(0, 13), "10");  // No wrote the stored value last
 }
 
 // A file of the other brand is refused, and nothing is written into it.
@@ -243,10 +310,19 @@ TEST_F(ProjectSession, OtherBrandsFileIsRefusedUntouched) {
   std::vector<std::string> errors;
   for (const auto& s : rig_->dialogs.shown())
     if (s.kind == ScriptedDialogs::Kind::Error) errors.push_back(s.text);
-  EXPECT_EQ(errors, (std::vector<std::string>{"Failed to open the project file!"}));
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "Failed to open the project file! It is a Vormesh ISM project, not a "
+                        "PlantWave project: open it with Vormesh ISM."}));
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_EQ(readFile(file()), text);
   EXPECT_TRUE(recent(1).empty());
+  // A file that names no product is said to be none of ours.
+  { std::ofstream(file(), std::ios::binary) << "[Radio0]\r\nRadio Name=Hub\r\n"; }
+  rig_->dialogs.clear();
+  load();
+  EXPECT_EQ(rig_->dialogs.texts().back(),
+            "Failed to open the project file! It is not a PlantWave project file.");
+  EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
 }
 
 }  // namespace

@@ -351,23 +351,25 @@ TEST(LinkSim, OneLateOrGarbledReplyInAReadCostsARetryAndNothingElse) {
 }
 
 // A fault that repeats on every turn of the cycle is shown in a box once per run; later turns
-// only mark the radio's row with the reason, and the cycle goes on.
+// only mark the radio's row with the reason, and the cycle goes on. A first generation radio
+// is no fault of the link: it gets no box at all, only its rows.
 TEST(LinkSim, AFaultRepeatingEveryTurnIsShownOncePerRunThenOnlyInTheRow) {
   struct Case {
     const char* name;
     std::function<void(SimLinkRig&)> fault;  // applied once the first poll has been read
     int faultyRadio;                         // whose rows carry the reason; -1: every radio
     const char* message;
+    bool boxed;  // the message is shown in a box once per run
   };
   const Case cases[] = {
       // A first generation radio cannot be monitored: its identification never fits.
-      {"ATI of a type 2 radio", [](SimLinkRig&) {}, 2, linktext::kInvalidAti},
+      {"ATI of a type 2 radio", [](SimLinkRig&) {}, 2, linktext::kInvalidAti, false},
       // The local master answers the log-on, then no dial any more (its radio part failed).
       {"silent local master",
        [](SimLinkRig& rig) {
          rig.sim().withNetwork([](Network& n) { n.local()->fault = radiosim::Fault::Silent; });
        },
-       -1, linktext::kUnableMaster},
+       -1, linktext::kUnableMaster, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -388,7 +390,9 @@ TEST(LinkSim, AFaultRepeatingEveryTurnIsShownOncePerRunThenOnlyInTheRow) {
       ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.marks().size() >= marksBefore + 7; }));
       rig.exec->stopMonitorTask();
       ASSERT_TRUE(rig.pumpUntil([&] { return rig.main.cleanups() == run + 1; }));
-      EXPECT_EQ(rig.dialogs.texts(), (Lines{c.message, linktext::kMonitoringComplete}));
+      EXPECT_EQ(rig.dialogs.texts(),
+                c.boxed ? (Lines{c.message, linktext::kMonitoringComplete})
+                        : (Lines{linktext::kMonitoringComplete}));
       const auto marks = rig.main.marks();
       const auto problems = rig.main.problems();
       int failed = 0;

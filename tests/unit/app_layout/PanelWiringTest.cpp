@@ -113,8 +113,8 @@ TEST_P(SetRadioRange, ChecksTheGroupIDBeforeAnythingIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetRadioRange,
                          ::testing::Values(RangeCase{"70",
-                                                     "Group ID:70 is too high. Range is 1-63"},
-                                           RangeCase{"0", "Group ID:0 is too low. Range is 1-63"},
+                                                     "Group ID: 70 is too high. Range is 1-63"},
+                                           RangeCase{"0", "Group ID: 0 is too low. Range is 1-63"},
                                            RangeCase{"63", ""}, RangeCase{"1", ""}));
 
 TEST_F(LayoutTest, GetLocalStartsThroughTheTransferSeamOnlyWhenIdle) {

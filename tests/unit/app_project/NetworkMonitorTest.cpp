@@ -356,7 +356,8 @@ TEST_F(NetworkMonitorTest,
   EXPECT_EQ(w().newRadio.caption(), "New &Radio");
 }
 
-// A move the project refuses (no radio ID) changes nothing and sets nothing.
+// A move to an ID out of range is told when the field is left; nothing changes and nothing is
+// sent, and the field shows the radio's ID again.
 TEST_F(NetworkMonitorTest, ARenumberingTheProjectRefusesKeepsTheRadioAndSendsNothing) {
   start(program() + radio(0, "Hub", "Master") + radio(3, "Pump", "Slave", "Retries=7\r\n"));
   monitor();
@@ -365,14 +366,13 @@ TEST_F(NetworkMonitorTest, ARenumberingTheProjectRefusesKeepsTheRadioAndSendsNot
   w().focusControl(&w().radioID);
   w().radioID.setText("300");
   dialogs.clear();
-  dialogs.answer(Dialogs::Answer::Yes);
   w().focusControl(&w().radioName);
   EXPECT_EQ(readFile(file_), before);
   EXPECT_EQ(w().radioID.text(), "3");
   EXPECT_EQ(rows(), (Lines{"Hub: 0", "Pump: 3"}));
   EXPECT_EQ(transfers_.names(), (Lines{"monitor"}));
-  ASSERT_EQ(dialogs.texts().size(), 2u);  // the question, then why nothing moved
-  EXPECT_EQ(dialogs.texts()[1], "The Radio ID \"300\" is not a number from 0 to 254.");
+  // No question to set the radio with it: only why.
+  EXPECT_EQ(dialogs.texts(), (Lines{"Radio ID: 300 is too high. Range is 0-254"}));
 }
 
 // A recent project chosen while monitoring: the run is told to stop before the other file

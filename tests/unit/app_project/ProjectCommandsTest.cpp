@@ -27,7 +27,8 @@ using Kind = ScriptedDialogs::Kind;
 constexpr const char* kExe = "/opt/z70/bin/z70config";
 constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
 const std::string kFailed = "Failed to open the project file!";
-const std::string kSaveQuestion = "Radio configuration changes made, save them?";
+// Every question here is about radio 0, "A".
+const std::string kSaveQuestion = "Radio configuration changes made to A (0), save them?";
 
 class ProjectCommandsTest : public ::testing::Test, protected ProgramServices {
  protected:
@@ -251,7 +252,9 @@ TEST_F(ProjectCommandsTest, ForeignAndMissingFilesAreRefusedAndNothingIsWrittenI
   start();
 
   load(other);
-  EXPECT_EQ(errors(), (std::vector<std::string>{kFailed}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          kFailed + " It is a Vormesh ISM project, not a PlantWave project: "
+                                    "open it with Vormesh ISM."}));
   EXPECT_EQ(readFile(other), otherText);
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_EQ(w().caption(), "PlantWave");
@@ -261,7 +264,8 @@ TEST_F(ProjectCommandsTest, ForeignAndMissingFilesAreRefusedAndNothingIsWrittenI
 
   dialogs.clear();
   w().ProjectMenu->find("file1")->click();
-  EXPECT_EQ(errors(), (std::vector<std::string>{kFailed}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{kFailed + " " + missing.string() +
+                                                " does not exist."}));
   EXPECT_FALSE(fs::exists(missing));
   // The entry stays: the file may come back (a drive not mounted now).
   EXPECT_EQ(recent(1), missing.string());

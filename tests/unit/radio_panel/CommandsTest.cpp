@@ -59,8 +59,8 @@ TEST(SetRadioChecks, GroupIDAndRadioIDMustHold) {
   };
   const Case cases[] = {
       {"63", "254", {}, {"procs off", "setRadio 254/2"}},
-      {"0", "1", {"Group ID:0 is too low. Range is 1-63"}, {}},
-      {"64", "1", {"Group ID:64 is too high. Range is 1-63"}, {}},
+      {"0", "1", {"Group ID: 0 is too low. Range is 1-63"}, {}},
+      {"64", "1", {"Group ID: 64 is too high. Range is 1-63"}, {}},
       {"5", "x", {"'x' is not a valid integer value."}, {}},
       {"5", "", {"Radio ID needs a value."}, {}},
   };
@@ -109,20 +109,20 @@ TEST(SetRadioChecks, EveryFieldAndSelectorMustHoldAValue) {
   };
   const Case cases[] = {
       {"radioIDTooHigh", [](PanelForm& f) { f.radioID.setText("300"); },
-       "Radio ID:300 is too high. Range is 0-254", "radioID"},
+       "Radio ID: 300 is too high. Range is 0-254", "radioID"},
       {"retriesTooHigh", [](PanelForm& f) { f.retries.setText("256"); },
-       "Retries:256 is too high. Range is 0-255", "retries"},
+       "Retries: 256 is too high. Range is 0-255", "retries"},
       {"masterIDTooHigh",
        [](PanelForm& f) {
          f.radioMode.setItemIndex(1);
          f.roaming.setItemIndex(1);
          f.masterID.setText("256");
        },
-       "Master ID:256 is too high. Range is 0-255", "masterID"},
+       "Master ID: 256 is too high. Range is 0-255", "masterID"},
       {"securityIDTooHigh", [](PanelForm& f) { f.securityID.setText("65535"); },
-       "Security ID:65535 is too high. Range is 0-65534", "securityID"},
+       "Security ID: 65535 is too high. Range is 0-65534", "securityID"},
       {"flushTimeTooHigh", [](PanelForm& f) { f.flushTime.setText("6554"); },
-       "Flush Time:6554 is too high. Range is 0-6553", "flushTime"},
+       "Flush Time: 6554 is too high. Range is 0-6553", "flushTime"},
       {"flushTimeEmpty", [](PanelForm& f) { f.flushTime.setText(""); }, "Flush Time needs a value.",
        "flushTime"},
       {"retriesNotANumber", [](PanelForm& f) { f.retries.setText("12ab"); },
@@ -171,7 +171,7 @@ TEST(SetRadioChecks, AValueLeftWithItsRangeMessageIsNotSent) {
   EXPECT_TRUE(p.editor.parmsValid);
   p.dialogs.clear();
   p.form.ok.click();
-  EXPECT_EQ(p.dialogs.texts(), Calls{"Radio ID:300 is too high. Range is 0-254"});
+  EXPECT_EQ(p.dialogs.texts(), Calls{"Radio ID: 300 is too high. Range is 0-254"});
   EXPECT_TRUE(p.seamCalls.empty());
 }
 

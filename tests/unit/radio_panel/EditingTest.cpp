@@ -26,36 +26,36 @@ struct RangeCase {
 };
 
 const RangeCase kRangeCases[] = {
-    {"groupID", "70", false, {"Group ID:70 is too high. Range is 1-63"}, "70", false},
+    {"groupID", "70", false, {"Group ID: 70 is too high. Range is 1-63"}, "70", false},
     {"groupID", "63", false, {}, "63", true},
     {"groupID", "2", false, {}, "2", true},
-    {"groupID", "0", false, {"Group ID:0 is too low. Range is 1-63"}, "0", false},
+    {"groupID", "0", false, {"Group ID: 0 is too low. Range is 1-63"}, "0", false},
     {"groupID", "0", true, {}, "0", true},
-    {"groupID", "64", true, {"Group ID:64 is too high. Range is 0-63"}, "64", false},
+    {"groupID", "64", true, {"Group ID: 64 is too high. Range is 0-63"}, "64", false},
     // Zeros are rewritten as "0", which checks the field once more.
     {"groupID",
      "000",
      false,
-     {"Group ID:000 is too low. Range is 1-63", "Group ID:0 is too low. Range is 1-63"},
+     {"Group ID: 000 is too low. Range is 1-63", "Group ID: 0 is too low. Range is 1-63"},
      "0",
      false},
     {"securityID", "65534", false, {}, "65534", true},
     {"securityID",
      "65535",
      false,
-     {"Security ID:65535 is too high. Range is 0-65534"},
+     {"Security ID: 65535 is too high. Range is 0-65534"},
      "65535",
      false},
     {"securityID", "00", false, {}, "0", true},
     {"flushTime", "6553", false, {}, "6553", true},
-    {"flushTime", "6554", false, {"Flush Time:6554 is too high. Range is 0-6553"}, "6554", false},
+    {"flushTime", "6554", false, {"Flush Time: 6554 is too high. Range is 0-6553"}, "6554", false},
     {"radioID", "254", false, {}, "254", true},
-    {"radioID", "255", false, {"Radio ID:255 is too high. Range is 0-254"}, "255", false},
+    {"radioID", "255", false, {"Radio ID: 255 is too high. Range is 0-254"}, "255", false},
     {"radioID", "000", false, {}, "0", true},
     {"retries", "255", false, {}, "255", true},
-    {"retries", "256", false, {"Retries:256 is too high. Range is 0-255"}, "256", false},
+    {"retries", "256", false, {"Retries: 256 is too high. Range is 0-255"}, "256", false},
     {"masterID", "255", false, {}, "255", true},
-    {"masterID", "999", false, {"Master ID:999 is too high. Range is 0-255"}, "999", false},
+    {"masterID", "999", false, {"Master ID: 999 is too high. Range is 0-255"}, "999", false},
     // Only reachable when the key filter is bypassed: the conversion error, nothing else.
     {"radioID", "x", false, {"'x' is not a valid integer value."}, "x", false},
     {"groupID",
@@ -94,19 +94,56 @@ TEST(RangeCheckEmpty, AnEmptyFieldIsNotChecked) {
   EXPECT_TRUE(p.editor.parmsValid);
 }
 
-// Typing 7 then 0 shows the message for 70 and keeps it; Set Radio repeats it and sends
-// nothing.
+// Typing 7 then 0 keeps 70 without a message while the user types; leaving the field shows
+// the message for 70; Set Radio repeats it and sends nothing.
 TEST(RangeCheckTyped, SetRadioRechecksTheGroupID) {
   Panel p;
   p.enter(p.form.groupID);
   p.form.groupID.setSelection(0, 1);
   p.form.groupID.typeText("70");
   EXPECT_EQ(p.form.groupID.text(), "70");
-  EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID:70 is too high. Range is 1-63"});
+  EXPECT_TRUE(p.dialogs.texts().empty());
+  EXPECT_FALSE(p.editor.parmsValid);
+  p.leave();
+  EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID: 70 is too high. Range is 1-63"});
   p.dialogs.clear();
   p.form.ok.click();
-  EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID:70 is too high. Range is 1-63"});
+  EXPECT_EQ(p.dialogs.texts(), Texts{"Group ID: 70 is too high. Range is 1-63"});
   EXPECT_TRUE(p.seamCalls.empty());
+}
+
+// Typed values out of range, too high and too low alike, are told once, when the field is
+// left; nothing while typing.
+TEST(RangeCheckTyped, TooHighAndTooLowAreToldWhenTheFieldIsLeft) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"retries", "999", "Retries: 999 is too high. Range is 0-255"},
+      {"groupID", "0", "Group ID: 0 is too low. Range is 1-63"},
+      {"masterID", "300", "Master ID: 300 is too high. Range is 0-255"},
+      {"radioID", "255", "Radio ID: 255 is too high. Range is 0-254"},
+      {"securityID", "65535", "Security ID: 65535 is too high. Range is 0-65534"},
+      {"flushTime", "7000", "Flush Time: 7000 is too high. Range is 0-6553"},
+      {"retries", "25", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    Panel p;
+    p.form.radioMode.setItemIndex(1);  // a slave bound to a master: masterID takes keys
+    p.form.roaming.setItemIndex(1);
+    Edit& field = editNamed(p, c.field);
+    ASSERT_TRUE(field.enabled());
+    p.enter(field);
+    field.setSelection(0, static_cast<int>(field.text().size()));
+    field.typeText(c.typed);
+    EXPECT_TRUE(p.dialogs.texts().empty()) << ::testing::PrintToString(p.dialogs.texts());
+    p.leave();
+    EXPECT_EQ(p.dialogs.texts(), c.message.empty() ? Texts{} : Texts{c.message});
+    EXPECT_EQ(field.text(), c.typed);
+  }
 }
 
 // ---- Leaving a field
@@ -124,7 +161,7 @@ const ExitCase kExitCases[] = {
     {"securityID", "", {"Security ID needs a value."}, "1", true},
     {"flushTime", "", {"Flush Time needs a value."}, "1", true},
     {"retries", "", {"Retries needs a value."}, "1", true},
-    {"groupID", "70", {"Group ID:70 is too high. Range is 1-63"}, "70", false},
+    {"groupID", "70", {"Group ID: 70 is too high. Range is 1-63"}, "70", false},
     {"groupID", "5", {}, "5", false},
     {"securityID", "9", {}, "9", false},
     {"rfband", "", {"RF Band needs a value."}, "", true},

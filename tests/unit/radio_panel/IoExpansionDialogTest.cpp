@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "3001",
                    false,
                    "255",
-                   {"PLC Address:300 is too high. Range is 0-255"},
+                   {"PLC Address: 300 is too high. Range is 0-255"},
                    false},
         NumberCase{"leavingReportsTooHighToo",
                    "plcAddress",
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "300",
                    true,
                    "255",
-                   {"PLC Address:300 is too high. Range is 0-255"},
+                   {"PLC Address: 300 is too high. Range is 0-255"},
                    true},
         NumberCase{"inRangeLeavesQuietly", "plcAddress", "", "255", true, "255", {}, false},
         NumberCase{"emptyNeedsAValue",
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2567",
                    false,
                    "255",
-                   {"Radio ON Time:256 is too high. Range is 0-255"},
+                   {"Radio ON Time: 256 is too high. Range is 0-255"},
                    false},
         NumberCase{
             "offTimerTakesTheRegistersTop", "offTimer", "", "65535", true, "65535", {}, false},
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "655361",
                    false,
                    "65535",
-                   {"Radio OFF Time:65536 is too high. Range is 0-65535"},
+                   {"Radio OFF Time: 65536 is too high. Range is 0-65535"},
                    false},
         NumberCase{
             "offTimerBetweenOldBoundsIsFine", "offTimer", "", "64000", true, "64000", {}, false},
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1",
                    false,
                    "65535",
-                   {"Radio OFF Time:99999999999999999999 is too high. Range is 0-65535"},
+                   {"Radio OFF Time: 99999999999999999999 is too high. Range is 0-65535"},
                    false},
         NumberCase{"zerosBecomeOneZero", "onTimer", "00", "5", false, "05", {}, false},
         NumberCase{"otherLeadingZerosStay", "onTimer", "007", "1", false, "0071", {}, false},
@@ -160,6 +160,21 @@ TEST_F(IoDialog, KeysMarkAChangeButEscDoesNot) {
   EXPECT_FALSE(dialog.hasUnsavedChanges());
   enter("currentTime").typeKey('1');
   EXPECT_TRUE(dialog.hasUnsavedChanges());
+}
+
+// A radio shown, polled or read sets the selectors while the dialog is hidden: no edit of the
+// user's, so the main window must not ask to save it.
+TEST_F(IoDialog, SelectorsSetWhileTheDialogIsHiddenAreNoChange) {
+  dialog.show();
+  dialog.hide();
+  dialog.emulationMode.setItemIndex(3);
+  dialog.sleepMode.setItemIndex(1);
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+  dialog.show();
+  dialog.emulationMode.setItemIndex(2);
+  EXPECT_TRUE(dialog.hasUnsavedChanges());
+  dialog.changesTaken();
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
 }
 
 TEST_F(IoDialog, SelectorClicksMarkAChange) {

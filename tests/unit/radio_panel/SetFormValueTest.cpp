@@ -266,7 +266,7 @@ TEST(SetFormValueLocalRadioID, BadReplyBlocksSetRadioWithAReason) {
 TEST(SetFormValueLocalGroupID, ZeroAcceptedOnlyWhileFilling) {
   Panel p;
   p.values.setFormValue(0, 0, "0");
-  EXPECT_EQ(p.dialogs.texts(), std::vector<std::string>{"Group ID:0 is too low. Range is 1-63"});
+  EXPECT_EQ(p.dialogs.texts(), std::vector<std::string>{"Group ID: 0 is too low. Range is 1-63"});
 }
 
 // A radio's listing of the blocked frequencies refreshes the dialog when it is open.
