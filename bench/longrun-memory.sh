@@ -82,12 +82,13 @@ for _ in $(seq 200); do
 done
 [ -n "$wid" ] || { echo "the program's window did not show" >&2; cat "$work/z70config.out" >&2; exit 1; }
 sleep 3  # the splash screen and the port's opening
-# Menu items by their keys: Online Monitor (Alt+O), then the item's underlined letter.
+# A menu item by its keys: the menu's (alt+o: Online Monitor, alt+h: Help), then the item's
+# underlined letter.
 menu() {
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-  xdotool key --window "$wid" alt+o
+  xdotool key --window "$wid" "$1"
   sleep 0.7
-  xdotool key "$1"
+  xdotool key "$2"
   sleep 1.5
 }
 windows() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -1 || true; }
@@ -105,14 +106,14 @@ windows() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/d
 ) & pids+=($!)
 if [ "$mode" = monitor ]; then
   # The plots first: the boxes of the first cycle would take the keys meant for the menu.
-  menu h
-  menu o
-  menu m
+  menu alt+o h
+  menu alt+o o
+  menu alt+o m
   [ -n "$(windows 'History of')" ] || { echo "the radio history did not open" >&2; exit 1; }
   [ -n "$(windows 'RSSI Overview')" ] || { echo "the RSSI overview did not open" >&2; exit 1; }
 else
-  menu t
-  [ -n "$(windows 'Terminal')" ] || { echo "the terminal did not open" >&2; exit 1; }
+  menu alt+h t
+  [ -n "$(windows '^[Tt]erminal')" ] || { echo "the terminal did not open" >&2; exit 1; }
   kill -USR2 "$sim_pid"
 fi
 [ -n "${SHOT:-}" ] && command -v import >/dev/null && import -window root "$SHOT"
