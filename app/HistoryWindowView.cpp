@@ -103,8 +103,9 @@ void HistoryPlot::appendMisses(const std::vector<double>& timesMs) {
 void HistoryPlot::dropBefore(double timeMs) {
   // Points come in time order: the old ones are at the front.
   for (auto& [key, l] : lines_) {
-    const auto kept = std::partition_point(
-        l.points.begin(), l.points.end(), [&](const z70::TplotPoint& p) { return p.timeMs < timeMs; });
+    const auto kept =
+        std::partition_point(l.points.begin(), l.points.end(),
+                             [&](const z70::TplotPoint& p) { return p.timeMs < timeMs; });
     l.points.erase(l.points.begin(), kept);
   }
   misses_.erase(misses_.begin(), std::partition_point(misses_.begin(), misses_.end(),

@@ -23,9 +23,8 @@ namespace z70::qt {
 
 // One plot of readings against time. It keeps the points it was given that the history still
 // holds and draws only what its width can show (decimate), so a day of polls redraws within a
-// frame. The wheel zooms the time
-// axis around the pointer, a drag pans it; the owner keeps several plots on one time range.
-// UI thread.
+// frame. The wheel zooms the time axis around the pointer, a drag pans it; the owner keeps
+// several plots on one time range. UI thread.
 class HistoryPlot : public QChartView {
  public:
   // title: the plot's heading; unit: its value axis's label.

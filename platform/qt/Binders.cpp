@@ -609,8 +609,7 @@ void fillListHeader(z70::ListView& m, QTreeWidget* w) {
 void fillListRows(z70::ListView& m, QTreeWidget* w, RowIcons& icons) {
   fillListHeader(m, w);
   w->clear();
-  for (const auto& it : m.items())
-    fillListRow(new QTreeWidgetItem(w), it, w->columnCount(), icons);
+  for (const auto& it : m.items()) fillListRow(new QTreeWidgetItem(w), it, w->columnCount(), icons);
   if (m.selectedIndex() >= 0 && m.selectedIndex() < w->topLevelItemCount())
     w->setCurrentItem(w->topLevelItem(m.selectedIndex()));
   fitListColumns(m, w);
@@ -667,8 +666,7 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
   });
   observe(m, w, [&m, w, echo, icons] {
     Guard g(*echo);
-    if (w->topLevelItemCount() != static_cast<int>(m.items().size()))
-      fillListRows(m, w, *icons);
+    if (w->topLevelItemCount() != static_cast<int>(m.items().size())) fillListRows(m, w, *icons);
     showSortMark(m, w);
     int sel = m.selectedIndex();
     w->setCurrentItem(sel >= 0 && sel < w->topLevelItemCount() ? w->topLevelItem(sel) : nullptr);
