@@ -119,17 +119,19 @@ fi
 [ -n "${SHOT:-}" ] && command -v import >/dev/null && import -window root "$SHOT"
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+# Bytes the program has read so far (the port's traffic among them): the junk did reach it.
+read_kb() { awk '/^rchar:/ { print int($2 / 1024) }' "/proc/$app_pid/io"; }
 # Polls so far: the dials the simulator logged.
 polls() { grep -c '^< ATD' "$work/radiosim.log" 2>/dev/null || true; }
 start=$(date +%s)
-echo "minute,seconds,rss_kb,threads,polls" >"$csv"
+echo "minute,seconds,rss_kb,threads,polls,read_kb" >"$csv"
 echo "mode $mode, $minutes minutes, samples every ${every} s into $csv (pid $app_pid, display $display)"
 end=$(( start + minutes * 60 ))
 while :; do
   kill -0 "$app_pid" 2>/dev/null || { echo "the program ended" >&2; exit 1; }
   now=$(date +%s)
   s=$(( now - start ))
-  line="$(awk -v s="$s" '/^VmRSS:/ { r = $2 } /^Threads:/ { t = $2 } END { printf "%.2f,%d,%d,%d", s / 60, s, r, t }' "/proc/$app_pid/status"),$(polls)"
+  line="$(awk -v s="$s" '/^VmRSS:/ { r = $2 } /^Threads:/ { t = $2 } END { printf "%.2f,%d,%d,%d", s / 60, s, r, t }' "/proc/$app_pid/status"),$(polls),$(read_kb)"
   echo "$line" >>"$csv"
   echo "$line"
   [ "$now" -ge "$end" ] && break
@@ -137,11 +139,16 @@ while :; do
 done
 [ -n "${SHOT:-}" ] && command -v import >/dev/null && import -window root "${SHOT%.png}-end.png"
 
-# Growth after the first cycle: a cycle of 255 radios takes about a minute and a half at the
-# simulator's speed, so the samples from minute 5 on are fitted by least squares.
-awk -F, -v mode="$mode" 'NR > 1 && $1 >= (mode == "monitor" ? 5 : 1) { n++; x += $2; y += $3; xx += $2 * $2; xy += $2 * $3 }
+# Growth after the first cycle (every radio polled once; in the terminal mode: after the first
+# minute): from the first sample past it to the last, and the least-squares slope per hour.
+awk -F, -v mode="$mode" -v radios="$radios" '
+  NR > 1 && (mode == "monitor" ? $5 > radios + 1 : $1 >= 1) {
+    if (!n) { first = $3; from = $2 }
+    n++; x += $2; y += $3; xx += $2 * $2; xy += $2 * $3; last = $3; to = $2
+  }
   END {
-    if (n < 2) { print "too few samples for a slope"; exit }
+    if (n < 2) { print "too few samples after the first cycle"; exit }
     slope = (n * xy - x * y) / (n * xx - x * x)  # kB per second
-    printf "growth after the first cycle: %.2f MB per hour (%d samples)\n", slope * 3600 / 1024, n
+    printf "after the first cycle: %.1f MB at %.0f min, %.1f MB at %.0f min; %.2f MB per hour\n",
+           first / 1024, from / 60, last / 1024, to / 60, slope * 3600 / 1024
   }' "$csv"
