@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The program's memory over a long monitoring run: the real program under a private Xvfb display
 # with a small window manager, a generated network of 254 remote radios on the simulator, a
-# 255-radio project, monitoring started and the radio history and the RSSI overview open (all by
-# the keyboard, as a user would). The resident size (VmRSS) and the heap's share of it are
-# sampled every minute into a CSV file; at the end the growth after the first full cycle is
-# given per hour. The terminal mode opens the terminal instead while the simulator floods the
-# port with junk lines and samples every minute as well.
+# 255-radio project, the radio history and the RSSI overview open and monitoring started (all
+# by the keyboard, as a user would; the run's once-per-radio boxes are answered with OK). Every
+# minute its resident size goes into a CSV file (minute, seconds, rss_kb, threads, polls: the
+# dials the simulator logged, read_kb: bytes the program read); at the end the growth after the
+# second cycle is given, start to end and per hour. The terminal mode opens the terminal instead
+# while the simulator floods the port with junk lines (2000 a second), 10 minutes by default.
 #   bench/longrun-memory.sh [monitor|terminal] [minutes] [csv]
-#     monitor: 60 minutes by default; terminal: 10 minutes.
+#     monitor: 60 minutes by default; the CSV goes to ./longrun-memory-MODE.csv by default.
 #   Needs: xvfb openbox xdotool; build/bin from `make build` (or BIN=dir).
-#   SAMPLE_SECONDS=N samples every N seconds instead of 60.
+#   SAMPLE_SECONDS=N samples every N seconds instead of 60; SHOT=file.png takes a screenshot
+#   when the sampling starts and one when it ends (needs ImageMagick's import).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${BIN:-$root/build/bin}"
@@ -139,15 +141,17 @@ while :; do
 done
 [ -n "${SHOT:-}" ] && command -v import >/dev/null && import -window root "${SHOT%.png}-end.png"
 
-# Growth after the first cycle (every radio polled once; in the terminal mode: after the first
-# minute): from the first sample past it to the last, and the least-squares slope per hour.
+# Growth after the first cycle: the first cycle makes every row's columns, every plot line and
+# the tree, and the second still widens columns and lays out legends, so the samples from the
+# end of the second cycle on (in the terminal mode: from the first minute on) are compared, the
+# first with the last, and fitted by least squares.
 awk -F, -v mode="$mode" -v radios="$radios" '
-  NR > 1 && (mode == "monitor" ? $5 > radios + 1 : $1 >= 1) {
+  NR > 1 && (mode == "monitor" ? $5 >= 2 * (radios + 1) : $1 >= 1) {
     if (!n) { first = $3; from = $2 }
     n++; x += $2; y += $3; xx += $2 * $2; xy += $2 * $3; last = $3; to = $2
   }
   END {
-    if (n < 2) { print "too few samples after the first cycle"; exit }
+    if (n < 2) { print "too few samples after the second cycle"; exit }
     slope = (n * xy - x * y) / (n * xx - x * x)  # kB per second
     printf "after the first cycle: %.1f MB at %.0f min, %.1f MB at %.0f min; %.2f MB per hour\n",
            first / 1024, from / 60, last / 1024, to / 60, slope * 3600 / 1024
