@@ -153,6 +153,6 @@ awk -F, -v mode="$mode" -v radios="$radios" '
   END {
     if (n < 2) { print "too few samples after the second cycle"; exit }
     slope = (n * xy - x * y) / (n * xx - x * x)  # kB per second
-    printf "after the first cycle: %.1f MB at %.0f min, %.1f MB at %.0f min; %.2f MB per hour\n",
+    printf "after the second cycle: %.1f MB at %.0f min, %.1f MB at %.0f min; %.2f MB per hour\n",
            first / 1024, from / 60, last / 1024, to / 60, slope * 3600 / 1024
   }' "$csv"
