@@ -100,6 +100,18 @@ void HistoryPlot::appendMisses(const std::vector<double>& timesMs) {
   misses_.insert(misses_.end(), timesMs.begin(), timesMs.end());
 }
 
+void HistoryPlot::dropBefore(double timeMs) {
+  // Points come in time order: the old ones are at the front.
+  for (auto& [key, l] : lines_) {
+    const auto kept =
+        std::partition_point(l.points.begin(), l.points.end(),
+                             [&](const z70::TplotPoint& p) { return p.timeMs < timeMs; });
+    l.points.erase(l.points.begin(), kept);
+  }
+  misses_.erase(misses_.begin(), std::partition_point(misses_.begin(), misses_.end(),
+                                                      [&](double t) { return t < timeMs; }));
+}
+
 void HistoryPlot::clearPoints() {
   chart()->removeAllSeries();
   lines_.clear();
@@ -315,6 +327,9 @@ void HistoryWindowView::takeNewPolls() {
   for (size_t p = 0; p < plots_.size(); ++p)
     for (const auto& [id, pts] : points[p]) plots_[p]->append(id, toQ(form_.labelOf(id)), pts);
   plots_[0]->appendMisses(misses);
+  // What the ring has dropped goes from the plots too, so a run of days keeps a bounded window.
+  if (history.size() > 0)
+    for (HistoryPlot* p : plots_) p->dropBefore(static_cast<double>(history.at(0).timeMs));
   if (!oneRadio) plots_[0]->setLegendShown(form_.names().size() <= 16);
   showStatus();
   if (following_) {

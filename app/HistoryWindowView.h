@@ -21,10 +21,10 @@ class ThistoryWindow;
 
 namespace z70::qt {
 
-// One plot of readings against time. It keeps every point it was given and draws only what its
-// width can show (decimate), so a day of polls redraws within a frame. The wheel zooms the time
-// axis around the pointer, a drag pans it; the owner keeps several plots on one time range.
-// UI thread.
+// One plot of readings against time. It keeps the points it was given that the history still
+// holds and draws only what its width can show (decimate), so a day of polls redraws within a
+// frame. The wheel zooms the time axis around the pointer, a drag pans it; the owner keeps
+// several plots on one time range. UI thread.
 class HistoryPlot : public QChartView {
  public:
   // title: the plot's heading; unit: its value axis's label.
@@ -35,6 +35,8 @@ class HistoryPlot : public QChartView {
   // Polls that went unanswered, drawn as red marks along the bottom of the plot.
   void appendMisses(const std::vector<double>& timesMs);
   size_t missCount() const { return misses_.size(); }
+  // Points and marks before this time go: the plot keeps no more than the history holds.
+  void dropBefore(double timeMs);
   void clearPoints();
   // The time range shown, ms since the epoch; the lines are thinned for it and the value axis
   // fits what is in it.

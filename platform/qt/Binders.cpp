@@ -183,6 +183,26 @@ QIcon rowIcon(const z70::ImageList* images, const z70::ImageList* states, int im
   return QIcon(pm);
 }
 
+// The icons of one list's or tree's rows, made once per image and state: a row that changes
+// takes the same icon again. A new icon per change left its drawn pixmaps in the toolkit's
+// pixmap cache under a new key each time, so memory grew with every poll of a monitoring run.
+class RowIcons {
+ public:
+  RowIcons(const z70::ImageList* images, const z70::ImageList* states)
+      : images_(images), states_(states) {}
+  const QIcon& of(int image, int state) {
+    auto it = icons_.find({image, state});
+    if (it == icons_.end())
+      it = icons_.emplace(std::pair{image, state}, rowIcon(images_, states_, image, state)).first;
+    return it->second;
+  }
+
+ private:
+  const z70::ImageList* images_;
+  const z70::ImageList* states_;
+  std::map<std::pair<int, int>, QIcon> icons_;
+};
+
 }  // namespace
 
 QString toQ(const std::string& s) {
@@ -556,9 +576,9 @@ class ListPressFilter : public QObject {
 };
 
 void fillListRow(QTreeWidgetItem* row, const z70::ListView::Item& it, int columns,
-                 const z70::ImageList* images, const z70::ImageList* states) {
+                 RowIcons& icons) {
   row->setText(0, toQ(it.caption));
-  row->setIcon(0, rowIcon(images, states, it.imageIndex, it.stateIndex));
+  row->setIcon(0, icons.of(it.imageIndex, it.stateIndex));
   for (int c = 1; c < columns; ++c) {
     const size_t sub = static_cast<size_t>(c - 1);
     row->setText(c, sub < it.subItems.size() ? toQ(it.subItems[sub]) : QString());
@@ -617,12 +637,10 @@ void fillListHeader(z70::ListView& m, QTreeWidget* w) {
     w->setColumnWidth(static_cast<int>(i), m.columns[i].width);
 }
 
-void fillListRows(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images,
-                  const z70::ImageList* states) {
+void fillListRows(z70::ListView& m, QTreeWidget* w, RowIcons& icons) {
   fillListHeader(m, w);
   w->clear();
-  for (const auto& it : m.items())
-    fillListRow(new QTreeWidgetItem(w), it, w->columnCount(), images, states);
+  for (const auto& it : m.items()) fillListRow(new QTreeWidgetItem(w), it, w->columnCount(), icons);
   if (m.selectedIndex() >= 0 && m.selectedIndex() < w->topLevelItemCount())
     w->setCurrentItem(w->topLevelItem(m.selectedIndex()));
   fitListColumns(m, w);
@@ -633,6 +651,7 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
                   const z70::ImageList* states) {
   bindControl(m, w);
   auto echo = std::make_shared<bool>(false);
+  auto icons = std::make_shared<RowIcons>(images, states);
   w->setRootIsDecorated(false);
   w->setSelectionMode(QAbstractItemView::SingleSelection);
   w->setColumnCount(0);
@@ -661,25 +680,24 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
                      [w, menu](const QPoint& p) { menu->popup(w->viewport()->mapToGlobal(p)); });
   }
   QPointer<QTreeWidget> guard(w);
-  m.setRowsObserver([&m, guard, echo, images, states] {
+  m.setRowsObserver([&m, guard, echo, icons] {
     if (!guard) return;
     Guard g(*echo);
-    fillListRows(m, guard, images, states);
+    fillListRows(m, guard, *icons);
   });
-  m.setItemObserver([&m, guard, images, states](size_t index) {
+  m.setItemObserver([&m, guard, icons](size_t index) {
     if (!guard) return;
     QTreeWidgetItem* row = guard->topLevelItem(static_cast<int>(index));
     if (!row || guard->topLevelItemCount() != static_cast<int>(m.items().size())) {
-      fillListRows(m, guard, images, states);
+      fillListRows(m, guard, *icons);
       return;
     }
-    fillListRow(row, m.items()[index], guard->columnCount(), images, states);
+    fillListRow(row, m.items()[index], guard->columnCount(), *icons);
     growListColumns(m, guard, row);
   });
-  observe(m, w, [&m, w, echo, images, states] {
+  observe(m, w, [&m, w, echo, icons] {
     Guard g(*echo);
-    if (w->topLevelItemCount() != static_cast<int>(m.items().size()))
-      fillListRows(m, w, images, states);
+    if (w->topLevelItemCount() != static_cast<int>(m.items().size())) fillListRows(m, w, *icons);
     showSortMark(m, w);
     int sel = m.selectedIndex();
     w->setCurrentItem(sel >= 0 && sel < w->topLevelItemCount() ? w->topLevelItem(sel) : nullptr);
@@ -687,8 +705,7 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
 }
 
 namespace {
-void fillTree(z70::TreeView& m, QTreeWidget* w, const z70::ImageList* images,
-              const z70::ImageList* states,
+void fillTree(z70::TreeView& m, QTreeWidget* w, RowIcons& icons,
               std::shared_ptr<std::map<QTreeWidgetItem*, z70::TreeView::Node*>> map) {
   w->clear();
   map->clear();
@@ -696,7 +713,7 @@ void fillTree(z70::TreeView& m, QTreeWidget* w, const z70::ImageList* images,
       [&](QTreeWidgetItem* parent, const z70::TreeView::Node& n) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(w);
         item->setText(0, toQ(n.text));
-        item->setIcon(0, rowIcon(images, states, n.imageIndex, n.stateIndex));
+        item->setIcon(0, icons.of(n.imageIndex, n.stateIndex));
         (*map)[item] = const_cast<z70::TreeView::Node*>(&n);
         for (auto& c : n.children) add(item, *c);
         item->setExpanded(true);
@@ -711,6 +728,7 @@ void bindTreeView(z70::TreeView& m, QTreeWidget* w, const z70::ImageList* images
   bindControl(m, w);
   auto echo = std::make_shared<bool>(false);
   auto map = std::make_shared<std::map<QTreeWidgetItem*, z70::TreeView::Node*>>();
+  auto icons = std::make_shared<RowIcons>(images, states);
   w->setHeaderHidden(true);
   QObject::connect(w, &QTreeWidget::currentItemChanged, w, [&m, echo, map](QTreeWidgetItem* cur) {
     if (*echo) return;
@@ -719,14 +737,14 @@ void bindTreeView(z70::TreeView& m, QTreeWidget* w, const z70::ImageList* images
     m.setSelected(it == map->end() ? nullptr : it->second);
   });
   QPointer<QTreeWidget> guard(w);
-  m.setStructureObserver([&m, guard, echo, images, states, map] {
+  m.setStructureObserver([&m, guard, echo, icons, map] {
     if (!guard) return;
     Guard g(*echo);
-    fillTree(m, guard, images, states, map);
+    fillTree(m, guard, *icons, map);
   });
-  observe(m, w, [&m, w, echo, images, states, map] {
+  observe(m, w, [&m, w, echo, icons, map] {
     Guard g(*echo);
-    fillTree(m, w, images, states, map);
+    fillTree(m, w, *icons, map);
   });
 }
 

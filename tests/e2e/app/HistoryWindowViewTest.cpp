@@ -135,5 +135,43 @@ TEST_F(HistoryWindowViewTest, TheOverviewDrawsALinePerRadioOverTheLastHalfHour) 
   EXPECT_EQ(plot->pointCount(), 0u);
 }
 
+// A run of days: the plots keep no more than the history's ring, however many polls came.
+TEST_F(HistoryWindowViewTest, ThePlotsKeepOnlyThePollsTheHistoryStillHolds) {
+  constexpr size_t kRing = 12;
+  TnetworkHealth small(kRing);
+  ThistoryWindow radio(ThistoryWindow::Kind::Radio, small);
+  ThistoryWindow overview(ThistoryWindow::Kind::Overview, small);
+  qt::HistoryWindowView radioView(radio);
+  qt::HistoryWindowView overviewView(overview);
+  radio.showHistory(1, {{1, "Pump"}});
+  overview.showHistory(-1, {{1, "Pump"}, {2, "Tank"}});
+  // Five ring's worth of polls, radio 1 unanswered every third time.
+  for (int t = 0; t < 5 * static_cast<int>(kRing); ++t) {
+    small.record(poll(1 + t % 2, t * 10, "-70", !(t % 2 == 0 && t % 3 == 0)));
+    radio.pollsAdded();
+    overview.pollsAdded();
+  }
+  const TpollHistory& history = small.history();
+  ASSERT_EQ(history.size(), kRing);
+  const double oldest = static_cast<double>(history.at(0).timeMs);
+  size_t answeredOfOne = 0, missesOfOne = 0, answered = 0;
+  for (size_t i = 0; i < history.size(); ++i) {
+    const ThistorySample& s = history.at(i);
+    answered += s.answered;
+    if (s.radioId != 1) continue;
+    answeredOfOne += s.answered;
+    missesOfOne += !s.answered;
+  }
+  for (const qt::HistoryPlot* p : radioView.plots()) {
+    EXPECT_EQ(p->pointCount(), answeredOfOne);
+    EXPECT_GE(p->span().first, oldest);
+  }
+  EXPECT_EQ(radioView.plots()[0]->missCount(), missesOfOne);
+  const qt::HistoryPlot* strip = overviewView.plots()[0];
+  EXPECT_EQ(strip->pointCount(), answered);
+  EXPECT_GE(strip->span().first, oldest);
+  EXPECT_EQ(strip->span().second, msAt(10 * (5 * static_cast<int>(kRing) - 1)));
+}
+
 }  // namespace
 }  // namespace z70::test

@@ -15,12 +15,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "platform/Form.h"
 #include "platform/qt/Binders.h"
@@ -366,6 +368,75 @@ TEST(ListViewBinder, RowColoursHeaderClicksSortMarkAndDoubleClicksReachTheModel)
   // Not over empty space.
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, QPoint(10, 190));
   EXPECT_EQ(doubles, 1);
+}
+
+// A monitoring run changes rows many times a minute: a row takes the one icon of its image and
+// state again, so the toolkit's pixmap cache gets no new entry per change.
+TEST(ListViewBinder, ARowThatChangesAgainAndAgainTakesTheSameIconForTheSameImages) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ImageList images, states;
+  for (const char* name : {"master", "slave"}) {
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(QColor(std::strcmp(name, "master") == 0 ? Qt::darkGreen : Qt::blue));
+    ASSERT_TRUE(picture.save(dir.filePath(QString(name) + ".png")));
+    images.resources.push_back(dir.filePath(QString(name) + ".png").toStdString());
+  }
+  for (const char* name : {"ok", "failed"}) {
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(QColor(std::strcmp(name, "ok") == 0 ? Qt::green : Qt::red));
+    ASSERT_TRUE(picture.save(dir.filePath(QString(name) + ".png")));
+    states.resources.push_back(dir.filePath(QString(name) + ".png").toStdString());
+  }
+  ListForm f;
+  QWidget window;
+  auto* list = new QTreeWidget(&window);
+  qt::bindListView(f.list, list, &images, &states);
+  qt::bindForm(f, &window);
+  f.show();
+  ListView::Item hub;
+  hub.caption = "Hub";
+  hub.imageIndex = 0;
+  hub.stateIndex = 0;
+  ListView::Item pump = hub;
+  pump.caption = "Pump";
+  pump.imageIndex = 1;
+  f.list.setItems({hub, pump});
+
+  std::set<qint64> rowIcons;
+  for (int poll = 0; poll < 50; ++poll) {
+    f.list.item(1).stateIndex = poll % 2;
+    f.list.item(1).subItems = {"9", std::to_string(-70 - poll)};
+    f.list.itemChanged(1);
+    ASSERT_FALSE(list->topLevelItem(1)->icon(0).isNull());
+    rowIcons.insert(list->topLevelItem(1)->icon(0).cacheKey());
+  }
+  EXPECT_EQ(rowIcons.size(), 2u);  // answered and failed
+  f.list.setItems({hub, pump});    // all rows made again
+  f.list.item(1).stateIndex = 1;
+  f.list.itemChanged(1);
+  EXPECT_EQ(rowIcons.count(list->topLevelItem(1)->icon(0).cacheKey()), 1u);
+  EXPECT_NE(list->topLevelItem(0)->icon(0).cacheKey(), list->topLevelItem(1)->icon(0).cacheKey());
+
+  // The group tree, filled again on every change of its shape, takes its icons again too.
+  TreeView groups{"groups"};
+  auto* tree = new QTreeWidget(&window);
+  qt::bindTreeView(groups, tree, &images, &states);
+  TreeView::Node* root = groups.addNode(nullptr, "Hub");
+  root->imageIndex = 0;
+  TreeView::Node* pumpNode = groups.addNode(root, "Pump");
+  pumpNode->imageIndex = 1;
+  pumpNode->stateIndex = 0;
+  groups.nodeChanged(pumpNode);
+  const qint64 rootIcon = tree->topLevelItem(0)->icon(0).cacheKey();
+  const qint64 childIcon = tree->topLevelItem(0)->child(0)->icon(0).cacheKey();
+  TreeView::Node* tank = groups.addNode(root, "Tank");
+  tank->imageIndex = 1;
+  tank->stateIndex = 0;
+  groups.nodeChanged(tank);
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->icon(0).cacheKey(), rootIcon);
+  EXPECT_EQ(tree->topLevelItem(0)->child(1)->icon(0).cacheKey(), childIcon);
 }
 
 // Every text crosses between the toolkit and our code as UTF-8: a name set by code shows as
