@@ -86,7 +86,9 @@ std::string projectOfRadio1(const SimProcess& sim) {
   const std::string project = (sim.comDir() / "net.Z70").string();
   CliProcess cli(sim.comDir());
   EXPECT_EQ(
-      cli.run({"project", "import", "--project", project, "--from", "-"}, "Radio ID=1\n").status(),
+      cli.run({"project", "import", "--project", project, "--from", "-"},
+              "Radio ID=1\nGroup ID=12\n")
+          .status(),
       0)
       << cli.err();
   return project;

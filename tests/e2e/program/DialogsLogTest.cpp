@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -83,8 +84,10 @@ class Bench {
     return rig.sim.started() &&
            rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); });
   }
-  bool transfer(MenuItem* item, Button* button, const std::string& done) {
+  bool transfer(MenuItem* item, Button* button, const std::string& done,
+                std::optional<Dialogs::Answer> question = std::nullopt) {
     rig.dialogs.clear();
+    if (question) rig.dialogs.answer(*question);
     if (item) item->click();
     if (button) press(*button);
     const bool ok = rig.waitFor([&] { return shown(rig.dialogs, done); }) &&
@@ -94,6 +97,8 @@ class Bench {
   }
   bool get() { return transfer(w.GetLocal, nullptr, kGetComplete); }
   bool set() { return transfer(nullptr, &w.ok, kSetComplete); }
+  // Set Radio after an edit of the project radio: its question answered Yes (save, then write).
+  bool saveAndSet() { return transfer(nullptr, &w.ok, kSetComplete, Dialogs::Answer::Yes); }
 
   QWidget* widget(const Control& c) { return rig.widget(c); }
   void activate(const Control& c) {
@@ -263,7 +268,7 @@ TEST(BlockedFrequenciesDialog, InAProjectTheyTravelBetweenFileDialogAndRadio) {
 
   // ---- Set Radio sends the dialog's values as registers 30 to 41.
   const size_t before = b.rig.sim.commands().size();
-  ASSERT_TRUE(b.set()) << ::testing::PrintToString(b.rig.dialogs.texts());
+  ASSERT_TRUE(b.saveAndSet()) << ::testing::PrintToString(b.rig.dialogs.texts());
   const auto writes = writesAfter(b.rig.sim, before);
   std::map<int, std::string> sent;
   for (int reg = 30; reg <= 41; ++reg) sent[reg] = writes.count(reg) ? writes.at(reg) : "?";
@@ -360,7 +365,7 @@ TEST(BlockedFrequenciesDialog, AProjectValueTheDialogCannotHoldIsRefusedBeforeAn
   b.retype(dialog.box(2), "");
   b.press(dialog.save);
   size_t before = b.rig.sim.commands().size();
-  ASSERT_TRUE(b.set()) << ::testing::PrintToString(b.rig.dialogs.texts());
+  ASSERT_TRUE(b.saveAndSet()) << ::testing::PrintToString(b.rig.dialogs.texts());
   auto writes = writesAfter(b.rig.sim, before);
   EXPECT_EQ(writes[30], "9027");
   EXPECT_EQ(writes[31], "9152");

@@ -233,7 +233,7 @@ TEST_F(MonitorSession, TheFirstCycleFilesOneDatedRecordPerDialledRadio) {
   start(kNetwork);
   load();
   w().GetLocal->click();
-  ASSERT_TRUE(waitFor([&] { return shown("&Get Local Radio Parameters complete"); }));
+  ASSERT_TRUE(waitFor([&] { return shown(linktext::kGetLocalComplete); }));
   ASSERT_TRUE(waitFor([&] { return w().ok.enabled(); }));
   const auto runStart = std::chrono::system_clock::now();
   w().autoDiscovery->click();
@@ -935,7 +935,9 @@ TEST_F(MonitorSession, HealthFollowsADriftingNetworkWithADropOutAndTheExportMatc
 
   // Both files hold the polls the radios saw, in order and with the values they gave; the
   // poll the stop cut short is the only one the log may have beyond them.
-  const std::vector<LoggedPoll> logged = pollsInLog(rig_->sim.log());
+  std::vector<LoggedPoll> logged = pollsInLog(rig_->sim.log());
+  // The first-generation radio (5) cannot be monitored: its dials are no polls.
+  std::erase_if(logged, [](const LoggedPoll& p) { return p.id == 5; });
   for (const fs::path& file : {csv, exported}) {
     SCOPED_TRACE(file.string());
     std::ifstream in(file, std::ios::binary);

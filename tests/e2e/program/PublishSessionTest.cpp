@@ -124,8 +124,9 @@ TEST_F(PublishSession, ARunDeliversEveryRadiosStateToTheBrokerAndServesTheMetric
   monitor();
   EXPECT_EQ(mode(), "Publishing");
 
-  // Every radio of the poll list once (radio 1 again closes the cycle).
-  const std::vector<int> ids = {0, 1, 2, 3, 4, 5, 6, 7, 11};
+  // Every radio of the poll list once (radio 1 again closes the cycle): the first-generation
+  // radio (3) is no poll, and entry 11 is radio 21, which answers it.
+  const std::vector<int> ids = {0, 1, 2, 4, 5, 6, 7, 21};
   const auto all = [&] {
     const auto got = received(sub);
     for (int id : ids)

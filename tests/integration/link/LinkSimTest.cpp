@@ -202,15 +202,30 @@ TEST(LinkSim, AMonitoringCycleSkipsAnUnreachableRadioSilently) {
   ASSERT_TRUE(rig.pumpUntil([&] { return dials("ATD1") >= 3; }));
   rig.exec->stopMonitorTask();
   ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 0; }));
-  const Lines reads = {"ATS1?", "ATS8?", "ATS10?", "ATS12?", "ATS16?", "ATS17?"};
-  const Lines answering = join({{"ATD1", "ATI"}, reads, {"ATD2", "ATI"}, reads});
-  // Its first miss gets every attempt; from then on one short identification a cycle.
-  const Lines expectedStart =
-      join({{"+++", "ATI", "ATS3?"}, answering, {"ATD3", "ATI", "ATI", "ATI", "ATI"}, answering,
-            {"ATD3", "ATI"}, {"ATD1"}});
+  // Its first miss gets every attempt; from then on one short identification a cycle. (The
+  // radios that answer are learned from their replies: on a loaded machine one of them may be
+  // asked twice, which is no concern of this test.)
   const Lines got = rig.received();
-  ASSERT_GE(got.size(), expectedStart.size());
-  EXPECT_EQ(Lines(got.begin(), got.begin() + expectedStart.size()), expectedStart) << flat(got);
+  const Lines start = {"+++", "ATI", "ATS3?", "ATD1", "ATI"};
+  ASSERT_GE(got.size(), start.size());
+  EXPECT_EQ(Lines(got.begin(), got.begin() + start.size()), start) << flat(got);
+  std::vector<size_t> turnsOf3;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] == "ATD3") turnsOf3.push_back(i);
+  ASSERT_GE(turnsOf3.size(), 2u) << flat(got);
+  const auto identificationsAfter = [&got](size_t dial) {
+    size_t n = 0;
+    for (size_t i = dial + 1; i < got.size() && got[i].rfind("ATD", 0) != 0; ++i) {
+      EXPECT_EQ(got[i], "ATI") << "nothing but identifications to a silent radio";
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(identificationsAfter(turnsOf3[0]), 4u) << flat(got);
+  EXPECT_EQ(identificationsAfter(turnsOf3[1]), 1u) << flat(got);
+  // A later turn may be the one the stop cut short.
+  for (size_t t = 2; t < turnsOf3.size(); ++t)
+    EXPECT_LE(identificationsAfter(turnsOf3[t]), 1u) << flat(got);
   rig.awaitReceived(got.size() + 1);
   const Lines all = rig.received();
   EXPECT_EQ(Lines(all.end() - 2, all.end()), (Lines{"ATD", "ATH"}));

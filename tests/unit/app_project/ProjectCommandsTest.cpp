@@ -426,18 +426,18 @@ TEST_F(ProjectCommandsTest, OpeningAProjectWithSeveralBadValuesShowsOneMessageLi
     const std::vector<std::string> said = errors();
     ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
     for (const char* named :
-         {"Group ID:99 is too high", "Security ID:70000 is too high", "Flush Time:9999 is too high",
-          "Retries:300 is too high", "s30: \"9027\" is not a frequency"}) {
+         {"Group ID: 99 is too high", "Security ID: 70000 is too high",
+          "Flush Time: 9999 is too high", "Retries: 300 is too high", "s30: \"9027\" is not a frequency"}) {
       EXPECT_NE(said[0].find(named), std::string::npos) << named << "\n" << said[0];
     }
     EXPECT_EQ(said[0].find("s31"), std::string::npos) << said[0];
-    const std::string once = "Group ID:99 is too high";
+    const std::string once = "Group ID: 99 is too high";
     EXPECT_EQ(said[0].find(once), said[0].rfind(once)) << said[0];
   }
   // Typed values are still checked one by one after the open.
   dialogs.clear();
   w().retries.setText("400");
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Retries:400 is too high. Range is 0-255"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Retries: 400 is too high. Range is 0-255"}));
 
   dialogs.answer(Answer::No);
   w().projectClose->click();
