@@ -80,7 +80,7 @@ SimRadio::SimRadio(int slot, int type) : slot_(slot), type_(type), ident_(defaul
 }
 
 int SimRadio::id() const {
-  return toInt(current_.at(1)).value_or(-1);
+  return airId_ ? *airId_ : toInt(current_.at(1)).value_or(-1);
 }
 
 bool SimRadio::isMaster() const {
@@ -134,6 +134,9 @@ bool SimRadio::write(int reg, std::string_view text) {
   if (!d || !d->writable || !d->accept) return false;
   auto word = d->accept(text);
   if (!word) return false;
+  // As on the radio, a new ID is heard over the air only after the radio restarts: the link
+  // that wrote it goes on talking to it under the old one.
+  if (reg == 1 && !airId_) airId_ = id();
   current_[reg] = *word;
   return true;
 }
@@ -155,6 +158,7 @@ void SimRadio::save() {
 
 void SimRadio::reset() {
   current_ = stored_;
+  airId_.reset();
   serial_.baud = toInt(current_.at(20)).value_or(9600);
   serial_.stopBits = toInt(current_.at(22)).value_or(1);
   auto bits = current_.find(21);

@@ -63,7 +63,8 @@ class SimRadio {
 
   int slot() const { return slot_; }
   int type() const { return type_; }
-  // The radio ID it answers to over the air: the value of register 1 in effect.
+  // The radio ID it answers to over the air: the value of register 1 when it last restarted
+  // (a written ID takes effect with AT&R, as the serial settings do).
   int id() const;
   bool isMaster() const;
 
@@ -114,6 +115,8 @@ class SimRadio {
   int type_;
   std::string ident_;
   std::map<int, std::string> current_;
+  // Set by a write of register 1 until the next reset: the ID still heard over the air.
+  std::optional<int> airId_;
   std::map<int, std::string> stored_;
   SerialSettings serial_;
   SerialFrame frame_;

@@ -683,9 +683,8 @@ TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRun
 
 // Radio ID 1 typed as 9 while monitoring, and Yes to "Set radio now?": the set dials the radio
 // under the ID it still answers to and writes the new ID there, with the radio's own values.
-// Disabled: against the simulator the set's log-on dials "ATD" with no ID after the renumbering
-// (the seam is given radio 1, see NetworkMonitorTest); the link's side is still to be found.
-TEST_F(MonitorSession, DISABLED_RenumberingWhileMonitoringSetsTheRadioUnderItsOldIdWithTheNewOne) {
+// The new ID takes effect when the radio restarts ("AT&R"), so the whole write reaches it.
+TEST_F(MonitorSession, RenumberingWhileMonitoringSetsTheRadioUnderItsOldIdWithTheNewOne) {
   start(kNetwork);
   load();
   w().autoDiscovery->click();

@@ -268,6 +268,36 @@ TEST_F(Interpreter, RemoteContextEndsWithHangUpEscapeOrRemoteReset) {
   EXPECT_EQ(wire("ATS13?"), "50\r\nOK\r\n");
 }
 
+// A radio given a new ID keeps answering under the old one until it restarts, as a link that
+// writes the new ID and then the rest of the settings needs; after "AT&W" and "AT&R" only the
+// new ID reaches it, and without "AT&W" the restart brings the old one back.
+TEST_F(Interpreter, ANewRadioIdIsHeardOverTheAirOnlyAfterTheRadioRestarts) {
+  logOn();
+  runDialogue(this, sim_,
+              {
+                  {"ATD2", "OK\r\n"},
+                  {"ATS1=99", "OK\r\n"},
+                  {"ATS1?", "99\r\nOK\r\n"},  // reported at once
+                  {"ATS13=5", "OK\r\n"},        // still the same radio on the line
+                  {"ATD99", "OK\r\n"},
+                  {"ATI", ""},  // nobody under the new ID yet
+                  {"ATD2", "OK\r\n"},
+                  {"ATS13?", "5\r\nOK\r\n"},
+                  {"AT&R", ""},  // restarted without storing: the old ID and values again
+                  {"ATD", "OK\r\n"},
+                  {"ATD2", "OK\r\n"},
+                  {"ATS1?", "2\r\nOK\r\n"},
+                  {"ATS1=99", "OK\r\n"},
+                  {"AT&W", "OK\r\n"},
+                  {"AT&R", ""},
+                  {"ATD", "OK\r\n"},
+                  {"ATD2", "OK\r\n"},
+                  {"ATI", ""},
+                  {"ATD99", "OK\r\n"},
+                  {"ATS1?", "99\r\nOK\r\n"},
+              });
+}
+
 TEST_F(Interpreter, OnlyAMasterDials) {
   logOn();
   ASSERT_EQ(wire("ATS3=S"), "OK\r\n");
