@@ -36,30 +36,13 @@ void TportLink::updateStatus(const std::string& text, TstatusKind kind) {
   status_.updateStatus(text, kind == TstatusKind::Info ? PortStatusLine::kStatusKindInfo : 0);
 }
 
-std::string TportLink::settingsText() const {
-  std::string s = device_.deviceName() + ":" + std::to_string(device_.baudRate()) + "," +
-                  std::to_string(device_.dataBits()) + ",";
-  switch (device_.parity()) {
-    case Parity::Even:
-      s += "e";
-      break;
-    case Parity::Odd:
-      s += "o";
-      break;
-    default:
-      s += "n";
-      break;
-  }
-  return s + "," + std::to_string(device_.stopBits());
-}
-
 void TportLink::settingsWorked() {
-  lastWorked_ = settingsText();
+  lastWorked_ = status_.settingsSummary();
 }
 
 std::string TportLink::withPortAdvice(const std::string& text) {
   if (text != linktext::kUnableRadio || lastWorked_.empty()) return text;
-  const std::string now = settingsText();
+  const std::string now = status_.settingsSummary();
   if (now == lastWorked_) return text;
   return linktext::portSettingsAdvice(text, now, lastWorked_);
 }

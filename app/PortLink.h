@@ -46,8 +46,6 @@ class TportLink : public TlinkPort {
   ReceivePath& rx_;
   PortStatusLine& status_;
   LineSink* echo_ = nullptr;
-  // The port's settings as "COM1:9600,8,n,1".
-  std::string settingsText() const;
   // The settings under which the radio last answered; empty before it ever did.
   std::string lastWorked_;
 };

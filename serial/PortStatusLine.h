@@ -18,6 +18,8 @@ class PortStatusLine {
   virtual void showStatus() = 0;
   // The port's baud rate as a known rate (300 ... 38400; anything else counts as 9600).
   virtual int getBaudRate() const = 0;
+  // The settings summary of the status bar, e.g. "COM1:19200,8,n,1".
+  virtual std::string settingsSummary() const = 0;
 };
 
 }  // namespace z70

@@ -132,7 +132,7 @@ class TPort : public Form,
   const std::string& statusFontColour() const { return statusFontColour_; }
   const std::string& currentPort() const { return currentPort_; }
   // The settings summary of the status bar's first panel, e.g. "COM1:19200,8,n,1".
-  std::string settingsSummary() const;
+  std::string settingsSummary() const override;
   int autoConfig() const { return search_.autoConfig(); }
   int lastAutoConfig() const { return lastAutoConfig_; }
   const TautoConfigSearch& autoConfigSearch() const { return search_; }
