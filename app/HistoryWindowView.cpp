@@ -3,9 +3,11 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -26,11 +28,17 @@ namespace {
 // The shortest time range a zoom reaches: a few polls.
 constexpr double kMinRangeMs = 10 * 1000.0;
 // Up to this many points shown, a line marks each of them.
-constexpr qsizetype kMarkedPoints = 60;
+constexpr size_t kMarkedPoints = 60;
+// The overview's text while no radio gave an RSSI reading.
+constexpr const char* kNoReadingsFromAnyRadio = "No readings from any radio";
 }  // namespace
 
-HistoryPlot::HistoryPlot(const QString& title, const QString& unit, QWidget* parent)
-    : QChartView(parent), timeAxis_(new QDateTimeAxis), valueAxis_(new QValueAxis) {
+HistoryPlot::HistoryPlot(const QString& title, const QString& unit, const std::string& noneAtAll,
+                         QWidget* parent)
+    : QChartView(parent),
+      lines_(noneAtAll),
+      timeAxis_(new QDateTimeAxis),
+      valueAxis_(new QValueAxis) {
   auto* c = new QChart;
   c->setTitle(title);
   c->legend()->hide();
@@ -43,27 +51,44 @@ HistoryPlot::HistoryPlot(const QString& title, const QString& unit, QWidget* par
   setChart(c);
   setRenderHint(QPainter::Antialiasing, false);
   setMinimumHeight(150);
+  message_ = new QGraphicsSimpleTextItem(c);
+  QFont font = message_->font();
+  font.setPointSizeF(font.pointSizeF() * 1.15);
+  message_->setFont(font);
+  message_->setBrush(QColor(0x60, 0x60, 0x60));
+  message_->setZValue(10);
+  QObject::connect(c, &QChart::plotAreaChanged, this, [this] { placeMessage(); });
 }
 
 HistoryPlot::Line& HistoryPlot::line(int key, const QString& label) {
-  auto it = lines_.find(key);
-  if (it != lines_.end()) return it->second;
+  auto it = series_.find(key);
+  if (it != series_.end()) return it->second;
   // Twelve colours a reader can tell apart; the toolkit's own theme repeats after five.
   static const QColor kColours[] = {
       QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
       QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
       QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
       QColor(0x17, 0xbe, 0xcf), QColor(0x00, 0x00, 0x80), QColor(0x80, 0x80, 0x00)};
-  const size_t index = lines_.size();
-  Line& l = lines_[key];
-  l.series = new QLineSeries;
-  l.series->setName(label);
-  l.series->setColor(kColours[index % std::size(kColours)]);
-  chart()->addSeries(l.series);
-  l.series->attachAxis(timeAxis_);
-  l.series->attachAxis(valueAxis_);
+  const size_t index = series_.size();
+  Line& l = series_[key];
+  l.label = label;
+  l.colour = kColours[index % std::size(kColours)];
+  addPiece(l);
+  return l;
+}
+
+QLineSeries* HistoryPlot::addPiece(Line& l) {
+  auto* series = new QLineSeries;
+  series->setName(l.label);
+  series->setColor(l.colour);
+  chart()->addSeries(series);
+  series->attachAxis(timeAxis_);
+  series->attachAxis(valueAxis_);
+  // The legend names a line once, however many pieces it is drawn in.
+  if (!l.pieces.empty())
+    for (QLegendMarker* m : chart()->legend()->markers(series)) m->setVisible(false);
+  l.pieces.push_back(series);
   // Resting the pointer on a line names its radio and the value there, for plots with many.
-  QLineSeries* series = l.series;
   QObject::connect(
       series, &QLineSeries::hovered, this, [this, series](const QPointF& point, bool state) {
         if (!state) return QToolTip::hideText();
@@ -76,13 +101,14 @@ HistoryPlot::Line& HistoryPlot::line(int key, const QString& label) {
                                .arg(valueAxis_->titleText()),
                            this);
       });
-  return l;
+  return series;
 }
 
 void HistoryPlot::append(int key, const QString& label,
-                         const std::vector<z70::TplotPoint>& points) {
-  Line& l = line(key, label);
-  l.points.insert(l.points.end(), points.begin(), points.end());
+                         const std::vector<z70::TplotPoint>& points,
+                         const std::vector<double>& gapsMs) {
+  lines_.append(key, points, gapsMs);
+  if (lines_.lines().count(key)) line(key, label);
 }
 
 void HistoryPlot::appendMisses(const std::vector<double>& timesMs) {
@@ -97,44 +123,34 @@ void HistoryPlot::appendMisses(const std::vector<double>& timesMs) {
     missSeries_->attachAxis(timeAxis_);
     missSeries_->attachAxis(valueAxis_);
   }
-  misses_.insert(misses_.end(), timesMs.begin(), timesMs.end());
+  lines_.appendMisses(timesMs);
 }
 
 void HistoryPlot::dropBefore(double timeMs) {
-  // Points come in time order: the old ones are at the front.
-  for (auto& [key, l] : lines_) {
-    const auto kept =
-        std::partition_point(l.points.begin(), l.points.end(),
-                             [&](const z70::TplotPoint& p) { return p.timeMs < timeMs; });
-    l.points.erase(l.points.begin(), kept);
-  }
-  misses_.erase(misses_.begin(), std::partition_point(misses_.begin(), misses_.end(),
-                                                      [&](double t) { return t < timeMs; }));
+  lines_.dropBefore(timeMs);
 }
 
 void HistoryPlot::clearPoints() {
   chart()->removeAllSeries();
+  series_.clear();
   lines_.clear();
   missSeries_ = nullptr;
-  misses_.clear();
   drawn_ = 0;
 }
 
-std::pair<double, double> HistoryPlot::span() const {
-  double first = 0;
-  double last = 0;
-  bool any = false;
-  for (const auto& [key, l] : lines_) {
-    if (l.points.empty()) continue;
-    first = any ? std::min(first, l.points.front().timeMs) : l.points.front().timeMs;
-    last = any ? std::max(last, l.points.back().timeMs) : l.points.back().timeMs;
-    any = true;
-  }
-  if (!misses_.empty()) {
-    first = any ? std::min(first, misses_.front()) : misses_.front();
-    last = any ? std::max(last, misses_.back()) : misses_.back();
-  }
-  return {first, last};
+size_t HistoryPlot::piecesShown(int key) const {
+  const auto it = series_.find(key);
+  return it == series_.end() ? 0 : it->second.shown;
+}
+
+QString HistoryPlot::message() const {
+  return message_->isVisible() ? message_->text() : QString();
+}
+
+void HistoryPlot::placeMessage() {
+  const QRectF area = chart()->plotArea();
+  const QRectF text = message_->boundingRect();
+  message_->setPos(area.center().x() - text.width() / 2, area.center().y() - text.height() / 2);
 }
 
 void HistoryPlot::showRange(double fromMs, double toMs) {
@@ -146,26 +162,10 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
   from_ = fromMs;
   to_ = toMs;
   const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
-  double low = 0;
-  double high = 0;
-  bool any = false;
-  drawn_ = 0;
-  std::vector<QList<QPointF>> shownPoints;
-  for (auto& [key, l] : lines_) {
-    const std::vector<z70::TplotPoint> shown = z70::decimate(l.points, fromMs, toMs, columns);
-    QList<QPointF>& qpoints = shownPoints.emplace_back();
-    qpoints.reserve(static_cast<qsizetype>(shown.size()));
-    for (const z70::TplotPoint& p : shown) {
-      qpoints.append(QPointF(p.timeMs, p.value));
-      if (p.timeMs < fromMs || p.timeMs > toMs) continue;
-      low = any ? std::min(low, p.value) : p.value;
-      high = any ? std::max(high, p.value) : p.value;
-      any = true;
-    }
-    drawn_ += shown.size();
-    // Every axis change below lays out the lines again: with no points that costs nothing.
-    l.series->clear();
-  }
+  const z70::TplotFrame frame = lines_.frame(fromMs, toMs, columns);
+  // Every axis change below lays out the lines again: with no points that costs nothing.
+  for (auto& [key, l] : series_)
+    for (QLineSeries* piece : l.pieces) piece->clear();
   if (missSeries_) missSeries_->clear();
   // The axis draws no labels until its format was changed once after it joined the chart, so
   // the constructor leaves the toolkit's format for this first change.
@@ -173,42 +173,39 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
   if (timeAxis_->format() != format) timeAxis_->setFormat(format);
   timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(fromMs)),
                       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMs)));
-  if (!any) {
-    low = 0;
-    high = 1;
-  }
-  const double margin = std::max(0.5, (high - low) * 0.1);
-  valueAxis_->setRange(std::floor(low - margin), std::ceil(high + margin));
+  valueAxis_->setRange(frame.range.low, frame.range.high);
   // Round ticks ("-90, -88, -86"), not the range's fifths.
   valueAxis_->applyNiceNumbers();
-  const double bottom = valueAxis_->min();
-  size_t line = 0;
-  for (auto& [key, l] : lines_) {
-    // A line of a few polls (a radio's first cycle) shows its points: one alone draws no line.
-    l.series->setPointsVisible(shownPoints[line].size() <= kMarkedPoints);
-    l.series->replace(shownPoints[line++]);
+  // Never a reading: numbers on the value axis would claim a scale of nothing.
+  valueAxis_->setLabelsVisible(frame.content != z70::TplotContent::NoneAtAll);
+  message_->setText(toQ(frame.message));
+  message_->setVisible(!frame.message.empty());
+  placeMessage();
+  drawn_ = 0;
+  for (const auto& [key, pieces] : frame.lines) {
+    Line& l = series_.at(key);
+    size_t points = 0;
+    for (const auto& piece : pieces) points += piece.size();
+    while (l.pieces.size() < pieces.size()) addPiece(l);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      QList<QPointF> qpoints;
+      qpoints.reserve(static_cast<qsizetype>(pieces[i].size()));
+      for (const z70::TplotPoint& p : pieces[i]) qpoints.append(QPointF(p.timeMs, p.value));
+      // A line of a few polls (a radio's first cycle) shows its points, and so does a reading
+      // alone between two misses: one alone draws no line.
+      l.pieces[i]->setPointsVisible(points <= kMarkedPoints || pieces[i].size() == 1);
+      l.pieces[i]->replace(qpoints);
+    }
+    l.shown = pieces.size();
+    drawn_ += points;
   }
   if (missSeries_) {
-    // At most one mark per pixel column: a night of silence is a red bar, not thousands of dots.
+    const double bottom = valueAxis_->min();
     QList<QPointF> marks;
-    const double perColumn = (toMs - fromMs) / columns;
-    double lastColumn = -1;
-    for (double t : misses_) {
-      if (t < fromMs || t > toMs) continue;
-      const double column = std::floor((t - fromMs) / perColumn);
-      if (column == lastColumn) continue;
-      lastColumn = column;
-      marks.append(QPointF(t, bottom));
-    }
+    for (double t : frame.missMarks) marks.append(QPointF(t, bottom));
     drawn_ += static_cast<size_t>(marks.size());
     missSeries_->replace(marks);
   }
-}
-
-size_t HistoryPlot::pointCount() const {
-  size_t n = 0;
-  for (const auto& [key, l] : lines_) n += l.points.size();
-  return n;
 }
 
 bool HistoryPlot::legendShown() const {
@@ -269,10 +266,12 @@ HistoryWindowView::HistoryWindowView(z70::ThistoryWindow& form, QWidget* parent)
   setObjectName(toQ(form.name()));
   auto* layout = new QVBoxLayout(this);
   if (form.kind() == z70::ThistoryWindow::Kind::Radio) {
-    plots_ = {new HistoryPlot("RSSI", "dBm", this), new HistoryPlot("Supply Voltage", "V", this),
-              new HistoryPlot(QString::fromUtf8("Temperature"), QString::fromUtf8("°C"), this)};
+    plots_ = {new HistoryPlot("RSSI", "dBm", z70::kNoReadingsForRadio, this),
+              new HistoryPlot("Supply Voltage", "V", z70::kNoReadingsForRadio, this),
+              new HistoryPlot(QString::fromUtf8("Temperature"), QString::fromUtf8("°C"),
+                              z70::kNoReadingsForRadio, this)};
   } else {
-    plots_ = {new HistoryPlot("RSSI of every radio", "dBm", this)};
+    plots_ = {new HistoryPlot("RSSI of every radio", "dBm", kNoReadingsFromAnyRadio, this)};
   }
   for (HistoryPlot* p : plots_) {
     layout->addWidget(p, 1);
@@ -313,19 +312,30 @@ void HistoryWindowView::takeNewPolls() {
   const bool oneRadio = form_.kind() == z70::ThistoryWindow::Kind::Radio;
   const z70::Treading readings[] = {z70::Treading::Rssi, z70::Treading::Volts,
                                     z70::Treading::Celsius};
-  // New points per plot and radio; a radio's unanswered polls are marked on its RSSI plot.
-  std::map<int, std::vector<z70::TplotPoint>> points[3];
+  // New points per plot and radio, and the polls that brought none (they break its line); a
+  // radio's unanswered polls are marked on its RSSI plot.
+  struct Fresh {
+    std::vector<z70::TplotPoint> points;
+    std::vector<double> gapsMs;
+  };
+  std::map<int, Fresh> perPlot[3];
   std::vector<double> misses;
   for (size_t i = history.size() - static_cast<size_t>(fresh); i < history.size(); ++i) {
     const z70::ThistorySample& s = history.at(i);
     if (oneRadio && s.radioId != form_.radioId()) continue;
-    if (oneRadio && !s.answered) misses.push_back(static_cast<double>(s.timeMs));
-    for (size_t p = 0; p < plots_.size(); ++p)
+    const double t = static_cast<double>(s.timeMs);
+    if (oneRadio && !s.answered) misses.push_back(t);
+    for (size_t p = 0; p < plots_.size(); ++p) {
+      Fresh& f = perPlot[p][s.radioId];
       if (const auto v = z70::readingOf(s, readings[p]))
-        points[p][s.radioId].push_back({static_cast<double>(s.timeMs), *v});
+        f.points.push_back({t, *v});
+      else
+        f.gapsMs.push_back(t);
+    }
   }
   for (size_t p = 0; p < plots_.size(); ++p)
-    for (const auto& [id, pts] : points[p]) plots_[p]->append(id, toQ(form_.labelOf(id)), pts);
+    for (const auto& [id, f] : perPlot[p])
+      plots_[p]->append(id, toQ(form_.labelOf(id)), f.points, f.gapsMs);
   plots_[0]->appendMisses(misses);
   // What the ring has dropped goes from the plots too, so a run of days keeps a bounded window.
   if (history.size() > 0)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QChartView>
+#include <QColor>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "health/PlotSeries.h"
 
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QScatterSeries;
 class QDateTimeAxis;
@@ -21,20 +24,25 @@ class ThistoryWindow;
 
 namespace z70::qt {
 
-// One plot of readings against time. It keeps the points it was given that the history still
-// holds and draws only what its width can show (decimate), so a day of polls redraws within a
-// frame. The wheel zooms the time axis around the pointer, a drag pans it; the owner keeps
-// several plots on one time range. UI thread.
+// One plot of readings against time. Its lines (z70::TplotLines) hold the points the history
+// still holds; a frame of them says what the plot's width shows: the lines in pieces broken at
+// polls without a reading, the value axis, the marks of unanswered polls and a line of text
+// where there is nothing to draw. The wheel zooms the time axis around the pointer, a drag pans
+// it; the owner keeps several plots on one time range. UI thread.
 class HistoryPlot : public QChartView {
  public:
-  // title: the plot's heading; unit: its value axis's label.
-  HistoryPlot(const QString& title, const QString& unit, QWidget* parent = nullptr);
+  // title: the plot's heading; unit: its value axis's label; noneAtAll: its text while it has
+  // no reading at all.
+  HistoryPlot(const QString& title, const QString& unit,
+              const std::string& noneAtAll = z70::kNoReadingsForRadio, QWidget* parent = nullptr);
 
-  // A line per key (a radio); a new key gets a line named label.
-  void append(int key, const QString& label, const std::vector<z70::TplotPoint>& points);
+  // New polls of a line per key (a radio): its readings and the times of its polls that brought
+  // none. A new key gets a line named label once it has a reading.
+  void append(int key, const QString& label, const std::vector<z70::TplotPoint>& points,
+              const std::vector<double>& gapsMs = {});
   // Polls that went unanswered, drawn as red marks along the bottom of the plot.
   void appendMisses(const std::vector<double>& timesMs);
-  size_t missCount() const { return misses_.size(); }
+  size_t missCount() const { return lines_.misses().size(); }
   // Points and marks before this time go: the plot keeps no more than the history holds.
   void dropBefore(double timeMs);
   void clearPoints();
@@ -44,10 +52,14 @@ class HistoryPlot : public QChartView {
   double fromMs() const { return from_; }
   double toMs() const { return to_; }
   // The first and last time of any point; empty plot: 0, 0.
-  std::pair<double, double> span() const;
-  size_t lineCount() const { return lines_.size(); }
+  std::pair<double, double> span() const { return lines_.span(); }
+  size_t lineCount() const { return lines_.lines().size(); }
   // Points kept, over every line.
-  size_t pointCount() const;
+  size_t pointCount() const { return lines_.pointCount(); }
+  // The pieces the line of a key is drawn in now (a poll without a reading ends one).
+  size_t piecesShown(int key) const;
+  // The text written across the plot; empty while it shows readings.
+  QString message() const;
   bool legendShown() const;
   // Points drawn after the last showRange, over every line.
   size_t drawnPoints() const { return drawn_; }
@@ -63,18 +75,24 @@ class HistoryPlot : public QChartView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The series a key's line is drawn with: one per piece, the first named in the legend.
   struct Line {
-    QLineSeries* series = nullptr;
-    std::vector<z70::TplotPoint> points;
+    QString label;
+    QColor colour;
+    std::vector<QLineSeries*> pieces;
+    size_t shown = 0;
   };
   double timeAt(double x) const;
   Line& line(int key, const QString& label);
+  QLineSeries* addPiece(Line& l);
+  void placeMessage();
 
+  z70::TplotLines lines_;
   QScatterSeries* missSeries_ = nullptr;
-  std::vector<double> misses_;
+  QGraphicsSimpleTextItem* message_ = nullptr;
   QDateTimeAxis* timeAxis_;
   QValueAxis* valueAxis_;
-  std::map<int, Line> lines_;
+  std::map<int, Line> series_;
   double from_ = 0;
   double to_ = 0;
   size_t drawn_ = 0;

@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <QValueAxis>
 #include <QWheelEvent>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "app/HistoryWindow.h"
 #include "app/HistoryWindowView.h"
@@ -171,6 +174,71 @@ TEST_F(HistoryWindowViewTest, ThePlotsKeepOnlyThePollsTheHistoryStillHolds) {
   EXPECT_EQ(strip->pointCount(), answered);
   EXPECT_GE(strip->span().first, oldest);
   EXPECT_EQ(strip->span().second, msAt(10 * (5 * static_cast<int>(kRing) - 1)));
+}
+
+QValueAxis* valueAxis(const qt::HistoryPlot* plot) {
+  return qobject_cast<QValueAxis*>(plot->chart()->axes(Qt::Vertical).at(0));
+}
+
+// A master hears no master: its RSSI ("-151") is never a reading, and its plot says so instead
+// of drawing an empty scale.
+TEST_F(HistoryWindowViewTest, AMastersRssiPlotSaysItHasNoReadingsForTheRadio) {
+  ThistoryWindow form(ThistoryWindow::Kind::Radio, health);
+  qt::HistoryWindowView view(form);
+  form.showHistory(0, {{0, "Hub"}});
+  for (int t = 0; t <= 300; t += 60) feed(form, poll(0, t, "-151"));
+  const qt::HistoryPlot* rssi = view.plots()[0];
+  EXPECT_EQ(rssi->message(), "No readings for this radio");
+  EXPECT_EQ(rssi->lineCount(), 0u);
+  EXPECT_FALSE(valueAxis(rssi)->labelsVisible());
+  for (const qt::HistoryPlot* p : {view.plots()[1], view.plots()[2]}) {
+    EXPECT_EQ(p->message(), "");
+    EXPECT_EQ(p->pointCount(), 6u);
+    EXPECT_TRUE(valueAxis(p)->labelsVisible());
+  }
+}
+
+TEST_F(HistoryWindowViewTest, ALineBreaksAtMissedPollsAndAZoomIntoTheOutageKeepsItsScale) {
+  ThistoryWindow form(ThistoryWindow::Kind::Radio, health);
+  qt::HistoryWindowView view(form);
+  view.resize(760, 560);
+  view.show();
+  form.showHistory(9, {{9, "Pump"}});
+  // Readings every minute for ten minutes, twenty unanswered polls, then ten minutes more.
+  for (int t = 0; t <= 600; t += 60) feed(form, poll(9, t, std::to_string(-70 - t / 60)));
+  for (int t = 660; t <= 1800; t += 60) feed(form, poll(9, t, "", false));
+  for (int t = 1860; t <= 2400; t += 60) feed(form, poll(9, t, std::to_string(-85 + t / 600)));
+  std::vector<std::pair<double, double>> scales;
+  for (const qt::HistoryPlot* p : view.plots()) {
+    EXPECT_EQ(p->piecesShown(9), 2u) << p->chart()->title().toStdString();
+    EXPECT_EQ(p->message(), "");
+    scales.emplace_back(valueAxis(p)->min(), valueAxis(p)->max());
+  }
+  // The RSSI scale is the readings', -85..-70 with room.
+  EXPECT_LE(scales[0].first, -85);
+  EXPECT_GE(scales[0].first, -90);
+  EXPECT_GE(scales[0].second, -70);
+  EXPECT_LE(scales[0].second, -65);
+
+  // The user zooms into the outage.
+  view.plots()[0]->onUserRange(msAt(900), msAt(1500));
+  EXPECT_FALSE(view.following());
+  for (size_t i = 0; i < view.plots().size(); ++i) {
+    const qt::HistoryPlot* p = view.plots()[i];
+    EXPECT_DOUBLE_EQ(p->fromMs(), msAt(900));
+    EXPECT_EQ(p->message(), "No readings in this time range");
+    EXPECT_EQ(p->piecesShown(9), 0u);  // nothing drawn across the outage
+    EXPECT_EQ(std::make_pair(valueAxis(p)->min(), valueAxis(p)->max()), scales[i]);
+    EXPECT_TRUE(valueAxis(p)->labelsVisible());
+  }
+  EXPECT_EQ(view.plots()[0]->drawnPoints(), 11u);  // only the marks of the missed polls
+
+  // Back to the readings: the text goes.
+  QTest::mouseClick(view.followButton(), Qt::LeftButton);
+  for (const qt::HistoryPlot* p : view.plots()) {
+    EXPECT_EQ(p->message(), "");
+    EXPECT_EQ(p->piecesShown(9), 2u);
+  }
 }
 
 }  // namespace
