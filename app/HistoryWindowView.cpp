@@ -165,7 +165,8 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
   const z70::TplotFrame frame = lines_.frame(fromMs, toMs, columns);
   // Every axis change below lays out the lines again: with no points that costs nothing.
   for (auto& [key, l] : series_)
-    for (QLineSeries* piece : l.pieces) piece->clear();
+    for (QLineSeries* piece : l.pieces)
+      if (piece->count() > 0) piece->clear();
   if (missSeries_) missSeries_->clear();
   // The axis draws no labels until its format was changed once after it joined the chart, so
   // the constructor leaves the toolkit's format for this first change.
@@ -193,7 +194,8 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
       for (const z70::TplotPoint& p : pieces[i]) qpoints.append(QPointF(p.timeMs, p.value));
       // A line of a few polls (a radio's first cycle) shows its points, and so does a reading
       // alone between two misses: one alone draws no line.
-      l.pieces[i]->setPointsVisible(points <= kMarkedPoints || pieces[i].size() == 1);
+      const bool marked = points <= kMarkedPoints || pieces[i].size() == 1;
+      if (l.pieces[i]->pointsVisible() != marked) l.pieces[i]->setPointsVisible(marked);
       l.pieces[i]->replace(qpoints);
     }
     l.shown = pieces.size();

@@ -24,8 +24,10 @@ std::optional<double> readingOf(const ThistorySample& sample, Treading reading) 
 
 namespace {
 
+// decimate; spannedOnly: whether "few enough to keep every point" counts only the columns the
+// points lie in (a piece of a broken line), not every column of the plot.
 std::vector<TplotPoint> thinned(std::span<const TplotPoint> points, double fromMs, double toMs,
-                                int columns) {
+                                int columns, bool spannedOnly = false) {
   std::vector<TplotPoint> out;
   if (columns <= 0 || points.empty() || !(toMs > fromMs)) return out;
   const auto first = std::partition_point(points.begin(), points.end(),
@@ -33,14 +35,16 @@ std::vector<TplotPoint> thinned(std::span<const TplotPoint> points, double fromM
   const auto end = std::partition_point(first, points.end(),
                                         [&](const TplotPoint& p) { return p.timeMs <= toMs; });
   if (first != points.begin()) out.push_back(*(first - 1));
+  const double width = (toMs - fromMs) / columns;
+  const auto columnOf = [&](const TplotPoint& p) {
+    return std::min(columns - 1, static_cast<int>((p.timeMs - fromMs) / width));
+  };
+  const int spanned =
+      !spannedOnly ? columns : first == end ? 0 : columnOf(*(end - 1)) - columnOf(*first) + 1;
   // Few enough points that thinning would save nothing: every one of them.
-  if (end - first <= 4 * static_cast<std::ptrdiff_t>(columns)) {
+  if (end - first <= 4 * static_cast<std::ptrdiff_t>(spanned)) {
     out.insert(out.end(), first, end);
   } else {
-    const double width = (toMs - fromMs) / columns;
-    const auto columnOf = [&](const TplotPoint& p) {
-      return std::min(columns - 1, static_cast<int>((p.timeMs - fromMs) / width));
-    };
     for (auto begin = first; begin != end;) {
       const int column = columnOf(*begin);
       auto low = begin, high = begin, last = begin;
@@ -85,7 +89,8 @@ std::vector<std::vector<TplotPoint>> plotPieces(std::span<const TplotPoint> poin
     });
     // A lone neighbour outside the range draws nothing there.
     if (!inRange && stop - begin < 2) return;
-    pieces.push_back(thinned(std::span<const TplotPoint>(begin, stop), fromMs, toMs, columns));
+    pieces.push_back(
+        thinned(std::span<const TplotPoint>(begin, stop), fromMs, toMs, columns, true));
   };
   auto gap = std::upper_bound(gapsMs.begin(), gapsMs.end(), lo->timeMs);
   auto pieceStart = lo;

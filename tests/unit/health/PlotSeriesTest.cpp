@@ -195,6 +195,22 @@ TEST(plotPieces, ThinsEachPieceForTheWidth) {
   EXPECT_EQ(pieces[1].back().timeMs, 2999);
 }
 
+TEST(plotPieces, ThinsAShortPieceForTheColumnsItLiesIn) {
+  // 100 ms a column; the radio answers 50 polls in every 200: 15 pieces of a column or two,
+  // each drawn with no more than four points a column.
+  std::vector<std::optional<double>> readings;
+  for (int i = 0; i < 3000; ++i)
+    readings.push_back(i % 200 < 50 ? std::optional<double>(i % 7) : std::nullopt);
+  const Polls p = polls(readings);
+  const auto pieces = plotPieces(p.points, p.gaps, 0, 3000, 30);
+  ASSERT_EQ(pieces.size(), 15u);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_LE(pieces[i].size(), 8u) << i;
+    EXPECT_EQ(pieces[i].front().timeMs, 200.0 * i) << i;
+    EXPECT_EQ(pieces[i].back().timeMs, 200.0 * i + 49) << i;
+  }
+}
+
 TEST(plotMessage, SaysWhyAPlotHasNothingToDraw) {
   const struct {
     TplotContent content;
