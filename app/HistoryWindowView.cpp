@@ -178,7 +178,12 @@ void HistoryPlot::showRange(double fromMs, double toMs) {
   // Round ticks ("-90, -88, -86"), not the range's fifths.
   valueAxis_->applyNiceNumbers();
   // Never a reading: numbers on the value axis would claim a scale of nothing.
-  valueAxis_->setLabelsVisible(frame.content != z70::TplotContent::NoneAtAll);
+  const bool scaled = frame.content != z70::TplotContent::NoneAtAll;
+  if (valueAxis_->labelsVisible() != scaled) {
+    valueAxis_->setLabelsVisible(scaled);
+    // The unit alone beside no numbers would be squeezed to a dot.
+    valueAxis_->setTitleVisible(scaled);
+  }
   message_->setText(toQ(frame.message));
   message_->setVisible(!frame.message.empty());
   placeMessage();

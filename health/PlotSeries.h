@@ -36,9 +36,9 @@ std::vector<TplotPoint> decimate(const std::vector<TplotPoint>& points, double f
 
 // The pieces a line is drawn in over [fromMs, toMs] on `columns` pixel columns: its points
 // (time order) split wherever a poll brought no reading (gapsMs, time order), each piece
-// thinned as decimate does, over the columns it lies in. A gap narrower than a pixel column cannot be seen, so the line runs on
-// there; the marks of unanswered polls still show it. A piece that neither has a point in the
-// range nor crosses it is left out.
+// thinned as decimate does, over the columns it lies in. A gap narrower than a pixel column
+// cannot be seen, so the line runs on there; the marks of unanswered polls still show it. A
+// piece that neither has a point in the range nor crosses it is left out.
 std::vector<std::vector<TplotPoint>> plotPieces(std::span<const TplotPoint> points,
                                                 std::span<const double> gapsMs, double fromMs,
                                                 double toMs, int columns);

@@ -191,6 +191,7 @@ TEST_F(HistoryWindowViewTest, AMastersRssiPlotSaysItHasNoReadingsForTheRadio) {
   EXPECT_EQ(rssi->message(), "No readings for this radio");
   EXPECT_EQ(rssi->lineCount(), 0u);
   EXPECT_FALSE(valueAxis(rssi)->labelsVisible());
+  EXPECT_FALSE(valueAxis(rssi)->isTitleVisible());
   for (const qt::HistoryPlot* p : {view.plots()[1], view.plots()[2]}) {
     EXPECT_EQ(p->message(), "");
     EXPECT_EQ(p->pointCount(), 6u);

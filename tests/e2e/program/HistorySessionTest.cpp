@@ -26,7 +26,8 @@ const std::string kGroup = "S0=12\nS2=4711\n";
 // third and fourth dial.
 const std::string kNetwork = "[Local]\nid=0\n\n[Radio 0]\ntype=0\n" + kGroup +
                              "S3=MSTR\nS16=13.2\nS17=24\n\n"
-                             "[Radio 1]\ntype=1\n" + kGroup +
+                             "[Radio 1]\ntype=1\n" +
+                             kGroup +
                              "S3=SLAV\nS7=NO\nS8=0\nS10=-68\nS12=0\nS16=13.6\nS17=27\n"
                              "dropout=3:2\n";
 
