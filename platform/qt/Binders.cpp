@@ -899,8 +899,6 @@ class FormFilter : public QObject {
       case QEvent::Move:
         // Where the user put the window: other windows are placed beside it.
         syncBounds(true);
-        // The window manager's frame, learnt from a shown window, for windows not shown yet.
-        frameMargins(w_);
         break;
       case QEvent::WindowActivate:
         f_.activated();
