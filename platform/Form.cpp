@@ -107,9 +107,9 @@ Bounds keptInside(Bounds b, const Bounds& area) {
 }
 
 Bounds centredOver(const Bounds& over, int width, int height, const Bounds& area) {
-  return keptInside({over.left + (over.width - width) / 2, over.top + (over.height - height) / 2,
-                     width, height},
-                    area);
+  return keptInside(
+      {over.left + (over.width - width) / 2, over.top + (over.height - height) / 2, width, height},
+      area);
 }
 
 }  // namespace z70

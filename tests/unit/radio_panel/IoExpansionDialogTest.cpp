@@ -197,15 +197,15 @@ TEST_P(IoEsc, TheFirstEscUndoesTheBoxAndTheNextClosesTheDialog) {
   EXPECT_TRUE(dialogs.texts().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, IoEsc,
-    ::testing::Values(EscCase{"numberBoxUnchanged", "plcAddress", "", true},
-                      EscCase{"numberBoxEdited", "onTimer", "5", false},
-                      EscCase{"timeBoxUnchanged", "startTime", "", true},
-                      EscCase{"timeBoxEdited", "startTime", "1", false},
-                      EscCase{"clockBoxShowingThePcTime", "currentTime", "1", true},
-                      EscCase{"anotherControl", "", "", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, IoEsc,
+                         ::testing::Values(EscCase{"numberBoxUnchanged", "plcAddress", "", true},
+                                           EscCase{"numberBoxEdited", "onTimer", "5", false},
+                                           EscCase{"timeBoxUnchanged", "startTime", "", true},
+                                           EscCase{"timeBoxEdited", "startTime", "1", false},
+                                           EscCase{"clockBoxShowingThePcTime", "currentTime", "1",
+                                                   true},
+                                           EscCase{"anotherControl", "", "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A radio shown, polled or read sets the selectors while the dialog is hidden: no edit of the
 // user's, so the main window must not ask to save it.

@@ -167,7 +167,6 @@ TEST(NetworkPorts, TheWindowAddsChangesAndRemovesPortsAndThePortBoxFollows) {
   EXPECT_FALSE(w.visible());
 }
 
-
 // The window opens over the COM port window that opened it, centred on it and wholly on the
 // screen that holds it; an open window is not moved again.
 struct PortsPlacementCase {
@@ -211,14 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
         PortsPlacementCase{"MidScreen", {0, 0, 1280, 900}, {400, 200, 201, 444}, 373, 285},
         // The COM port window at the left edge: the window moves right onto the screen.
         PortsPlacementCase{"AtTheLeftEdge", {0, 0, 1280, 900}, {0, 200, 201, 444}, 0, 285},
-        PortsPlacementCase{"AtTheBottomRight", {0, 0, 1280, 900}, {1079, 600, 201, 444},
-                           1280 - 256, 900 - 274},
+        PortsPlacementCase{
+            "AtTheBottomRight", {0, 0, 1280, 900}, {1079, 600, 201, 444}, 1280 - 256, 900 - 274},
         // On a second screen right of the first, below a panel: it stays on that screen.
-        PortsPlacementCase{"OnTheSecondScreen", {1280, 30, 1920, 1050}, {1270, 10, 201, 444},
-                           1280, 95},
+        PortsPlacementCase{
+            "OnTheSecondScreen", {1280, 30, 1920, 1050}, {1270, 10, 201, 444}, 1280, 95},
         // A screen lower than the window: its top-left corner shows.
-        PortsPlacementCase{"ScreenSmallerThanTheWindow", {0, 0, 640, 200}, {100, 0, 201, 444},
-                           73, 0}),
+        PortsPlacementCase{
+            "ScreenSmallerThanTheWindow", {0, 0, 640, 200}, {100, 0, 201, 444}, 73, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
