@@ -27,6 +27,9 @@ constexpr size_t kFixedColumns = 2;
 // the list is made wide enough to show them all.
 constexpr int kMonitorColumnWidths[] = {45, 45, 40, 75, 45, 45};
 constexpr int kListMargin = 24;  // frame and a vertical scroll bar
+// The "OK %" cell of a first-generation radio, "cannot be monitored", in the list's font with
+// the cell's margins.
+constexpr int kCannotMonitorWidth = 135;
 
 }  // namespace
 
@@ -95,14 +98,27 @@ void TnetworkMonitor::showMonitorColumns(int mode) {
       list.setColumns(std::move(columns));
     }
     w_.FormMode(TTopoConfig::cfgDiscovery);
-    int needed = kListMargin;
-    for (const ListView::Column& c : list.columns) needed += c.width;
-    w_.layout().widenListTo(needed);
+    widenListToColumns();
   } else if (mode == kProjectColumns) {
     dropMonitorColumns();
     list_.forgetTree();
     w_.FormMode(TTopoConfig::cfgProject);
   }
+}
+
+void TnetworkMonitor::widenListToColumns() {
+  int needed = kListMargin;
+  for (const ListView::Column& c : w_.activeGroup.columns) needed += c.width;
+  w_.layout().widenListTo(needed);
+}
+
+void TnetworkMonitor::widenColumn(size_t column, int width) {
+  ListView& list = w_.activeGroup;
+  if (column >= list.columns.size() || list.columns[column].width >= width) return;
+  std::vector<ListView::Column> columns = list.columns;
+  columns[column].width = width;
+  list.setColumns(std::move(columns));
+  widenListToColumns();
 }
 
 void TnetworkMonitor::dropMonitorColumns() {
@@ -192,6 +208,9 @@ void TnetworkMonitor::pollEnded(const TpollRecord& poll) {
                      {{TmonitorHealth::kSuccessColumn, std::string(projectMsg::cannotMonitorCell)},
                       {TmonitorHealth::kResponseColumn, std::string()}},
                      std::nullopt, text);
+    // The row's text shows whole: its column (after the name, which is no sub-item) and the
+    // list grow for it.
+    widenColumn(TmonitorHealth::kSuccessColumn + 1, kCannotMonitorWidth);
     return;
   }
   // A radio that answers under another ID than the entry dialled is that radio: its poll,

@@ -51,6 +51,9 @@ class TnetworkMonitor {
   void enableRadioCommands(bool enable);
   // Only "Name" and "ID" remain.
   void dropMonitorColumns();
+  // Widens a column to at least that width, and the list so that every column shows.
+  void widenColumn(size_t column, int width);
+  void widenListToColumns();
 
   TTopoConfig& w_;
   TradioList& list_;

@@ -1,5 +1,7 @@
 #include "platform/Form.h"
 
+#include <algorithm>
+
 namespace z70 {
 
 void Form::setCaption(std::string c) {
@@ -94,6 +96,20 @@ Control* Form::find(const std::string& controlName) const {
   for (auto* c : controls_)
     if (c->name() == controlName) return c;
   return nullptr;
+}
+
+Bounds keptInside(Bounds b, const Bounds& area) {
+  if (area.width <= 0 || area.height <= 0) return b;
+  // Right and bottom first, so that a window larger than the area shows its top-left corner.
+  b.left = std::max(area.left, std::min(b.left, area.left + area.width - b.width));
+  b.top = std::max(area.top, std::min(b.top, area.top + area.height - b.height));
+  return b;
+}
+
+Bounds centredOver(const Bounds& over, int width, int height, const Bounds& area) {
+  return keptInside(
+      {over.left + (over.width - width) / 2, over.top + (over.height - height) / 2, width, height},
+      area);
 }
 
 }  // namespace z70

@@ -142,6 +142,13 @@ class Form {
   Handler closeRequester_;
 };
 
+// Window placement, in screen pixels. A window's bounds kept wholly inside an area, moved as
+// little as it takes; one larger than the area shows its top-left corner. An empty area (the
+// view has not said which screen) leaves the bounds as they are.
+Bounds keptInside(Bounds b, const Bounds& area);
+// A window of that size centred over another window, kept inside the area.
+Bounds centredOver(const Bounds& over, int width, int height, const Bounds& area);
+
 // Modal results.
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 

@@ -67,6 +67,7 @@ Tqvez70sRegs::Tqvez70sRegs(std::string ioDialogCaption, TioExpansionValues& valu
   add(usePCClock).setBounds(8, 252, 184, 24);
   add(defaults).setBounds(240, 252, 78, 25);
   add(save).setBounds(324, 252, 78, 25);
+  add(pcClockTick);
   lPLCAddress.focusControl = &plcAddress;
   lMainSerialPort.focusControl = &mainSerialPort;
   lstartTime.focusControl = &startTime;
@@ -81,6 +82,10 @@ Tqvez70sRegs::Tqvez70sRegs(std::string ioDialogCaption, TioExpansionValues& valu
   mainSerialPort.onClick = [this] { mainSerialPortClick(); };
   setCurrentTime.onClick = [this] { setCurrentTimeClick(); };
   usePCClock.onClick = [this] { usePCClockClick(); };
+  currentTime.onChange = [this] { currentTimeChange(); };
+  pcClockTick.setInterval(1000);
+  pcClockTick.setEnabled(false);
+  pcClockTick.onTimer = [this] { pcClockTickTimer(); };
   defaults.onClick = [this] { defaultsClick(); };
   save.onClick = [this] { saveClick(); };
   for (const NumberBox& b : numberBoxes_) {
@@ -95,6 +100,7 @@ Tqvez70sRegs::Tqvez70sRegs(std::string ioDialogCaption, TioExpansionValues& valu
   }
   onCreate = [this] { FormCreate(); };
   onShow = [this] { FormShow(); };
+  onHide = [this] { pcClockTick.setEnabled(false); };
 }
 
 void Tqvez70sRegs::applyTexts() {
@@ -125,9 +131,6 @@ void Tqvez70sRegs::FormCreate() {
 
 void Tqvez70sRegs::FormShow() {
   applyTexts();
-  // The clock box is filled once, on the first showing that finds it empty.
-  if (!currentTime.text().empty() && currentTime.text()[0] == ' ')
-    currentTime.setText(hoursMinutes(clock_.now()));
   usePCClock.setChecked(true);
   usePCClockClick();
   // Defaults and Apply stay inside the window with room to spare.
@@ -169,7 +172,42 @@ void Tqvez70sRegs::setCurrentTimeClick() {
 }
 
 void Tqvez70sRegs::usePCClockClick() {
-  setCurrentTime.setEnabled(!usePCClock.checked());
+  const bool pc = usePCClock.checked();
+  setCurrentTime.setEnabled(!pc);
+  currentTime.setReadOnly(pc);
+  pcClockTick.setEnabled(pc && visible());
+  if (pc) {
+    showPcTime();
+    return;
+  }
+  if (!pcTimeShown_) return;
+  pcTimeShown_ = false;
+  // A box that held no time keeps the PC's, a good start for setting the radio's clock.
+  if (keptTime_.find_first_of("0123456789") != std::string::npos) currentTime.setText(keptTime_);
+}
+
+void Tqvez70sRegs::showPcTime() {
+  if (!pcTimeShown_) keptTime_ = currentTime.text();
+  pcTimeShown_ = true;
+  const std::string now = hoursMinutes(clock_.now());
+  if (currentTime.text() == now) return;
+  settingPcTime_ = true;
+  currentTime.setText(now);
+  settingPcTime_ = false;
+}
+
+void Tqvez70sRegs::currentTimeChange() {
+  if (!pcTimeShown_ || settingPcTime_) return;
+  keptTime_ = currentTime.text();
+  showPcTime();
+}
+
+void Tqvez70sRegs::pcClockTickTimer() {
+  if (usePCClock.checked()) showPcTime();
+}
+
+void Tqvez70sRegs::escapePressed() {
+  close();
 }
 
 std::string& Tqvez70sRegs::entryTextOf(const Edit& box) {
@@ -191,6 +229,8 @@ void Tqvez70sRegs::plcAddressEnter(Edit& box) {
 
 void Tqvez70sRegs::plcAddressKeyPress(Edit& box, char& key) {
   if (key == kEsc) {
+    // The first Esc undoes the box's edit, the next one closes the dialog.
+    if (box.text() == entryTextOf(box)) escapePressed();
     box.setText(entryTextOf(box));
     key = 0;
   } else {
@@ -204,7 +244,17 @@ void Tqvez70sRegs::plcAddressKeyPress(Edit& box, char& key) {
 
 void Tqvez70sRegs::startTimeKeyPress(Edit& box, char& key) {
   if (key == kEsc) {
-    box.setText(entryTextOf(box));
+    // The first Esc undoes the box's edit, the next one closes the dialog; the box showing the
+    // PC's time holds no edit of the user's.
+    if (box.readOnly() || box.text() == entryTextOf(box))
+      escapePressed();
+    else
+      box.setText(entryTextOf(box));
+    key = 0;
+    return;
+  }
+  // Keys in the box showing the PC's time change nothing.
+  if (box.readOnly()) {
     key = 0;
     return;
   }

@@ -35,8 +35,11 @@ class Tqvez70sRegs : public Form {
   Label lOFFTimer{"lOFFTimer"};
   Edit& offTimer;
   Button setCurrentTime{"setCurrentTime"};  // "Current Time": the PC's time into currentTime
-  Edit& currentTime;                        // "hh:mm", the radio's clock when not usePCClock
+  // "hh:mm": the radio's clock when not usePCClock. While usePCClock is ticked it shows the PC's
+  // time, which is what Set Radio writes, read-only; the time it held comes back on unticking.
+  Edit& currentTime;
   CheckBox& usePCClock;
+  Timer pcClockTick{"pcClockTick"};  // keeps the PC's time in the box current while shown
   Button defaults{"defaults"};
   Button save{"save"};  // "Apply": hides the dialog
 
@@ -54,6 +57,10 @@ class Tqvez70sRegs : public Form {
   void mainSerialPortClick();
   void setCurrentTimeClick();
   void usePCClockClick();
+  void pcClockTickTimer();
+  // Esc outside a box with an edit to undo: the dialog closes as by its close button (the
+  // settings stay as shown, as with Apply).
+  void escapePressed();
   void plcAddressEnter(Edit& box);
   // Key filter of plcAddress, onTimer and offTimer.
   void plcAddressKeyPress(Edit& box, char& key);
@@ -78,6 +85,10 @@ class Tqvez70sRegs : public Form {
   bool checkFieldRange(const NumberBox& b);
   std::string& entryTextOf(const Edit& box);
   void applyTexts();
+  // The box shows the PC's time, keeping the time it held.
+  void showPcTime();
+  // A time set into the box while it shows the PC's time (a radio read): kept for unticking.
+  void currentTimeChange();
 
   std::string ioDialogCaption_;
   TioExpansionValues& values_;
@@ -85,6 +96,9 @@ class Tqvez70sRegs : public Form {
   Dialogs& dialogs_;
   NumberBox numberBoxes_[3];
   std::string entryText_[5];
+  bool pcTimeShown_ = false;
+  bool settingPcTime_ = false;
+  std::string keptTime_;  // the box's own time while it shows the PC's
 };
 
 }  // namespace z70

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -12,7 +13,7 @@
 namespace z70::qt {
 
 Qvez70sRegsView::Qvez70sRegsView(z70::Tqvez70sRegs& form, QWidget* parent)
-    : QWidget(parent, dialogWindowFlags()) {
+    : QWidget(parent, dialogWindowFlags()), form_(form) {
   setObjectName(toQ(form.name()));
   QGroupBox* box = newGroupBox(form.box, this);
   newRadioGroup(form.emulationMode, box);
@@ -31,9 +32,18 @@ Qvez70sRegsView::Qvez70sRegsView(z70::Tqvez70sRegs& form, QWidget* parent)
   bindCheckBox(form.usePCClock, clock);
   newButton(form.defaults, box);
   newButton(form.save, box);
+  bindTimer(form.pcClockTick, this);
   resize(form.width(), form.height());
   centreOnScreen(this);
   bindForm(form, this);
+}
+
+void Qvez70sRegsView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    form_.escapePressed();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace z70::qt

@@ -71,6 +71,14 @@ void TnetPorts::FormCreate() {
   portKind.setItemIndex(0);
 }
 
+void TnetPorts::showOver(const Form& owner) {
+  if (!visible()) {
+    const Bounds b = centredOver(owner.bounds(), width(), height(), owner.screenArea());
+    setBounds(b.left, b.top, b.width, b.height);
+  }
+  show();
+}
+
 void TnetPorts::formShow() {
   fillList(portName.text());
 }

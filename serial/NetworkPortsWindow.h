@@ -39,6 +39,10 @@ class TnetPorts : public Form {
   Button removePort{"removePort"};
   Button closeWindow{"closeWindow"};
 
+  // Opens the window centred over the window that opened it (the COM port window), wholly
+  // inside the screen area that holds that window; an open window stays where it is.
+  void showOver(const Form& owner);
+
   void FormCreate();
   void formShow();
   void portListChange();

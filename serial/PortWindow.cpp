@@ -157,7 +157,7 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   defaults.onClick = [this] { defaultsClick(); };
   Ok.onClick = [this] { OkClick(); };
   cancel.onClick = [this] { cancelClick(); };
-  netPorts.onClick = [this] { netPortsWindow_.show(); };
+  netPorts.onClick = [this] { netPortsWindow_.showOver(*this); };
   RxTimer.onTimer = [this] { RxTmrEngine(); };
   portWatch.onTimer = [this] { watchChosenPort(); };
 

@@ -29,8 +29,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,8 +39,11 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVariant>
 #include <algorithm>
 #include <map>
 
@@ -240,10 +241,9 @@ QMargins frameMargins(const QWidget* w) {
 }
 
 QPoint keepFrameInside(QPoint at, QSize frame, const QRect& area) {
-  // Right and bottom first, so that a window larger than the area shows its top-left corner.
-  at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
-  at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
-  return at;
+  const z70::Bounds b = z70::keptInside({at.x(), at.y(), frame.width(), frame.height()},
+                                        {area.left(), area.top(), area.width(), area.height()});
+  return {b.left, b.top};
 }
 
 void centreOnScreen(QWidget* w) {
@@ -629,8 +629,20 @@ void fillListHeader(z70::ListView& m, QTreeWidget* w) {
   QTreeWidgetItem* header = w->headerItem();
   bool same = w->columnCount() == count;
   for (int i = 0; same && i < headers.size(); ++i) same = header->text(i) == headers[i];
-  if (same) return;
-  // Widths are set only for a new set of columns: the user's own sizing stays.
+  // The widths the model asked for last: a column the model widens grows to its new width, the
+  // user's own sizing of the other columns stays.
+  static const char* const kModelWidths = "z70ModelColumnWidths";
+  QList<QVariant> widths;
+  for (const auto& c : m.columns) widths << c.width;
+  const QList<QVariant> before = w->property(kModelWidths).toList();
+  w->setProperty(kModelWidths, widths);
+  if (same) {
+    for (int i = 0; i < widths.size() && i < before.size(); ++i)
+      if (widths[i] != before[i] && widths[i].toInt() > w->columnWidth(i))
+        w->setColumnWidth(i, widths[i].toInt());
+    return;
+  }
+  // A new set of columns takes the model's widths.
   w->setColumnCount(count);
   w->setHeaderLabels(headers);
   for (size_t i = 0; i < m.columns.size(); ++i)

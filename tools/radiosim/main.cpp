@@ -14,20 +14,11 @@
 #include "tools/radiosim/NetworkGenerator.h"
 #include "tools/radiosim/PtyServer.h"
 #include "tools/radiosim/RadioSim.h"
+#include "tools/radiosim/Usage.h"
 
 using namespace z70::radiosim;
 
 namespace {
-
-const char* kUsage =
-    "usage: radiosim [--com-dir DIR] [--com NAME] [--network FILE] [--log FILE] [--dump FILE]\n"
-    "                [--reply-delay-ms N] [--wire-speed] [--seed N] [--flood N]\n"
-    "                [--rfc2217-port N] [--tcp-port N]\n"
-    "       radiosim --generate-network N [--seed N] > network.ini\n"
-    "network file, per [Radio n] besides its registers: reachable=yes|no, dropout=FROM:COUNT\n"
-    "  (silent on its dials FROM..FROM+COUNT-1), delay=MS (every reply MS later: slow but\n"
-    "  alive), jitter=MIN:MAX (a delay drawn anew per reply, on top of delay), fault=, mismatch=,\n"
-    "  ident=, alias=ID, rssi-drift=, sag=, temp-drift= (see README.md)\n";
 
 std::optional<long> number(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -38,7 +29,7 @@ std::optional<long> number(const std::string& text) {
 }
 
 int usage(const std::string& why) {
-  std::cerr << "radiosim: " << why << "\n" << kUsage;
+  std::cerr << "radiosim: " << why << "\n" << kRadiosimUsage;
   return 2;
 }
 
@@ -58,7 +49,7 @@ int main(int argc, char** argv) {
       return std::string(argv[++i]);
     };
     if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
+      std::cout << kRadiosimUsage;
       return 0;
     } else if (arg == "--wire-speed") {
       portOptions.wireSpeed = true;

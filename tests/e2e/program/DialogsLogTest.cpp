@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "radio/IoExpansionValues.h"
 #include "tests/e2e/program/ProgramRig.h"
 
 namespace z70::test {
@@ -387,6 +388,13 @@ TEST(BlockedFrequenciesDialog, AProjectValueTheDialogCannotHoldIsRefusedBeforeAn
   EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 41), "9277");
 }
 
+// The PC's time as the clock box shows it, this minute or the one before (a minute may turn
+// between the showing and the check).
+bool pcTimeNow(const std::string& shown) {
+  const auto now = std::chrono::system_clock::now();
+  return shown == hoursMinutes(now) || shown == hoursMinutes(now - std::chrono::minutes(1));
+}
+
 TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBack) {
   Bench b(0);
   ASSERT_TRUE(b.ready());
@@ -401,7 +409,10 @@ TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBac
   EXPECT_EQ(dialog.emulationMode.itemIndex(), 2);
   EXPECT_EQ(dialog.plcAddress.text(), "17");
   EXPECT_EQ(dialog.mainSerialPort.text(), "485");
-  EXPECT_EQ(dialog.currentTime.text(), "12:34");
+  // The PC clock is ticked: the clock box shows the PC's time, which is what a write sends.
+  EXPECT_TRUE(dialog.usePCClock.checked());
+  EXPECT_TRUE(pcTimeNow(dialog.currentTime.text())) << dialog.currentTime.text();
+  EXPECT_TRUE(b.widget(dialog.currentTime)->property("readOnly").toBool());
   EXPECT_EQ(dialog.startTime.text(), "07:30");
 
   // A PLC address out of range, left with the mouse, is caught before it can be written.
@@ -422,6 +433,7 @@ TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBac
   b.retype(dialog.offTimer, "60000");
   qobject_cast<QAbstractButton*>(b.widget(dialog.usePCClock))->click();
   ASSERT_FALSE(dialog.usePCClock.checked());
+  EXPECT_EQ(dialog.currentTime.text(), "12:34");  // the radio's clock, as read
   b.retype(dialog.currentTime, "0809");
   EXPECT_EQ(dialog.startTime.text(), "21:15");
   EXPECT_EQ(dialog.currentTime.text(), "08:09");
@@ -454,6 +466,8 @@ TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBac
   EXPECT_TRUE(dialog.plcAddress.enabled());
   EXPECT_EQ(dialog.mainSerialPort.text(), "422");
   EXPECT_EQ(dialog.sleepMode.itemIndex(), 2);
+  EXPECT_TRUE(pcTimeNow(dialog.currentTime.text())) << dialog.currentTime.text();
+  qobject_cast<QAbstractButton*>(b.widget(dialog.usePCClock))->click();
   EXPECT_EQ(dialog.currentTime.text(), "08:09");
   EXPECT_EQ(dialog.startTime.text(), "21:15");
   EXPECT_EQ(dialog.onTimer.text(), "30");
@@ -461,6 +475,40 @@ TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBac
   ASSERT_EQ(b.rig.sim.stop(), 0);
   EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 101), "42");
   EXPECT_EQ(b.rig.sim.dumpValue(kSlot, 114), "60000");
+}
+
+// Esc in the dialog: in a box holding an edit it undoes the edit; anywhere else (a selector, a
+// box with nothing to undo) it closes the dialog, which keeps what it shows.
+TEST(IoExpansionDialog, EscUndoesABoxEditThenClosesTheDialog) {
+  Bench b(0);
+  ASSERT_TRUE(b.ready());
+  ASSERT_TRUE(b.get());
+  Tqvez70sRegs& dialog = b.rig.program->ioDialog();
+  b.press(b.w.qvez70Setup);
+  ASSERT_TRUE(dialog.visible());
+  b.retype(dialog.onTimer, "45");
+  QWidget* onTimer = b.widget(dialog.onTimer);
+  QTest::keyClick(onTimer, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.visible());
+  EXPECT_EQ(dialog.onTimer.text(), "20");  // as read from the radio
+  QTest::keyClick(onTimer, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(dialog.visible());
+  EXPECT_FALSE(b.widget(dialog.save)->window()->isVisible());
+
+  // From a selector.
+  b.press(b.w.qvez70Setup);
+  ASSERT_TRUE(dialog.visible());
+  auto radios = qobject_cast<QGroupBox*>(b.widget(dialog.sleepMode))->findChildren<QRadioButton*>();
+  ASSERT_FALSE(radios.empty());
+  b.activate(dialog.sleepMode);
+  radios[0]->setFocus();
+  QTest::keyClick(radios[0], Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(dialog.visible());
+  EXPECT_TRUE(b.rig.dialogs.texts().empty()) << ::testing::PrintToString(b.rig.dialogs.texts());
+  ASSERT_EQ(b.rig.sim.stop(), 0);
 }
 
 std::vector<std::string> fileLines(const std::filesystem::path& p) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -211,6 +213,18 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   EXPECT_EQ(state(5), 11);
   EXPECT_EQ(hint(5), kOldCannotMonitor);
   EXPECT_EQ(row(5).at(6), "cannot be monitored");
+  // That text shows whole: its column is wide enough and lies inside the list, unscrolled.
+  QApplication::processEvents();
+  auto* list = qobject_cast<QTreeWidget*>(rig_->widget(w().activeGroup));
+  ASSERT_NE(list, nullptr);
+  const int okColumn = 6;
+  EXPECT_GE(list->columnWidth(okColumn),
+            list->fontMetrics().horizontalAdvance(QStringLiteral("cannot be monitored")) + 8);
+  EXPECT_LE(list->header()->sectionPosition(okColumn) + list->columnWidth(okColumn),
+            list->viewport()->width());
+  int columnsWidth = 0;
+  for (const ListView::Column& c : w().activeGroup.columns) columnsWidth += c.width;
+  EXPECT_GE(w().activeGroup.width(), columnsWidth);
   // No box stopped the cycle for it.
   EXPECT_EQ(boxes(), Lines{});
 

@@ -559,6 +559,35 @@ TEST_F(NetworkHealthWindowTest, TheSiteReportDrawsTheLastRunsTreeAfterTheRun) {
   EXPECT_EQ(again->treePolledAtMs, std::optional<int64_t>(lastPollMs));
 }
 
+// A first-generation radio's row says "cannot be monitored" in the OK % column: the column and
+// the list widen so that the text shows whole, once; the other columns keep their widths.
+TEST_F(NetworkHealthWindowTest, TheListWidensForACannotBeMonitoredRow) {
+  startWith(kNetwork);
+  monitor();
+  ListView& list = w().activeGroup;
+  const std::vector<ListView::Column> before = list.columns;
+  const int listBefore = list.width();
+  poll(pollOf(9, 120));
+  EXPECT_EQ(list.columns[6].width, before[6].width);  // a percentage needs no more
+  TpollRecord old = pollOf(12, 90);
+  old.cannotBeMonitored = true;
+  poll(old);
+  EXPECT_EQ(cell(12, TmonitorHealth::kSuccessColumn), "cannot be monitored");
+  EXPECT_GE(list.columns[6].width, 130);
+  int all = 0;
+  for (size_t i = 0; i < list.columns.size(); ++i) {
+    if (i != 6) {
+      EXPECT_EQ(list.columns[i].width, before[i].width) << i;
+    }
+    all += list.columns[i].width;
+  }
+  EXPECT_GE(list.width(), all);
+  EXPECT_GT(list.width(), listBefore);
+  const int widened = list.width();
+  poll(old);
+  EXPECT_EQ(list.width(), widened);
+}
+
 TEST_F(NetworkHealthWindowTest, OkPercentAndResponseTimeFollowEveryPoll) {
   startWith(kNetwork);
   monitor();

@@ -158,9 +158,54 @@ TEST_F(IoDialog, KeysMarkAChangeButEscDoesNot) {
   dialog.hide();
   dialog.show();
   EXPECT_FALSE(dialog.hasUnsavedChanges());
+  // The clock box shows the PC's time, read-only, while the PC clock is ticked: a key there is
+  // no change. Unticked, the box is the user's.
+  enter("currentTime").typeKey('1');
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+  dialog.usePCClock.click();
   enter("currentTime").typeKey('1');
   EXPECT_TRUE(dialog.hasUnsavedChanges());
 }
+
+// Esc undoes the edit of the box it is pressed in; pressed where there is nothing to undo (a
+// box unchanged since entered, the box showing the PC's time, or any other control) it closes
+// the dialog as its close button does.
+struct EscCase {
+  const char* name;
+  const char* box;  // "" : another control has the focus
+  std::string typed;
+  bool firstEscCloses;
+};
+
+class IoEsc : public IoDialog, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(IoEsc, TheFirstEscUndoesTheBoxAndTheNextClosesTheDialog) {
+  const EscCase& c = GetParam();
+  if (std::string(c.box).empty()) {
+    dialog.escapePressed();
+    EXPECT_FALSE(dialog.visible());
+    return;
+  }
+  Edit& box = enter(c.box);
+  const std::string atEntry = box.text();
+  box.typeText(c.typed);
+  box.typeKey(kEsc);
+  EXPECT_EQ(box.text(), atEntry);
+  EXPECT_EQ(dialog.visible(), !c.firstEscCloses);
+  box.typeKey(kEsc);
+  EXPECT_FALSE(dialog.visible());
+  EXPECT_TRUE(dialogs.texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, IoEsc,
+                         ::testing::Values(EscCase{"numberBoxUnchanged", "plcAddress", "", true},
+                                           EscCase{"numberBoxEdited", "onTimer", "5", false},
+                                           EscCase{"timeBoxUnchanged", "startTime", "", true},
+                                           EscCase{"timeBoxEdited", "startTime", "1", false},
+                                           EscCase{"clockBoxShowingThePcTime", "currentTime", "1",
+                                                   true},
+                                           EscCase{"anotherControl", "", "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A radio shown, polled or read sets the selectors while the dialog is hidden: no edit of the
 // user's, so the main window must not ask to save it.
@@ -189,6 +234,7 @@ TEST_F(IoDialog, SelectorClicksMarkAChange) {
 }
 
 TEST_F(IoDialog, EscInATimeBoxRestoresOnlyThatBox) {
+  dialog.usePCClock.click();  // the clock box is the user's
   Edit& current = enter("currentTime");
   const std::string atEntry = current.text();
   current.setText("23:59");
@@ -255,21 +301,56 @@ TEST_F(IoDialog, DefaultsRestoreTheFactorySettingsAndClearTheMark) {
   EXPECT_FALSE(dialog.hasUnsavedChanges());
 }
 
-TEST_F(IoDialog, ClockBoxIsFilledOnceAndTheButtonFollowsTheTick) {
-  EXPECT_EQ(dialog.currentTime.text(), "12:34");  // the first showing found it empty
+// What Set Radio writes while the PC clock is ticked is the PC's time: the box shows it, kept
+// current, and cannot be typed in; the time the box held (the radio's clock as read, or the
+// user's) comes back when the tick is taken off.
+TEST_F(IoDialog, WhileThePcClockIsTickedTheClockBoxShowsThePcTime) {
+  const std::string first = hoursMinutes(clock.t);  // 12:34 in UTC
+  EXPECT_EQ(dialog.currentTime.text(), first);
   EXPECT_TRUE(dialog.usePCClock.checked());
+  EXPECT_TRUE(dialog.currentTime.readOnly());
+  EXPECT_TRUE(dialog.currentTime.enabled());  // Esc and the tooltip keep working there
   EXPECT_FALSE(dialog.setCurrentTime.enabled());
-  dialog.usePCClock.click();
-  EXPECT_TRUE(dialog.setCurrentTime.enabled());
+  EXPECT_TRUE(dialog.pcClockTick.enabled());
+
   clock.t += std::chrono::minutes(10);
-  dialog.hide();
-  dialog.show();
-  EXPECT_EQ(dialog.currentTime.text(), "12:34");  // not refreshed by later showings
-  EXPECT_TRUE(dialog.usePCClock.checked());       // each showing ticks it again
-  EXPECT_FALSE(dialog.setCurrentTime.enabled());
+  const std::string later = hoursMinutes(clock.t);
+  dialog.pcClockTick.fire();
+  EXPECT_EQ(dialog.currentTime.text(), later);
+
+  // A radio read while ticked: kept, the PC's time stays on show.
+  dialog.currentTime.setText("08:09");
+  EXPECT_EQ(dialog.currentTime.text(), later);
+  EXPECT_FALSE(dialog.hasUnsavedChanges());
+
   dialog.usePCClock.click();
+  EXPECT_EQ(dialog.currentTime.text(), "08:09");
+  EXPECT_FALSE(dialog.currentTime.readOnly());
+  EXPECT_TRUE(dialog.setCurrentTime.enabled());
+  EXPECT_FALSE(dialog.pcClockTick.enabled());
   dialog.setCurrentTime.click();
-  EXPECT_EQ(dialog.currentTime.text(), "12:44");
+  EXPECT_EQ(dialog.currentTime.text(), later);
+
+  // Each showing ticks the PC clock again; the ticker runs only while the dialog shows.
+  dialog.currentTime.setText("07:00");
+  dialog.hide();
+  EXPECT_FALSE(dialog.pcClockTick.enabled());
+  dialog.show();
+  EXPECT_TRUE(dialog.usePCClock.checked());
+  EXPECT_EQ(dialog.currentTime.text(), later);
+  dialog.usePCClock.click();
+  EXPECT_EQ(dialog.currentTime.text(), "07:00");
+}
+
+TEST_F(IoDialog, AClockBoxThatHeldNoTimeKeepsThePcTimeWhenUnticked) {
+  TioExpansionValues fresh;
+  Tqvez70sRegs other{"WQX-Z70 Configuration", fresh, clock, dialogs};
+  other.create();
+  other.show();
+  EXPECT_EQ(fresh.currentTime.text(), hoursMinutes(clock.t));
+  other.usePCClock.click();
+  EXPECT_EQ(fresh.currentTime.text(), hoursMinutes(clock.t));
+  EXPECT_FALSE(fresh.currentTime.readOnly());
 }
 
 TEST_F(IoDialog, ApplyOnlyHidesAndTheSizeKeepsTheButtonsInside) {

@@ -167,5 +167,58 @@ TEST(NetworkPorts, TheWindowAddsChangesAndRemovesPortsAndThePortBoxFollows) {
   EXPECT_FALSE(w.visible());
 }
 
+// The window opens over the COM port window that opened it, centred on it and wholly on the
+// screen that holds it; an open window is not moved again.
+struct PortsPlacementCase {
+  const char* name;
+  Bounds screen;  // the COM port window's screen; all zero: the view has not said
+  Bounds comWindow;
+  int left, top;  // where the Network Ports window opens
+};
+
+class NetworkPortsPlacement : public ::testing::TestWithParam<PortsPlacementCase> {};
+
+TEST_P(NetworkPortsPlacement, OpensCentredOverTheComPortWindowOnItsScreen) {
+  const PortsPlacementCase& c = GetParam();
+  PortRig rig({"COM1"});
+  TPort& port = rig.start();
+  port.setBounds(c.comWindow.left, c.comWindow.top, c.comWindow.width, c.comWindow.height);
+  port.setScreenArea(c.screen);
+  TnetPorts& w = port.networkPortsWindow();
+  const int width = w.width(), height = w.height();
+  port.netPorts.click();
+  ASSERT_TRUE(w.visible());
+  EXPECT_EQ(w.bounds(), (Bounds{c.left, c.top, width, height}));
+  if (c.screen.width >= width && c.screen.height >= height) {
+    EXPECT_GE(w.left(), c.screen.left);
+    EXPECT_GE(w.top(), c.screen.top);
+    EXPECT_LE(w.left() + width, c.screen.left + c.screen.width);
+    EXPECT_LE(w.top() + height, c.screen.top + c.screen.height);
+  }
+  // Opened again while open, it stays where the user may have moved it.
+  w.setBounds(w.left() + 30, w.top() + 20, width, height);
+  port.netPorts.click();
+  EXPECT_EQ(w.left(), c.left + 30);
+  EXPECT_EQ(w.top(), c.top + 20);
+}
+
+// The window is 256 x 274, the COM port window 201 x 444.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, NetworkPortsPlacement,
+    ::testing::Values(
+        PortsPlacementCase{"ScreenUnknown", {}, {400, 200, 201, 444}, 400 - 27, 200 + 85},
+        PortsPlacementCase{"MidScreen", {0, 0, 1280, 900}, {400, 200, 201, 444}, 373, 285},
+        // The COM port window at the left edge: the window moves right onto the screen.
+        PortsPlacementCase{"AtTheLeftEdge", {0, 0, 1280, 900}, {0, 200, 201, 444}, 0, 285},
+        PortsPlacementCase{
+            "AtTheBottomRight", {0, 0, 1280, 900}, {1079, 600, 201, 444}, 1280 - 256, 900 - 274},
+        // On a second screen right of the first, below a panel: it stays on that screen.
+        PortsPlacementCase{
+            "OnTheSecondScreen", {1280, 30, 1920, 1050}, {1270, 10, 201, 444}, 1280, 95},
+        // A screen lower than the window: its top-left corner shows.
+        PortsPlacementCase{
+            "ScreenSmallerThanTheWindow", {0, 0, 640, 200}, {100, 0, 201, 444}, 73, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace z70::test
