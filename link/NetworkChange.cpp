@@ -32,9 +32,16 @@ bool TnetworkChange::move(TchangeJournal& journal, TjournalRadio& radio, Tpass p
     save(journal, id);
     return false;
   };
-  const bool resumed = state == TchangeState::Written || state == TchangeState::Verified;
   const std::optional<TradioSettings> live = radios_.read(id);
-  if (!live) return fail(resumed ? changetext::kMayHoldNew : changetext::kNoAnswer);
+  if (!live && state == TchangeState::Verified) {
+    // Its store and restart went out unconfirmed, and now it is cut off as a radio with the
+    // new values is: taken as applied; the final poll tells.
+    state = TchangeState::Applied;
+    radio.note = changetext::kTakenAsApplied;
+    return save(journal, id);
+  }
+  if (!live)
+    return fail(state == TchangeState::Written ? changetext::kMayHoldNew : changetext::kNoAnswer);
   if (!back && radio.newValues.empty()) {
     // First time: what it holds now is what a rollback returns to.
     radio.newValues = journal.values;
@@ -67,7 +74,12 @@ bool TnetworkChange::move(TchangeJournal& journal, TjournalRadio& radio, Tpass p
   state = TchangeState::Verified;
   if (!save(journal, id)) return false;
 
-  if (!radios_.store(id)) return fail(changetext::kNotStored);
+  if (!radios_.store(id)) {
+    // Verified it stays: the store and restart may have taken place all the same.
+    radio.note = changetext::kNotStored;
+    save(journal, id);
+    return false;
+  }
   state = TchangeState::Applied;
   return save(journal, id);
 }

@@ -61,6 +61,8 @@ inline constexpr const char* kMayHoldNew =
     "did not answer; it may already run with the new values";
 inline constexpr const char* kRefused = "refused the write";
 inline constexpr const char* kNotStored = "did not confirm the store and restart";
+inline constexpr const char* kTakenAsApplied =
+    "silent after its store and restart: taken to run with the new values";
 inline constexpr const char* kDiscarded = "restarted without storing: back to its stored values";
 std::string readBack(int32_t parmNo, const std::string& wanted, const std::string& read);
 }  // namespace changetext

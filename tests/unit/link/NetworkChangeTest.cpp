@@ -45,7 +45,7 @@ class SimRadios : public TchangeRadios {
     stored.push_back(id);
     if (!dial(id) || command("AT&W") != "OK") return false;
     sim_.command("AT&R", k9600);
-    return true;
+    return id != unconfirmedStore;
   }
   bool discard(int32_t id) override {
     discarded.push_back(id);
@@ -60,6 +60,7 @@ class SimRadios : public TchangeRadios {
   }
 
   std::vector<int32_t> written, stored, discarded;
+  int32_t unconfirmedStore = -1;  // this radio's store takes place but reports a failure
 
  private:
   std::string command(const std::string& c) {
@@ -222,6 +223,21 @@ TEST_F(NetworkChangeRun, ARadioThatStopsAnsweringStopsTheChangeAndTheJournalSays
   sim_.withNetwork([](Network& n) { n.bySlot(7)->reachable = true; });
   EXPECT_EQ(change.change(journal_).end, TchangeEnd::Done);
   EXPECT_EQ(reg(7, 0), "13");
+}
+
+TEST_F(NetworkChangeRun, ARadioSilentAfterAnUnconfirmedStoreIsTakenAsAppliedOnResume) {
+  radios_.unconfirmedStore = 5;
+  TnetworkChange change(radios_, steps_, path_);
+  EXPECT_EQ(change.change(journal_).end, TchangeEnd::Failed);
+  EXPECT_EQ(onDisk().radio(5)->state, TchangeState::Verified);
+  EXPECT_EQ(onDisk().radio(5)->note, changetext::kNotStored);
+  radios_.unconfirmedStore = -1;
+  radios_.stored.clear();
+  EXPECT_EQ(change.change(journal_).end, TchangeEnd::Done);
+  EXPECT_EQ(journal_.radio(5)->state, TchangeState::Applied);
+  EXPECT_EQ(journal_.radio(5)->note, changetext::kTakenAsApplied);
+  EXPECT_EQ(radios_.stored, (std::vector<int32_t>{7, 1, 4, 0}));
+  EXPECT_TRUE(journal_.finalPoll.at(5));
 }
 
 TEST_F(NetworkChangeRun, ARefusedSnapshotIsNeitherStoredNorLeftInEffect) {
