@@ -37,6 +37,7 @@ class SimRadios : public TchangeRadios {
     if (!dial(id)) return false;
     for (const auto& [parm, text] : snapshot.texts()) {
       written.push_back(id);
+      if (id == ignoresWrites) continue;
       if (command("ATS" + std::to_string(parm) + "=" + text) != "OK") return false;
     }
     return true;
@@ -61,6 +62,7 @@ class SimRadios : public TchangeRadios {
 
   std::vector<int32_t> written, stored, discarded;
   int32_t unconfirmedStore = -1;  // this radio's store takes place but reports a failure
+  int32_t ignoresWrites = -1;     // this radio acknowledges writes but keeps its values
 
  private:
   std::string command(const std::string& c) {
@@ -238,6 +240,18 @@ TEST_F(NetworkChangeRun, ARadioSilentAfterAnUnconfirmedStoreIsTakenAsAppliedOnRe
   EXPECT_EQ(journal_.radio(5)->note, changetext::kTakenAsApplied);
   EXPECT_EQ(radios_.stored, (std::vector<int32_t>{7, 1, 4, 0}));
   EXPECT_TRUE(journal_.finalPoll.at(5));
+}
+
+TEST_F(NetworkChangeRun, AValueReadBackOtherwiseIsNeitherStoredNorLeftInEffect) {
+  radios_.ignoresWrites = 2;
+  TnetworkChange change(radios_, steps_, path_);
+  const TchangeResult r = change.change(journal_);
+  EXPECT_EQ(r.end, TchangeEnd::Failed);
+  EXPECT_EQ(journal_.radio(2)->note, changetext::readBack(pnGroupID, "13", "12"));
+  EXPECT_EQ(r.message, "radio 2 " + changetext::readBack(pnGroupID, "13", "12"));
+  EXPECT_EQ(onDisk().radio(2)->state, TchangeState::Failed);
+  EXPECT_TRUE(radios_.stored.empty());
+  EXPECT_EQ(radios_.discarded, (std::vector<int32_t>{2}));
 }
 
 TEST_F(NetworkChangeRun, ARefusedSnapshotIsNeitherStoredNorLeftInEffect) {
