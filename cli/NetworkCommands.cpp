@@ -21,6 +21,10 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// A first generation radio takes no part in monitoring, so the change cannot reach it either.
+constexpr const char* kFirstGeneration =
+    "a first generation radio, which cannot be reached while monitoring";
+
 std::unique_ptr<Tproject> openExisting(TcliContext& ctx, const std::string& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
@@ -192,11 +196,15 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
     journal = loadJournal(journalPath, &problem);
     if (!journal) {
       ctx.err << "z70cli: " << problem << '\n';
+      project->abandon();
       return kExitUsage;
     }
   } else {
     const auto parsed = parseSets(ctx, options.sets);
-    if (!parsed) return kExitUsage;
+    if (!parsed) {
+      project->abandon();
+      return kExitUsage;
+    }
     values = *parsed;
     bool missing = false;
     std::string problem;
@@ -207,6 +215,7 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
       ctx.err << "z70cli: " << journalPath
               << " records an unfinished change: finish it with --resume or undo it with "
                  "--rollback (or remove the file)\n";
+      project->abandon();
       return kExitUsage;
     }
   }
@@ -223,8 +232,17 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
   std::string message;
   if (!link.open(message)) {
     ctx.err << "z70cli: " << message << '\n';
+    project->abandon();
     return kExitPort;
   }
+  // The project file is written only when a change or a rollback is over.
+  struct Tabandon {
+    Tproject& project;
+    bool keep = false;
+    ~Tabandon() {
+      if (!keep) project.abandon();
+    }
+  } unwritten{*project};
   CliChangeRadios radios(ui, link, dialogs, types);
   dialogs.setQuiet(true);
 
@@ -254,8 +272,14 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
       }
       tree.push_back(r);
     }
-    const TnetworkPlan plan = planNetworkChange(masterId, tree);
+    TnetworkPlan plan = planNetworkChange(masterId, tree);
+    for (TbyHand& b : plan.byHand) {
+      const auto type = types.find(b.radioId);
+      if (b.reason == plantext::kNoAnswer && type != types.end() && type->second == rtV1)
+        b.reason = kFirstGeneration;
+    }
     if (options.dryRun) {
+      project->abandon();
       if (options.json) {
         json j = planJson(plan);
         j["master"] = masterId;
@@ -272,6 +296,7 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
                                     masterId, values, plan, tree);
     if (!options.json) printPlan(ctx, plan, *project, masterId, values);
   } else if (options.dryRun) {
+    project->abandon();
     ctx.out << journalText(*journal);
     return kExitOk;
   }
@@ -281,6 +306,7 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
   const TchangeResult result =
       options.rollback ? change.rollback(*journal) : change.change(*journal);
   if (result.end == TchangeEnd::Done) {
+    unwritten.keep = true;
     saveValues(ctx, *project, *journal, options.rollback);
     if (TprojectResult closed = project->close(); !closed)
       ctx.err << "z70cli: " << closed.message << '\n';

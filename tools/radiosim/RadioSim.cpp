@@ -285,7 +285,7 @@ std::vector<std::string> RadioSim::execute(SimRadio& radio, std::string_view lin
 
 std::string RadioSim::outOfGroup(const SimRadio& remote) const {
   const SimRadio* master = network_.local();
-  if (!master) return {};
+  if (!master || !network_.groupsApart) return {};
   auto differs = [&](const SimRadio& r) { return !(r.airGroup() == master->airGroup()); };
   if (differs(remote)) return "not in the master's group";
   // Up the path: every repeater between the radio and the master must share the group too. A

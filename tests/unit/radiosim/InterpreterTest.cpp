@@ -326,6 +326,20 @@ TEST_F(Interpreter, ARemoteInAnotherGroupFallsSilentOnlyAfterItRestarts) {
             log_.end());
 }
 
+// Network files that do not ask for groups keep what they always did: a radio of another group,
+// such as a factory-fresh one, still answers.
+TEST_F(Interpreter, WithoutGroupsEveryRadioHearsTheMasterWhateverItsGroup) {
+  sim_.withNetwork([](Network& n) {
+    n.groupsApart = false;
+    SimRadio* r = n.bySlot(1);
+    ASSERT_TRUE(r->write(0, "13"));
+    r->save();
+    r->reset();
+  });
+  logOn();
+  runDialogue(this, sim_, {{"ATD1", "OK\r\n"}, {"ATS0?", "13\r\nOK\r\n"}});
+}
+
 struct GroupCase {
   const char* name;
   std::vector<std::pair<int, std::string>> restarted;  // (slot, "ATSn=v") stored and reset
