@@ -92,7 +92,8 @@ std::string nameOf(const Tproject& project, int32_t id) {
 
 json planJson(const TnetworkPlan& plan) {
   json byHand = json::array();
-  for (const TbyHand& b : plan.byHand) byHand.push_back({{"radio", b.radioId}, {"reason", b.reason}});
+  for (const TbyHand& b : plan.byHand)
+    byHand.push_back({{"radio", b.radioId}, {"reason", b.reason}});
   return {{"order", plan.order}, {"by-hand", byHand}};
 }
 

@@ -15,9 +15,9 @@ using json = nlohmann::ordered_json;
 constexpr int kFormat = 1;
 
 const std::pair<TchangeState, const char*> kStates[] = {
-    {TchangeState::None, "none"},         {TchangeState::Planned, "planned"},
-    {TchangeState::Written, "written"},   {TchangeState::Verified, "verified"},
-    {TchangeState::Applied, "applied"},   {TchangeState::Failed, "failed"},
+    {TchangeState::None, "none"},       {TchangeState::Planned, "planned"},
+    {TchangeState::Written, "written"}, {TchangeState::Verified, "verified"},
+    {TchangeState::Applied, "applied"}, {TchangeState::Failed, "failed"},
 };
 const std::pair<TchangePhase, const char*> kPhases[] = {
     {TchangePhase::Change, "change"},

@@ -6,8 +6,8 @@ namespace z70 {
 
 namespace changetext {
 std::string readBack(int32_t parmNo, const std::string& wanted, const std::string& read) {
-  return "parameter " + std::to_string(parmNo) + " read back as \"" + read + "\", not \"" +
-         wanted + "\"";
+  return "parameter " + std::to_string(parmNo) + " read back as \"" + read + "\", not \"" + wanted +
+         "\"";
 }
 }  // namespace changetext
 
@@ -125,8 +125,7 @@ TchangeResult TnetworkChange::rollback(TchangeJournal& journal) {
     // Written but not stored: while their paths still run with the old values, a restart
     // without storing returns them.
     for (TjournalRadio& radio : journal.radios) {
-      if (radio.state != TchangeState::Written && radio.state != TchangeState::Verified)
-        continue;
+      if (radio.state != TchangeState::Written && radio.state != TchangeState::Verified) continue;
       if (radios_.discard(radio.radioId)) {
         radio.state = TchangeState::Planned;
         radio.note = changetext::kDiscarded;

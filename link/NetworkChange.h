@@ -57,8 +57,7 @@ struct TchangeResult {
 // Texts of the notes the journal keeps about a radio.
 namespace changetext {
 inline constexpr const char* kNoAnswer = "did not answer";
-inline constexpr const char* kMayHoldNew =
-    "did not answer; it may already run with the new values";
+inline constexpr const char* kMayHoldNew = "did not answer; it may already run with the new values";
 inline constexpr const char* kRefused = "refused the write";
 inline constexpr const char* kNotStored = "did not confirm the store and restart";
 inline constexpr const char* kTakenAsApplied =

@@ -259,7 +259,8 @@ TEST_F(NetworkChange, RollbackReturnsTheChangedRadios) {
   EXPECT_EQ(j["phase"], "rolled back");
   for (int id : {2, 5, 7, 4, 0}) EXPECT_EQ(stateOf(j, id, "rollback"), "applied") << id;
   EXPECT_EQ(stateOf(j, 1, "rollback"), "none");
-  for (int id : {0, 1, 2, 4, 5, 7, 11}) EXPECT_TRUE(j["final-poll"][std::to_string(id)].get<bool>()) << id;
+  for (int id : {0, 1, 2, 4, 5, 7, 11})
+    EXPECT_TRUE(j["final-poll"][std::to_string(id)].get<bool>()) << id;
 
   const size_t before = sim_.commands().size();
   cli_.run(change({"--resume"}));

@@ -96,9 +96,8 @@ class Steps : public TchangeProgress {
 // The demo network: master 0, slaves 1, 2 (roaming), 9, 21, repeater 4 with 5 and 7 behind it,
 // 6 out of reach, 3 a first generation radio.
 std::vector<TplanRadio> demoTree() {
-  return {{0, false, false, true, 0},  {1, false, false, true, 0},
-          {2, false, true, true, 0},   {4, true, false, true, 0},
-          {5, false, false, true, 4},  {7, false, false, true, 4},
+  return {{0, false, false, true, 0},  {1, false, false, true, 0}, {2, false, true, true, 0},
+          {4, true, false, true, 0},   {5, false, false, true, 4}, {7, false, false, true, 4},
           {6, false, false, false, {}}};
 }
 
@@ -107,7 +106,9 @@ class NetworkChangeRun : public ::testing::Test {
   NetworkChangeRun() : sim_(Network::demo()), radios_(sim_) {
     // Radio 7 of the demo drops out on its third and fourth dial; here it stays.
     sim_.withNetwork([](Network& n) { n.bySlot(7)->dropout = {}; });
-    dir_ = fs::temp_directory_path() / ("z70-change-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("z70-change-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     path_ = (dir_ / "demo.Z70.change.json").string();
     const auto tree = demoTree();
@@ -171,8 +172,8 @@ TEST_F(NetworkChangeRun, AnInterruptedChangeResumesFromTheJournal) {
   EXPECT_EQ(cut.phase, TchangePhase::Change);
   std::vector<std::string> states;
   for (const auto& r : cut.radios) states.push_back(stateName(r.state));
-  EXPECT_EQ(states, (std::vector<std::string>{"applied", "applied", "applied", "planned",
-                                              "planned", "planned"}));
+  EXPECT_EQ(states, (std::vector<std::string>{"applied", "applied", "applied", "planned", "planned",
+                                              "planned"}));
   // Changed ones are cut off until their path follows: the simulator agrees.
   EXPECT_EQ(reg(5, 0), "13");
   EXPECT_EQ(reg(4, 0), "12");
@@ -275,8 +276,8 @@ TEST_F(NetworkChangeRun, AJournalThatCannotBeWrittenStopsBeforeAnythingIsSent) {
 }
 
 TEST(ChangeJournal, ReadsBackWhatItWrote) {
-  const std::vector<TplanRadio> tree = {{4, true, false, true, 0}, {5, false, false, true, 4},
-                                        {6, false, false, false, {}}};
+  const std::vector<TplanRadio> tree = {
+      {4, true, false, true, 0}, {5, false, false, true, 4}, {6, false, false, false, {}}};
   TchangeJournal j = TchangeJournal::start("a b.Z70", 0, {{0, "13"}, {30, "9152"}},
                                            planNetworkChange(0, tree), tree);
   j.phase = TchangePhase::Rollback;

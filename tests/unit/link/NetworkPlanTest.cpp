@@ -41,15 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"OneRepeater",
                  {slave(0, 0), slave(1, 0), repeater(4, 0), slave(5, 4), slave(7, 4)},
                  {{5, 7, 1, 4, 0}, {}}},
-        PlanCase{"TwoLevelsOfRepeaters",
-                 {slave(0, 0), repeater(4, 0), repeater(8, 4), slave(9, 8), slave(5, 4),
-                  slave(2, 0)},
-                 {{9, 5, 8, 2, 4, 0}, {}}},
+        PlanCase{
+            "TwoLevelsOfRepeaters",
+            {slave(0, 0), repeater(4, 0), repeater(8, 4), slave(9, 8), slave(5, 4), slave(2, 0)},
+            {{9, 5, 8, 2, 4, 0}, {}}},
         // A roaming radio may hang under any repeater by then: it goes before all of them.
-        PlanCase{"RoamingRadio",
-                 {slave(0, 0), repeater(4, 0), repeater(8, 4), slave(9, 8), roamer(2, 0),
-                  roamer(6, 4)},
-                 {{2, 6, 9, 8, 4, 0}, {}}},
+        PlanCase{
+            "RoamingRadio",
+            {slave(0, 0), repeater(4, 0), repeater(8, 4), slave(9, 8), roamer(2, 0), roamer(6, 4)},
+            {{2, 6, 9, 8, 4, 0}, {}}},
         // A roaming repeater is placed by its place in the tree: radios hang behind it.
         PlanCase{"RoamingRepeater",
                  {slave(0, 0), TplanRadio{4, true, true, true, 0}, slave(5, 4)},

@@ -321,9 +321,9 @@ TEST_F(Interpreter, ARemoteInAnotherGroupFallsSilentOnlyAfterItRestarts) {
                   {"ATD2", "OK\r\n"},
                   {"ATS0?", "12\r\nOK\r\n"},
               });
-  EXPECT_NE(std::find(log_.begin(), log_.end(),
-                      "! remote 1 does not answer: not in the master's group"),
-            log_.end());
+  EXPECT_NE(
+      std::find(log_.begin(), log_.end(), "! remote 1 does not answer: not in the master's group"),
+      log_.end());
 }
 
 // Network files that do not ask for groups keep what they always did: a radio of another group,
@@ -371,8 +371,7 @@ TEST_P(GroupReach, OnlyRadiosWhosePathSharesTheMastersGroupAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Demo, GroupReach,
     ::testing::Values(
-        GroupCase{"Unchanged", {}, {}},
-        GroupCase{"SlaveSecurityId", {{1, "ATS2=99"}}, {1}},
+        GroupCase{"Unchanged", {}, {}}, GroupCase{"SlaveSecurityId", {{1, "ATS2=99"}}, {1}},
         GroupCase{"SlaveRfBand", {{2, "ATS6=3"}}, {2}},
         // A first generation radio keeps its band in register 7.
         GroupCase{"FirstGenerationBand", {{3, "ATS7=3"}}, {3}},
@@ -380,8 +379,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A repeater in another group cuts off the radios behind it as well.
         GroupCase{"Repeater", {{4, "ATS0=13"}}, {4, 5, 7}},
         GroupCase{"BehindTheRepeaterFirst", {{5, "ATS0=13"}, {7, "ATS0=13"}}, {5, 7}},
-        GroupCase{"RepeaterAndItsRadios", {{5, "ATS0=13"}, {7, "ATS0=13"}, {4, "ATS0=13"}},
-                  {4, 5, 7}},
+        GroupCase{
+            "RepeaterAndItsRadios", {{5, "ATS0=13"}, {7, "ATS0=13"}, {4, "ATS0=13"}}, {4, 5, 7}},
         // The master changed last: those changed with it answer again, the others fall silent.
         GroupCase{"PathAndMaster",
                   {{5, "ATS0=13"}, {7, "ATS0=13"}, {4, "ATS0=13"}, {0, "ATS0=13"}},
