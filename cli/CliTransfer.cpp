@@ -34,7 +34,7 @@ int CliTransfer::outcome(bool completed) const {
 
 int CliTransfer::get(std::optional<std::int32_t> remoteId) {
   fold_.reset();
-  if (remoteId) return runRemote(*remoteId, nullptr);
+  if (remoteId) return runRemote(*remoteId, Tremote::Get);
   dialogs_.clear();
   ended_ = false;
   // Without a project the local radio is read as radio 0 of no known type.
@@ -45,7 +45,7 @@ int CliTransfer::get(std::optional<std::int32_t> remoteId) {
 }
 
 int CliTransfer::set(std::optional<std::int32_t> remoteId, const TradioSettings& settings) {
-  if (remoteId) return runRemote(*remoteId, &settings);
+  if (remoteId) return runRemote(*remoteId, Tremote::Set, &settings);
   const auto id = fieldInteger(settings.text(pnRadioID).value_or(""));
   if (!id) return cli::kExitUsage;
   dialogs_.clear();
@@ -56,17 +56,42 @@ int CliTransfer::set(std::optional<std::int32_t> remoteId, const TradioSettings&
   return outcome(dialogs_.saidInfo(linktext::kSetRadioComplete));
 }
 
-int CliTransfer::runRemote(std::int32_t remoteId, const TradioSettings* settings) {
+int CliTransfer::writeOnly(std::int32_t remoteId, const TradioSettings& settings) {
+  return runRemote(remoteId, Tremote::WriteOnly, &settings);
+}
+
+int CliTransfer::store(std::int32_t remoteId) {
+  return runRemote(remoteId, Tremote::Store);
+}
+
+int CliTransfer::restart(std::int32_t remoteId) {
+  return runRemote(remoteId, Tremote::Restart);
+}
+
+int CliTransfer::runRemote(std::int32_t remoteId, Tremote what, const TradioSettings* settings) {
   dialogs_.clear();
   ended_ = false;
   // The radio's own type is learnt from its identification once it is dialled.
   const std::int32_t type = isRadioType(radioType()) ? radioType() : rtV2;
   const TpollArray radio{{remoteId, type}};
   exec_.startMonitorTask(radio);
-  if (settings)
-    exec_.startSetRemoteTask(radio, *settings);
-  else
-    exec_.startGetRemoteTask(radio);
+  switch (what) {
+    case Tremote::Get:
+      exec_.startGetRemoteTask(radio);
+      break;
+    case Tremote::Set:
+      exec_.startSetRemoteTask(radio, *settings);
+      break;
+    case Tremote::WriteOnly:
+      exec_.startWriteRemoteTask(radio, *settings);
+      break;
+    case Tremote::Store:
+      exec_.startStoreRemoteTask(radio);
+      break;
+    case Tremote::Restart:
+      exec_.startResetRemoteTask(radio);
+      break;
+  }
   // Once the pending task runs, its end ends monitoring too, instead of resuming the cycle.
   bool taken = false;
   std::optional<TlistEnd> end;

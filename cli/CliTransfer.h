@@ -38,6 +38,11 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
   // Writes settings (checked by the caller) to the radio whose ID they hold (the local radio)
   // or to remoteId.
   int set(std::optional<std::int32_t> remoteId, const TradioSettings& settings);
+  // A network change's steps on a remote radio (see PollExec): write without storing, store
+  // and restart, restart without storing.
+  int writeOnly(std::int32_t remoteId, const TradioSettings& settings);
+  int store(std::int32_t remoteId);
+  int restart(std::int32_t remoteId);
   // What the last get read.
   const TradioSettings& settings() const { return fold_.settings(); }
   // The type the radio identified itself as in the last get; -1 before.
@@ -59,7 +64,8 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
   void setCommError(int errorNumber) override;
 
  private:
-  int runRemote(std::int32_t remoteId, const TradioSettings* settings);
+  enum class Tremote { Get, Set, WriteOnly, Store, Restart };
+  int runRemote(std::int32_t remoteId, Tremote what, const TradioSettings* settings = nullptr);
   // Pumps the dispatcher until done holds.
   void pumpUntil(const std::function<bool()>& done);
   int outcome(bool completed) const;

@@ -49,6 +49,22 @@ int autoconfig(TcliContext& ctx, const TportChoice& port, bool json,
                const volatile std::sig_atomic_t* stop);
 // stop: set by a signal handler to end monitoring after the poll in progress; may be null.
 // publish: where the polls go besides stdout.
+// network-change: plans (a fresh poll of the project's radios gives the tree), journals
+// beside the project and changes the shared settings radio by radio, the master last.
+struct TnetworkChangeOptions {
+  std::vector<std::string> sets;  // "NAME=VALUE"
+  bool dryRun = false;            // print the plan; send no write, write no file
+  bool resume = false;            // go on from the journal
+  bool rollback = false;          // return the changed radios, from the journal
+  bool json = false;
+};
+// stop: set by a signal handler to stop before the next radio (resumable); may be null.
+int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& projectFile,
+                  const TnetworkChangeOptions& options, const volatile std::sig_atomic_t* stop);
+// The settings of the project's radios (all when radioIds is empty) side by side, the rows
+// that differ marked.
+int diffProject(TcliContext& ctx, const std::string& projectFile,
+                const std::vector<std::int32_t>& radioIds, bool json);
 int monitor(TcliContext& ctx, const TportChoice& port, const std::string& projectFile, int cycles,
             bool json, const volatile std::sig_atomic_t* stop, const TpublishOptions& publish = {});
 

@@ -140,16 +140,78 @@ int main(int argc, char** argv) {
   });
 
   z70::TradioTarget diffTarget;
-  std::string diffLeft, diffRight;
+  std::vector<std::string> diffArgs;
+  std::string diffProject;
   bool diffJson = false;
   auto* diff = app.add_subcommand(
-      "diff", "Print the parameters that differ between two records, or a record and a radio");
-  diff->add_option("file1", diffLeft, "Record file")->required();
-  diff->add_option("file2", diffRight, "Second record file; without it, the radio is read");
+      "diff",
+      "Print the parameters that differ between two records, or a record and a radio; with "
+      "--project, the settings of the project's radios side by side");
+  diff->add_option("files", diffArgs,
+                   "Record file, and a second one (without it, the radio is read); with "
+                   "--project: radio IDs (none: every radio)");
+  diff->add_option("--project", diffProject, "Project file (*.Z70) whose radios are compared");
   addPortOptions(*diff, diffTarget.port);
   addRemoteOption(*diff, diffTarget.remoteId);
-  diff->add_flag("--json", diffJson, "Print JSON: name -> [first, second]");
-  diff->callback([&] { rc = z70::cli::diff(ctx, diffLeft, diffRight, diffTarget, diffJson); });
+  diff->add_flag("--json", diffJson,
+                 "Print JSON: name -> [first, second]; with --project: the rows, each with its "
+                 "values and whether they differ");
+  diff->callback([&] {
+    if (!diffProject.empty()) {
+      std::vector<std::int32_t> ids;
+      for (const auto& a : diffArgs) {
+        int id = -1;
+        try {
+          std::size_t used = 0;
+          id = std::stoi(a, &used);
+          if (used != a.size()) id = -1;
+        } catch (const std::exception&) {
+        }
+        if (id < 0 || id > 254) throw CLI::ValidationError("diff", a + " is no radio ID (0-254)");
+        ids.push_back(id);
+      }
+      rc = z70::cli::diffProject(ctx, diffProject, ids, diffJson);
+      return;
+    }
+    if (diffArgs.empty() || diffArgs.size() > 2)
+      throw CLI::ValidationError("diff", "give one or two record files, or --project");
+    rc = z70::cli::diff(ctx, diffArgs[0], diffArgs.size() > 1 ? diffArgs[1] : std::string(),
+                        diffTarget, diffJson);
+  });
+
+  z70::TportChoice changePort;
+  std::string changeProject;
+  z70::cli::TnetworkChangeOptions changeOptions;
+  auto* change = app.add_subcommand(
+      "network-change",
+      "Change settings every radio of the network shares, radio by radio, the master last");
+  change->footer(
+      "A poll of the project's radios gives the tree; radios behind a repeater are changed "
+      "before it, the master last; radios that did not answer are listed to be changed by "
+      "hand. Each radio is read, written with the new values, read back, then stored (AT&W) "
+      "and restarted (AT&R). Every step goes to PROJECT.change.json first: after a fault, "
+      "--resume finishes the change, --rollback returns the changed radios. SIGINT or SIGTERM "
+      "stop before the next radio.");
+  addPortOptions(*change, changePort);
+  change->add_option("--project", changeProject, "Project file (*.Z70)")->required();
+  auto* changeSet = change->add_option(
+      "--set", changeOptions.sets,
+      "NAME=VALUE: Group ID, Security ID, RF Band, ReTX Broadcasts, Flush Time, s30 to s41");
+  change->add_flag("--dry-run", changeOptions.dryRun, "Print the plan; write nothing");
+  auto* resume = change->add_flag("--resume", changeOptions.resume,
+                                  "Go on with the change the journal records");
+  auto* rollback = change->add_flag("--rollback", changeOptions.rollback,
+                                    "Return the radios the journal records as changed");
+  change->add_flag("--json", changeOptions.json, "Print the plan or the journal as JSON");
+  resume->excludes(rollback)->excludes(changeSet);
+  rollback->excludes(changeSet);
+  change->callback([&] {
+    if (changeOptions.sets.empty() && !changeOptions.resume && !changeOptions.rollback)
+      throw CLI::ValidationError("network-change", "give --set NAME=VALUE, --resume or --rollback");
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    rc = z70::cli::networkChange(ctx, changePort, changeProject, changeOptions, &stopMonitoring);
+  });
 
   auto* project = app.add_subcommand("project", "Move a radio of a project file");
   project->require_subcommand(1);

@@ -18,6 +18,8 @@ const TtaskArray kResetRemoteList = {ptPollNextRadio, ptResetRadio, ptTermTaskLi
 const TtaskArray kScanList = {ptScanNetwork, ptTermTaskList};
 const TtaskArray kSetRemoteList = {ptPollNextRadio, ptWriteSRegs, ptSaveParams, ptResetRadio,
                                    ptTermTaskList};
+const TtaskArray kWriteRemoteList = {ptPollNextRadio, ptWriteSRegs, ptTermTaskList};
+const TtaskArray kStoreRemoteList = {ptPollNextRadio, ptSaveParams, ptResetRadio, ptTermTaskList};
 
 void trace(std::string_view method, std::string_view text) {
   Trace::write("PollExec", method, text);
@@ -186,6 +188,14 @@ void PollExec::startResetRemoteTask(const TpollArray& radio) {
 
 void PollExec::startSetRemoteTask(const TpollArray& radio, const TradioSettings& settings) {
   startPending(radio, kSetRemoteList, true, settings);
+}
+
+void PollExec::startWriteRemoteTask(const TpollArray& radio, const TradioSettings& settings) {
+  startPending(radio, kWriteRemoteList, true, settings);
+}
+
+void PollExec::startStoreRemoteTask(const TpollArray& radio) {
+  startPending(radio, kStoreRemoteList, false);
 }
 
 // ---------------------------------------------------------------- completion procedures

@@ -60,6 +60,11 @@ class PollExec : public TregisterWalkState, public TradioTransfers, public Tmoni
   void startSetRemoteTask(const TpollArray& radio, const TradioSettings& settings) override;
   void startScanTask(const std::vector<int32_t>& ids) override;
   void cancelTransfer() override;
+  // A network change's halves of a remote set, so that what was written is read back before
+  // it is stored: the write alone (in effect until the radio restarts), and the store (AT&W)
+  // with the restart (AT&R).
+  void startWriteRemoteTask(const TpollArray& radio, const TradioSettings& settings);
+  void startStoreRemoteTask(const TpollArray& radio);
 
   // ---- Completion procedures (UI thread, inside a hand-off of the thread). Every end of a
   // local transfer enables the commands again; only a completed one says so in a box.

@@ -90,6 +90,7 @@ Network Network::demo() {
   // not list and one the demo project keeps under another ID (11) than the one it reports (21).
   // Most status readings drift; radio 5's supply sags.
   Network n;
+  n.groupsApart = true;
   auto group = [](SimRadio& r) {
     preset(r, 0, "12");
     preset(r, 2, "4711");
@@ -204,6 +205,9 @@ std::optional<Network> Network::load(const std::filesystem::path& file, std::str
   auto localId = toInt(stripComment(ini.readString("Local", "id", "0")));
   if (!localId) return fail("[Local] id is not a number");
   n.localSlot_ = *localId;
+  const std::string groups = lower(stripComment(ini.readString("Local", "groups", "no")));
+  if (groups != "yes" && groups != "no") return fail("[Local] groups must be yes or no");
+  n.groupsApart = groups == "yes";
 
   for (const std::string& section : ini.readSections()) {
     std::string name = lower(section);

@@ -28,6 +28,11 @@ class Network {
   void setLocalSlot(int slot) { localSlot_ = slot; }
   int localSlot() const { return localSlot_; }
 
+  // Radios hear the master only within its group (Group ID, Security ID, RF band; see
+  // RadioSim): set by "groups=yes" in [Local] and in the demo. Off, every radio hears the
+  // master whatever its group, as in network files written before groups were modelled.
+  bool groupsApart = false;
+
   SimRadio* local();
   const SimRadio* local() const;
   SimRadio* bySlot(int slot);

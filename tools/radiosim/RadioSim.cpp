@@ -190,6 +190,10 @@ Reply RadioSim::handleCommand(std::string_view line, const SerialSettings& port)
       log("! remote " + std::to_string(*remote_) + " does not answer");
       return {};
     }
+    if (const std::string why = outOfGroup(*remote); !why.empty()) {
+      log("! remote " + std::to_string(*remote_) + " does not answer: " + why);
+      return {};
+    }
     if (remote->fault == Fault::Silent || remote->fault == Fault::Garbage ||
         remote->fault == Fault::Error) {
       return faulty(*remote);
@@ -277,6 +281,31 @@ std::vector<std::string> RadioSim::execute(SimRadio& radio, std::string_view lin
     lines({"ERROR"});
   }
   return r;
+}
+
+std::string RadioSim::outOfGroup(const SimRadio& remote) const {
+  const SimRadio* master = network_.local();
+  if (!master || !network_.groupsApart) return {};
+  auto differs = [&](const SimRadio& r) { return !(r.airGroup() == master->airGroup()); };
+  if (differs(remote)) return "not in the master's group";
+  // Up the path: every repeater between the radio and the master must share the group too. A
+  // parent that is no repeater of the network (the master, 255, an unknown ID) ends the path.
+  const SimRadio* at = &remote;
+  for (int hops = 0; hops < 255; ++hops) {
+    const std::optional<int> parent = at->airParent();
+    if (!parent || *parent == master->id()) return {};
+    const SimRadio* next = nullptr;
+    for (const auto& r : network_.radios()) {
+      if (r.get() != at && r.get() != master && r->id() == *parent && r->isRepeater()) {
+        next = r.get();
+        break;
+      }
+    }
+    if (!next) return {};
+    if (differs(*next)) return "repeater " + std::to_string(*parent) + " is not in the group";
+    at = next;
+  }
+  return {};
 }
 
 void RadioSim::noteDial(int id) {

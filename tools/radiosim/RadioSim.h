@@ -76,6 +76,9 @@ class RadioSim {
   Reply faulty(const SimRadio& radio);
   Reply garbage();
   void log(const std::string& line);
+  // Why a remote radio cannot hear the local master over the air: it, or a repeater on its
+  // path, runs with other group settings. Empty when it can.
+  std::string outOfGroup(const SimRadio& remote) const;
   // "ATD" id went out: counts the dial of the radio it names and notes whether it has dropped
   // out.
   void noteDial(int id);

@@ -87,6 +87,10 @@ bool SimRadio::isMaster() const {
   return current_.at(3) == "MSTR";
 }
 
+bool SimRadio::isRepeater() const {
+  return current_.at(3) == "RPTR";
+}
+
 bool SimRadio::has(int reg) const {
   return current_.count(reg) != 0;
 }
@@ -165,6 +169,12 @@ void SimRadio::reset() {
   frame_.dataBits = bits == current_.end() ? 8 : toInt(bits->second).value_or(8);
   auto parity = current_.find(23);
   frame_.parity = parity == current_.end() || parity->second.empty() ? 'N' : parity->second[0];
+  const int bandRegister = type_ == 2 ? 7 : 6;
+  airGroup_ = AirGroup{current_.at(0), current_.at(2), current_.at(bandRegister)};
+  airParent_.reset();
+  if (auto parent = current_.find(12); parent != current_.end()) {
+    if (auto id = toInt(parent->second); id && *id >= 0 && *id <= 254) airParent_ = *id;
+  }
 }
 
 bool SimRadio::listensTo(const SerialSettings& port) const {

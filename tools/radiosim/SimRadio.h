@@ -30,6 +30,16 @@ struct SerialFrame {
 
 enum class Fault { None, Silent, Garbage, Error, NoTerm, Slow };
 
+// What a radio must share with another to hear it over the air: Group ID (S0), Security ID
+// (S2) and RF band (S6; S7 on a first generation radio). Taken at power-up and each AT&R, so a
+// written value takes effect only after the radio restarts.
+struct AirGroup {
+  std::string group;
+  std::string security;
+  std::string band;
+  bool operator==(const AirGroup&) const = default;
+};
+
 // A radio that drops out for a while: from its from-th dial on ("ATD" naming it, counted from
 // 1), count dials find it silent over the air; then it answers again. count 0: never.
 struct Dropout {
@@ -88,6 +98,12 @@ class SimRadio {
   SerialSettings serial() const { return serial_; }
   // Data bits and parity, taken at the same moments as serial().
   SerialFrame frame() const { return frame_; }
+  // The group settings it runs with (see AirGroup).
+  const AirGroup& airGroup() const { return airGroup_; }
+  // The radio ID of the master or repeater it reaches the master through (register 12 at the
+  // last restart); nullopt when it names none.
+  std::optional<int> airParent() const { return airParent_; }
+  bool isRepeater() const;
   // True when a port with these settings reaches the radio's UART intact.
   bool listensTo(const SerialSettings& port) const;
 
@@ -120,6 +136,8 @@ class SimRadio {
   std::map<int, std::string> stored_;
   SerialSettings serial_;
   SerialFrame frame_;
+  AirGroup airGroup_;
+  std::optional<int> airParent_;
 };
 
 }  // namespace z70::radiosim

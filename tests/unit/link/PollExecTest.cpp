@@ -115,6 +115,13 @@ TEST(PollExecEntryPoints, BuildTheirTaskListsAndState) {
       {[&](PollExec& e, const TpollArray& r) { e.startSetRemoteTask(r, settings); },
        {ptPollNextRadio, ptWriteSRegs, ptSaveParams, ptResetRadio, ptTermTaskList},
        true},
+      // A network change's halves of a set: the write alone, then the store and restart.
+      {[&](PollExec& e, const TpollArray& r) { e.startWriteRemoteTask(r, settings); },
+       {ptPollNextRadio, ptWriteSRegs, ptTermTaskList},
+       true},
+      {[](PollExec& e, const TpollArray& r) { e.startStoreRemoteTask(r); },
+       {ptPollNextRadio, ptSaveParams, ptResetRadio, ptTermTaskList},
+       false},
   };
   for (const auto& p : pending) {
     rig.exec->setPendingRegIndex(7);

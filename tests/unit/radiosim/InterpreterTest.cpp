@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -297,6 +298,94 @@ TEST_F(Interpreter, ANewRadioIdIsHeardOverTheAirOnlyAfterTheRadioRestarts) {
                   {"ATS1?", "99\r\nOK\r\n"},
               });
 }
+
+// A radio hears the master only while it, and every repeater on its path, runs with the
+// master's Group ID, Security ID and RF band; written values count from the radio's restart.
+TEST_F(Interpreter, ARemoteInAnotherGroupFallsSilentOnlyAfterItRestarts) {
+  logOn();
+  runDialogue(this, sim_,
+              {
+                  {"ATD1", "OK\r\n"},
+                  {"ATS0=13", "OK\r\n"},
+                  {"ATS0?", "13\r\nOK\r\n"},  // written, not yet in effect over the air
+                  {"ATD1", "OK\r\n"},
+                  {"ATS0?", "13\r\nOK\r\n"},
+                  {"AT&R", ""},  // restarted without storing: still the master's group
+                  {"ATD1", "OK\r\n"},
+                  {"ATS0?", "12\r\nOK\r\n"},
+                  {"ATS0=13", "OK\r\n"},
+                  {"AT&W", "OK\r\n"},
+                  {"AT&R", ""},
+                  {"ATD1", "OK\r\n"},
+                  {"ATI", ""},  // its group is no longer the master's
+                  {"ATD2", "OK\r\n"},
+                  {"ATS0?", "12\r\nOK\r\n"},
+              });
+  EXPECT_NE(
+      std::find(log_.begin(), log_.end(), "! remote 1 does not answer: not in the master's group"),
+      log_.end());
+}
+
+// Network files that do not ask for groups keep what they always did: a radio of another group,
+// such as a factory-fresh one, still answers.
+TEST_F(Interpreter, WithoutGroupsEveryRadioHearsTheMasterWhateverItsGroup) {
+  sim_.withNetwork([](Network& n) {
+    n.groupsApart = false;
+    SimRadio* r = n.bySlot(1);
+    ASSERT_TRUE(r->write(0, "13"));
+    r->save();
+    r->reset();
+  });
+  logOn();
+  runDialogue(this, sim_, {{"ATD1", "OK\r\n"}, {"ATS0?", "13\r\nOK\r\n"}});
+}
+
+struct GroupCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> restarted;  // (slot, "ATSn=v") stored and reset
+  std::set<int> silent;                                // slots that no longer answer
+};
+
+class GroupReach : public Interpreter, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupReach, OnlyRadiosWhosePathSharesTheMastersGroupAnswer) {
+  const GroupCase& c = GetParam();
+  // The changes go to the register files as the radios would store and restart with them.
+  sim_.withNetwork([&](Network& n) {
+    for (const auto& [slot, write] : c.restarted) {
+      SimRadio* r = n.bySlot(slot);
+      const auto eq = write.find('=');
+      ASSERT_TRUE(r->write(std::stoi(write.substr(3, eq - 3)), write.substr(eq + 1))) << write;
+      r->save();
+      r->reset();
+    }
+  });
+  logOn();
+  for (int slot : {1, 2, 3, 4, 5, 7, 9, 21}) {
+    SCOPED_TRACE(slot);
+    ASSERT_EQ(wire("ATD" + std::to_string(slot)), "OK\r\n");
+    EXPECT_EQ(wire("ATS1?").empty(), c.silent.count(slot) == 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, GroupReach,
+    ::testing::Values(
+        GroupCase{"Unchanged", {}, {}}, GroupCase{"SlaveSecurityId", {{1, "ATS2=99"}}, {1}},
+        GroupCase{"SlaveRfBand", {{2, "ATS6=3"}}, {2}},
+        // A first generation radio keeps its band in register 7.
+        GroupCase{"FirstGenerationBand", {{3, "ATS7=3"}}, {3}},
+        GroupCase{"FirstGenerationRegister6IsNoBand", {{3, "ATS6=NO"}}, {}},
+        // A repeater in another group cuts off the radios behind it as well.
+        GroupCase{"Repeater", {{4, "ATS0=13"}}, {4, 5, 7}},
+        GroupCase{"BehindTheRepeaterFirst", {{5, "ATS0=13"}, {7, "ATS0=13"}}, {5, 7}},
+        GroupCase{
+            "RepeaterAndItsRadios", {{5, "ATS0=13"}, {7, "ATS0=13"}, {4, "ATS0=13"}}, {4, 5, 7}},
+        // The master changed last: those changed with it answer again, the others fall silent.
+        GroupCase{"PathAndMaster",
+                  {{5, "ATS0=13"}, {7, "ATS0=13"}, {4, "ATS0=13"}, {0, "ATS0=13"}},
+                  {1, 2, 3, 9, 21}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Interpreter, OnlyAMasterDials) {
   logOn();

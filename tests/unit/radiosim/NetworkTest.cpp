@@ -56,6 +56,8 @@ TEST(DemoNetwork, ShippedFileEqualsTheBuiltInNetwork) {
   auto shipped = Network::load(RADIOSIM_DEMO_NETWORK, &error);
   ASSERT_TRUE(shipped) << error;
   expectSameRadios(*shipped, Network::demo());
+  EXPECT_TRUE(shipped->groupsApart);
+  EXPECT_TRUE(Network::demo().groupsApart);
 }
 
 TEST(DemoNetwork, RadiosAndRoles) {
@@ -184,6 +186,7 @@ TEST_F(NetworkFile, InvalidFilesAreRefusedWithAReason) {
       {"[Radio 0]\ndelay=-5\n", "delay=-5 is not valid"},
       {"[Local]\nid=4\n[Radio 0]\ntype=1\n", "names no radio"},
       {"[Local]\nid=x\n[Radio 0]\ntype=1\n", "not a number"},
+      {"[Local]\nid=0\ngroups=maybe\n[Radio 0]\ntype=1\n", "groups must be yes or no"},
       {"[Local]\nid=0\n", "no [Radio n] section"},
       {"[Radios 0]\ntype=1\n", "unknown section"},
       {"[Radio 300]\ntype=1\n", "bad radio ID"},
