@@ -149,7 +149,7 @@ void TnetworkMonitor::discoverThisCleanup() {
   auto* port = dynamic_cast<TPort*>(w_.peers().comPort);
   // The link closes the port before a run ends for its loss; a stop leaves it open.
   const Tproject* project = w_.currentProject();
-  if (port && !port->device().isOpen() && project && project->hasFile())
+  if (port && !port->link().isOpen() && project && project->hasFile())
     resumeProject_ = project->fileName().string();
   if (port) port->showStatus();
 }

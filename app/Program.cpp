@@ -9,24 +9,25 @@ Program::Program(Services s)
                application_,
                std::move(s.executablePath),
                std::move(s.arguments)} {
+  serialLink_ = std::make_unique<SerialLink>(s.serial, &s.dialogs);
   topoConfig_ = std::make_unique<TTopoConfig>(context_);
-  link_ = std::make_unique<TradioLink>(s.ui, s.dialogs, *topoConfig_);
+  // The link takes the serial link's faults from here on: the port opens during the COM port
+  // window's creation, and its error must reach the user.
+  link_ = std::make_unique<TradioLink>(s.ui, s.dialogs, *topoConfig_, *serialLink_);
   link_->connectMainWindow();
   topoConfig_->create();
 
   const std::string& key = topoConfig_->brand().settingsKey;
-  port_ = std::make_unique<TPort>(s.serial, s.presence, s.settings, key, s.ui, s.dialogs);
-  // The error record first: the port opens during creation, and its error must reach the user.
-  link_->attachPort(*port_);
+  port_ = std::make_unique<TPort>(*serialLink_, s.presence, s.settings, key, s.ui, s.dialogs);
   port_->create();
 
   logFile_ = std::make_unique<TlogFile>(
       s.settings, key, s.clock, s.locale ? *s.locale : systemLocale_, context_.executablePath);
-  port_->setLogWriter(logFile_.get());
+  serialLink_->setLogWriter(logFile_.get());
   topoConfig_->seams.startLogging = [this](const std::string& label, const std::string& version) {
     logFile_->startLog(label, version);
   };
-  topoConfig_->seams.setPortLogEnabled = [this](bool on) { port_->logEnabled = on; };
+  topoConfig_->seams.setPortLogEnabled = [this](bool on) { serialLink_->setLogging(on); };
 
   blockedFrequencies_ =
       std::make_unique<TblockedFrequencies>(topoConfig_->radioParms().blockedValues, s.dialogs);
@@ -53,9 +54,8 @@ Program::Program(Services s)
   splash_ = std::make_unique<TsplashScreen>(topoConfig_->brand().splashResource);
   splash_->create();
 
-  port_->setLineSink(terminal_.get());
-  link_->attachEcho(terminal_.get());
-  terminal_->setCommandSender(port_.get());
+  serialLink_->setLineSink(terminal_.get());
+  terminal_->setCommandSender(serialLink_.get());
 
   publishDialog_ = std::make_unique<TpublishDialog>(s.dialogs);
   publishDialog_->create();

@@ -21,6 +21,7 @@
 #include "radio/BlockedFrequencies.h"
 #include "radio/Qvez70sRegs.h"
 #include "serial/PortWindow.h"
+#include "serial/SerialLink.h"
 
 namespace z70 {
 
@@ -54,6 +55,7 @@ class Program {
   AppContext& context() { return context_; }
   TTopoConfig& mainWindow() { return *topoConfig_; }
   TPort& comPortWindow() { return *port_; }
+  SerialLink& serialLink() { return *serialLink_; }
   TblockedFrequencies& blockedFrequencies() { return *blockedFrequencies_; }
   Tterminal& terminalWindow() { return *terminal_; }
   ThistoryWindow& radioHistory() { return *radioHistory_; }
@@ -70,7 +72,9 @@ class Program {
   Application application_;
   AppContext context_;
   SystemLocaleFormat systemLocale_;
-  // The log file the COM port window writes its commands to while "Log File" is ticked.
+  // The port: its device, receive path and writes; it outlives every window that uses it.
+  std::unique_ptr<SerialLink> serialLink_;
+  // The log file the serial link writes typed commands to while "Log File" is ticked.
   std::unique_ptr<TlogFile> logFile_;
   // Creation order: main window, COM port window, blocked frequencies dialog, terminal window,
   // I/O expansion dialog, splash window.

@@ -1,49 +1,9 @@
 #include "app/RadioLink.h"
 
-#include "app/PortLink.h"
 #include "app/TopoConfig.h"
-#include "serial/CommErrorText.h"
-#include "serial/PortWindow.h"
+#include "serial/SerialLink.h"
 
 namespace z70 {
-
-// The port as the thread sees it: closed until the COM port window is attached, then the
-// window's device and receive path.
-class TradioLink::PortSlot : public TlinkPort {
- public:
-  std::unique_ptr<TportLink> link;
-  bool isOpen() override { return link && link->isOpen(); }
-  bool writeCommand(const std::string& bytes) override { return link && link->writeCommand(bytes); }
-  void FlushSerialRx() override {
-    if (link) link->FlushSerialRx();
-  }
-  bool GetCommErrFlag() override { return link && link->GetCommErrFlag(); }
-  int retrieveBaudRate() override { return link ? link->retrieveBaudRate() : 0; }
-  void addLine(const std::string& text) override {
-    if (link) link->addLine(text);
-  }
-  void updateStatus(const std::string& text, TstatusKind kind) override {
-    if (link) link->updateStatus(text, kind);
-  }
-  void showStatus() override {
-    if (link) link->showStatus();
-  }
-  bool connectionLost() override { return link && link->connectionLost(); }
-  void settingsWorked() override {
-    if (link) link->settingsWorked();
-  }
-  std::string withPortAdvice(const std::string& text) override {
-    return link ? link->withPortAdvice(text) : text;
-  }
-  bool closePort() override { return !link || link->closePort(); }
-  std::string commErrorText(int errorNumber) override {
-    return link ? link->commErrorText(errorNumber) : z70::commErrorText(errorNumber);
-  }
-  bool takeReplyLine(std::string& line) override { return link && link->takeReplyLine(line); }
-  void resetRxEvent() override {
-    if (link) link->resetRxEvent();
-  }
-};
 
 // TmainWindowLink over the main window and its parameter panel.
 class TradioLink::MainWindowAdapter : public TmainWindowLink {
@@ -79,18 +39,21 @@ class TradioLink::ErrorRecord : public CommErrorRecord {
   PollExec& exec_;
 };
 
-TradioLink::TradioLink(UiDispatcher& ui, Dialogs& dialogs, TTopoConfig& mainWindow)
+TradioLink::TradioLink(UiDispatcher& ui, Dialogs& dialogs, TTopoConfig& mainWindow,
+                       SerialLink& port)
     : main_(mainWindow),
-      port_(std::make_unique<PortSlot>()),
+      port_(port),
       window_(std::make_unique<MainWindowAdapter>(mainWindow)),
-      pollExec_(std::make_unique<PollExec>(ui, dialogs, *port_, *window_)) {
+      pollExec_(std::make_unique<PollExec>(ui, dialogs, port, *window_)) {
   errors_ = std::make_unique<ErrorRecord>(*pollExec_);
+  port_.setCommErrorRecord(errors_.get());
 }
 
 TradioLink::~TradioLink() {
   main_.setTransfers(nullptr);
   // The thread ends first: it may still reach the windows through the adapters.
   pollExec_->terminateMonitor();
+  port_.setCommErrorRecord(nullptr);
   pollExec_.reset();
 }
 
@@ -99,15 +62,6 @@ void TradioLink::connectMainWindow() {
   main_.seams.createMonitor = [&p] { p.createMonitor(); };
   main_.seams.terminateMonitor = [&p] { p.terminateMonitor(); };
   main_.setTransfers(&p);
-}
-
-void TradioLink::attachPort(TPort& port) {
-  port_->link = std::make_unique<TportLink>(port.device(), port.receivePath(), port);
-  port.setCommErrorRecord(errors_.get());
-}
-
-void TradioLink::attachEcho(LineSink* echo) {
-  if (port_->link) port_->link->setLineSink(echo);
 }
 
 }  // namespace z70

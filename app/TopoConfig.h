@@ -61,7 +61,7 @@ class TTopoConfig : public Form, public TparmPanel {
     std::function<void()> destroyOpenProject;
     // "Log File" checked: start the log file with the product label and the version text.
     std::function<void(const std::string& productLabel, const std::string& version)> startLogging;
-    // "Log File": the COM port window's logEnabled switch follows the check mark.
+    // "Log File": the serial link's logging of typed commands follows the check mark.
     std::function<void(bool on)> setPortLogEnabled;
     // A recent-project menu item was chosen.
     std::function<void(MenuItem& item)> recentProjectClick;

@@ -177,7 +177,7 @@ class Bench {
     fs::remove_all(dir_, ec);
   }
 
-  bool ready() { return program_->comPortWindow().device().isOpen() && w().currentProject(); }
+  bool ready() { return program_->serialLink().device().isOpen() && w().currentProject(); }
   z70::TTopoConfig& w() { return program_->mainWindow(); }
 
   void startMonitoring() { w().autoDiscovery->click(); }

@@ -1,7 +1,7 @@
 // A full read of the local radio ("&Get Local Radio Parameters") through a serial device server
 // on loopback (the simulator's RFC 2217 server, replies paced at wire speed), against the same
 // read on the simulator's pseudo-terminal and against the time the bytes need on the wire.
-// The real network device, COM port window, receive path and monitor thread; the bench thread
+// The real network device, serial link, COM port window and monitor thread; the bench thread
 // is the UI thread. Target: the network path within 10 % of the pseudo-terminal's time plus
 // one 100 ms receive step (the machine's jitter).
 
@@ -14,12 +14,13 @@
 #include "fakes/FakePortPresence.h"
 #include "fakes/ScriptedDialogs.h"
 #include "integration/link/SimLinkRig.h"
-#include "integration/link/TPortLink.h"
 #include "link/PollExec.h"
 #include "platform/QueueUiDispatcher.h"
 #include "platform/SettingsStore.h"
 #include "platform/posix/NetSerialDevice.h"
 #include "serial/NetworkPortList.h"
+#include "serial/PortWindow.h"
+#include "serial/SerialLink.h"
 #include "tools/radiosim/NetServer.h"
 
 namespace {
@@ -84,8 +85,8 @@ Result overRfc2217(int type, int baud) {
   test::FakeMainWindowLink main;
   fakes::FakePortPresence presence;
   NetSerialDevice device(ui);
-  TPort port(device, presence, settings, key, ui, dialogs);
-  test::TPortLink link(port);
+  SerialLink link(device, &dialogs);
+  TPort port(link, presence, settings, key, ui, dialogs);
   PollExec exec(ui, dialogs, link, main, TlinkTiming{});
   exec.createMonitor();
   port.FormCreate();

@@ -134,7 +134,7 @@ class Bench {
     std::filesystem::remove_all(dir_, ec);
   }
 
-  bool ready() const { return program_->comPortWindow().device().isOpen(); }
+  bool ready() const { return program_->serialLink().device().isOpen(); }
 
   // Each transfer runs kRuns times; the median is kept, since the monitor thread's 100 ms
   // loop pause puts a random delay of up to 100 ms before the first command.

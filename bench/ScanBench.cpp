@@ -90,7 +90,7 @@ int main() {
     program.start();
     ui.pumpFor(milliseconds(300));
     z70::TTopoConfig& w = program.mainWindow();
-    if (!program.comPortWindow().device().isOpen() || !w.currentProject()) {
+    if (!program.serialLink().device().isOpen() || !w.currentProject()) {
       std::fprintf(stderr, "the program did not open its port or the project\n");
       status = 2;
     } else {

@@ -31,7 +31,7 @@ std::string utcNow() {
 }  // namespace
 
 CliMonitor::CliMonitor(QueueUiDispatcher& ui, CliPort& port, Dialogs& dialogs, Sink& sink)
-    : ui_(ui), port_(port), sink_(sink), exec_(ui, dialogs, port, *this) {
+    : ui_(ui), port_(port), sink_(sink), exec_(ui, dialogs, port.link(), *this) {
   exec_.createMonitor();
   port_.setErrorRecord(this);
 }

@@ -1,6 +1,5 @@
 #include "cli/CliPort.h"
 
-#include "serial/CommErrorText.h"
 #include "serial/SettingsIndex.h"
 
 namespace z70 {
@@ -22,64 +21,24 @@ CliPort::CliPort(UiDispatcher& ui, TportChoice choice)
   device_.setParity(choice_.parity);
   device_.setDataBits(choice_.dataBits);
   device_.setStopBits(choice_.stopBits);
-  device_.onRxChar = [this] { rx_.Serial1RxData(); };
-  device_.onLineError = [this](unsigned errors) { rx_.Serial1LineError(errors); };
-  device_.onError = [this](int errorNumber) { deviceError(errorNumber); };
+  link_.setErrorPrefix(choice_.port + ": ");
+  link_.setCommErrorRecord(this);
 }
 
-void CliPort::deviceError(int errorNumber) {
+void CliPort::setCommError(int errorNumber) {
   failed_ = true;
-  // The exchange in progress must fail rather than wait for lines that cannot come.
-  rx_.setCommErrFlag();
+  // The exchange in progress fails by the link's flag; an open that failed is told by open().
   if (record_ && device_.isOpen()) record_->setCommError(errorNumber);
 }
 
 bool CliPort::open(std::string& message) {
-  rx_.reset();
+  link_.receivePath().reset();
   if (device_.open()) {
     failed_ = false;
     return true;
   }
-  message = commErrorText(device_.lastError());
+  message = link_.commErrorText(device_.lastError());
   return false;
-}
-
-bool CliPort::isOpen() {
-  return device_.isOpen();
-}
-
-bool CliPort::writeCommand(const std::string& bytes) {
-  return device_.write(bytes);
-}
-
-void CliPort::FlushSerialRx() {
-  rx_.FlushSerialRx();
-}
-
-bool CliPort::GetCommErrFlag() {
-  return rx_.GetCommErrFlag();
-}
-
-int CliPort::retrieveBaudRate() {
-  return device_.baudRate();
-}
-
-bool CliPort::closePort() {
-  device_.close();
-  return !device_.isOpen();
-}
-
-std::string CliPort::commErrorText(int errorNumber) {
-  auto lock = errorNumber == device_.lastError() ? device_.lastLockConflict() : std::nullopt;
-  return choice_.port + ": " + z70::commErrorText(errorNumber, lock);
-}
-
-bool CliPort::takeReplyLine(std::string& line) {
-  return rx_.takeReplyLine(line);
-}
-
-void CliPort::resetRxEvent() {
-  rx_.discardBeforeCommand();
 }
 
 int CliPort::settingsIndex() {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "link/LinkPort.h"
 #include "platform/SerialDevice.h"
 #include "platform/SerialDeviceSwitch.h"
 #include "platform/UiDispatcher.h"
@@ -10,7 +9,7 @@
 #include "platform/posix/PosixSerialDevice.h"
 #include "serial/AutoConfig.h"
 #include "serial/CommErrorRecord.h"
-#include "serial/ReceivePath.h"
+#include "serial/SerialLink.h"
 
 namespace z70 {
 
@@ -23,17 +22,18 @@ struct TportChoice {
   int stopBits = 1;
 };
 
-// The radio link's port on the command line: the serial device (with the program's locks) and
-// its receive path, without a window. Errors the device reports go to the comm-error record
-// (the monitor thread), as the COM port window passes them on, and are remembered so the
-// command can say the port failed.
+// The port on the command line: the serial devices (with the program's locks) under the
+// program's serial link, without a window. The link is the radio link's port. Errors the device
+// reports while the port is open go on to the comm-error record (the monitor thread), as the
+// COM port window's link passes them on, and are remembered so the command can say the port
+// failed; every port message names the port.
 //
 // It also serves the auto-configure search (AutoConfigPort): the search index maps onto the
 // port's settings.
 //
-// Threads: as TlinkPort says; the device's notifications arrive on the UI thread (the thread
+// Threads: as SerialLink says; the device's notifications arrive on the UI thread (the thread
 // that pumps the dispatcher). The search runs on the UI thread.
-class CliPort : public TlinkPort, public AutoConfigPort {
+class CliPort : public AutoConfigPort, private CommErrorRecord {
  public:
   CliPort(UiDispatcher& ui, TportChoice choice);
   CliPort(const CliPort&) = delete;
@@ -46,36 +46,26 @@ class CliPort : public TlinkPort, public AutoConfigPort {
   // The device reported an error since it was opened (it vanished, a write failed).
   bool failed() const { return failed_; }
   // Why the port failed, as the user is told.
-  std::string failureText() { return commErrorText(device_.lastError()); }
-
-  // ---- TlinkPort
-  bool isOpen() override;
-  bool writeCommand(const std::string& bytes) override;
-  void FlushSerialRx() override;
-  bool GetCommErrFlag() override;
-  int retrieveBaudRate() override;
-  void addLine(const std::string&) override {}
-  void updateStatus(const std::string&, TstatusKind) override {}
-  void showStatus() override {}
-  bool connectionLost() override { return device_.connectionLost(); }
-  bool closePort() override;
-  std::string commErrorText(int errorNumber) override;
-  bool takeReplyLine(std::string& line) override;
-  void resetRxEvent() override;
+  std::string failureText() { return link_.commErrorText(device_.lastError()); }
+  // The radio link's port.
+  SerialLink& link() { return link_; }
 
   // ---- AutoConfigPort (UI thread)
   int settingsIndex() override;
   void applySettings(int index) override;
-  void flushReceived() override { rx_.FlushSerialRx(); }
-  int receivedLineCount() override { return rx_.rxQueueCount(); }
-  bool takeReceivedLine(std::string& line) override { return rx_.popRxLine(line); }
-  bool lineErrorSeen() override { return rx_.GetCommErrFlag(); }
-  bool sendLine(const std::string& text) override { return device_.write(text + "\r"); }
+  void flushReceived() override { link_.FlushSerialRx(); }
+  int receivedLineCount() override { return link_.receivePath().rxQueueCount(); }
+  bool takeReceivedLine(std::string& line) override {
+    return link_.receivePath().popRxLine(line);
+  }
+  bool lineErrorSeen() override { return link_.GetCommErrFlag(); }
+  bool sendLine(const std::string& text) override { return link_.sendLine(text); }
   // The settings in force.
   const TportChoice& choice() const { return choice_; }
 
  private:
-  void deviceError(int errorNumber);
+  // The link's faults: remembered, and passed on while the port is open.
+  void setCommError(int errorNumber) override;
 
   TportChoice choice_;
   // A COM name or device path opens the local device, a port URL ("rfc2217://host:port",
@@ -83,7 +73,7 @@ class CliPort : public TlinkPort, public AutoConfigPort {
   PosixSerialDevice local_;
   NetSerialDevice network_;
   SerialDeviceSwitch device_{local_, network_};
-  ReceivePath rx_{device_};
+  SerialLink link_{device_, nullptr};
   CommErrorRecord* record_ = nullptr;
   bool failed_ = false;
 };

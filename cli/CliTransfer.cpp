@@ -9,7 +9,7 @@
 namespace z70 {
 
 CliTransfer::CliTransfer(QueueUiDispatcher& ui, CliPort& port, CliDialogs& dialogs)
-    : ui_(ui), port_(port), dialogs_(dialogs), fold_(dialogs), exec_(ui, dialogs, port, *this) {
+    : ui_(ui), port_(port), dialogs_(dialogs), fold_(dialogs), exec_(ui, dialogs, port.link(), *this) {
   exec_.createMonitor();
   port_.setErrorRecord(this);
 }

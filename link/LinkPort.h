@@ -7,8 +7,9 @@ namespace z70 {
 // Kind of a status notification: an error turns the status line red and shows a box.
 enum class TstatusKind : int { Error = 0, Info = 1 };
 
-// What the radio link needs of the COM port window and its receive path. The COM port window
-// implements it (through an adapter); tests use a fake.
+// What the radio link needs of the serial port: its device, its receive path and the status
+// line the user reads. The program's serial link (serial/SerialLink) implements it, in the
+// program and in z70cli; unit tests use a fake.
 //
 // Threads: takeReplyLine() and resetRxEvent() run on the monitor thread; every other operation
 // is called on the UI thread (the monitor thread reaches them through blocking hand-offs).

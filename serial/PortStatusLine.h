@@ -6,7 +6,7 @@ namespace z70 {
 
 // The port's status as the main window's status bar shows it: the settings summary and the
 // status text ("Idle", "Sending: ..." or a red "Error"). The COM port window implements it;
-// the radio link reports through it. UI thread only.
+// the serial link (its typed commands and the radio link) reports through it. UI thread only.
 class PortStatusLine {
  public:
   static constexpr int kStatusKindInfo = 2;
@@ -16,8 +16,6 @@ class PortStatusLine {
   virtual void updateStatus(const std::string& text, int kind) = 0;
   // Rewrites the status bar.
   virtual void showStatus() = 0;
-  // The port's baud rate as a known rate (300 ... 38400; anything else counts as 9600).
-  virtual int getBaudRate() const = 0;
   // The settings summary of the status bar, e.g. "COM1:19200,8,n,1".
   virtual std::string settingsSummary() const = 0;
 };

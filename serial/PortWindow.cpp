@@ -4,7 +4,6 @@
 
 #include "platform/BaudRates.h"
 #include "platform/Trace.h"
-#include "serial/CommErrorText.h"
 #include "serial/SettingsIndex.h"
 
 namespace z70 {
@@ -29,7 +28,6 @@ constexpr const char* kNeedsValue = " needs a value.";
 constexpr const char* kIdle = "Idle";
 constexpr const char* kError = "Error";
 constexpr const char* kLocalOnly = "Local Only";
-constexpr const char* kSending = "Sending: ";
 // After the port's name: the chosen port is not open, and it is back.
 constexpr const char* kNotConnected = " is not connected";
 constexpr const char* kConnectedAgain = " is connected again.";
@@ -38,9 +36,8 @@ constexpr const char* kFound = "Communication parameters found!";
 constexpr const char* kNotFound = "Unable to Contact Radio, check power and cables";
 constexpr const char* kCancelled = "Auto-Configure cancelled by user!";
 
-// The baud list with its leading blanks, and the rates it stands for.
+// The baud list with its leading blanks.
 const std::vector<std::string> kBaudItems = baudRateItems();
-constexpr const auto& kBaudRates = baudRates;
 constexpr int kBaud19200Item = 6;
 
 const std::vector<std::string> kParityItems = {"None", "Even", "Odd"};
@@ -58,12 +55,6 @@ constexpr const char* kKeyDataBits = "Data Bits";
 constexpr const char* kKeyStopBits = "Stop Bits";
 constexpr const char* kKeyParity = "Parity";
 constexpr const char* kKeyAutoConfig = "autoConfig";
-
-bool isKnownRate(int rate) {
-  for (int r : kBaudRates)
-    if (r == rate) return true;
-  return false;
-}
 
 // A decimal integer with optional leading blanks and nothing after it.
 bool parseDecimal(const std::string& text, int& value) {
@@ -85,16 +76,16 @@ bool parseDecimal(const std::string& text, int& value) {
 
 }  // namespace
 
-TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settings,
+TPort::TPort(SerialLink& link, PortPresence& presence, SettingsStore& settings,
              std::string settingsKey, UiDispatcher& ui, Dialogs& dialogs)
     : Form("Port"),
-      serial_(serial),
+      link_(link),
+      serial_(link.device()),
       presence_(presence),
       settings_(settings),
       settingsKey_(std::move(settingsKey)),
       ui_(ui),
       dialogs_(dialogs),
-      rx_(serial),
       networkPorts_(settings_, settingsKey_),
       netPortsWindow_(networkPorts_, dialogs_, *this) {
   setCaption(kCaption);
@@ -167,22 +158,18 @@ TPort::TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settin
   onClose = [this] { FormStop(); };
   onDestroy = [this] { FormDestroy(); };
 
-  serial_.onRxChar = [this] { rx_.Serial1RxData(); };
-  serial_.onLineError = [this](unsigned errors) { rx_.Serial1LineError(errors); };
-  serial_.onError = [this](int errorNumber) { Serial1Error(errorNumber); };
+  link_.setStatusLine(this);
 }
 
 TPort::~TPort() {
-  serial_.onRxChar = nullptr;
-  serial_.onLineError = nullptr;
-  serial_.onError = nullptr;
+  link_.setStatusLine(nullptr);
 }
 
 // ---- Start-up and window events
 
 void TPort::FormCreate() {
   Trace::write(kClass, "FormCreate", "entry");
-  rx_.reset();
+  link_.receivePath().reset();
 
   setBaudText(kBaudItems[kBaud19200Item]);
   selectItem(parity, 0, &TPort::parityClick);
@@ -212,7 +199,7 @@ void TPort::FormCreate() {
   statusText_ = kIdle;
   // The open's error, if any, is with the monitor thread's record by now; the flag is for
   // exchanges, and none has run yet.
-  rx_.reset();
+  link_.receivePath().reset();
   RxTimer.setEnabled(true);
   portWatch.setEnabled(true);
   showStatus();
@@ -288,9 +275,9 @@ void TPort::watchChosenPort() {
   const std::string now =
       currentPortId_.empty() ? currentPort_ : presence_.findIdentity(currentPortId_);
   if (now.empty() || !presence_.exists(now)) return;
-  reopening_ = true;
+  link_.setRetrying(true);
   checkAvailableComPorts();
-  reopening_ = false;
+  link_.setRetrying(false);
   if (!serial_.isOpen()) return;
   updateStatus(currentPort_ + kConnectedAgain, kStatusKindInfo);
   if (portBack) portBack();
@@ -428,7 +415,7 @@ void TPort::selectItem(RadioGroup& group, int index, void (TPort::*handler)()) {
 void TPort::baudRateChange() {
   lastAutoConfigInForce_ = false;
   int rate = 0;
-  if (parseDecimal(baudRate.text(), rate) && isKnownRate(rate)) serial_.setBaudRate(rate);
+  if (parseDecimal(baudRate.text(), rate) && isKnownBaudRate(rate)) serial_.setBaudRate(rate);
   showStatus();
 }
 
@@ -486,11 +473,6 @@ int TPort::xfrmCommFormToVar() const {
   // ("4800") is in force all the same and must come back after a search.
   return settingsindex::make(getBaudRate(), parity.itemIndex(), dataBits.itemIndex() == 0 ? 7 : 8,
                              stopBits.itemIndex() == 1 ? 2 : 1);
-}
-
-int TPort::getBaudRate() const {
-  int rate = serial_.baudRate();
-  return isKnownRate(rate) ? rate : 9600;
 }
 
 // ---- Status
@@ -605,38 +587,6 @@ void TPort::savePortSettings() {
   int p = parity.itemIndex();
   key->writeString(kKeyParity, p >= 0 && p < 3 ? kParityItems[static_cast<size_t>(p)] : "");
   key->writeInteger(kKeyAutoConfig, lastAutoConfig_);
-}
-
-// ---- Port faults and the send path
-
-void TPort::Serial1Error(int errorNumber) {
-  Trace::write(kClass, "Serial1Error", "error " + std::to_string(errorNumber));
-  if (reopening_) return;
-  rx_.setCommErrFlag();
-  if (commErrorRecord_) {
-    commErrorRecord_->setCommError(errorNumber);
-  } else {
-    // No thread to tell the user yet; nobody else will.
-    dialogs_.error(commErrorText(errorNumber, serial_.lastLockConflict()));
-  }
-}
-
-void TPort::sendCommand(const std::string& text) {
-  writeCommand(text);
-}
-
-bool TPort::writeCommand(const std::string& text) {
-  if (logEnabled && logWriter_) logWriter_->logLine(1, "Send(): " + text, rx_.rxLineCount());
-  // "&&&" never reaches the radio: it is not a command a user may send by hand.
-  if (text.find("&&&") != std::string::npos) {
-    showStatus();
-    return true;
-  }
-  if (lineSink_) lineSink_->addLine(" < " + text);
-  // A failure has gone through Serial1Error, which reports it.
-  if (!serial_.write(text + '\r')) return false;
-  updateStatus(kSending + text, kStatusKindInfo);
-  return true;
 }
 
 }  // namespace z70

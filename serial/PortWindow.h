@@ -12,25 +12,21 @@
 #include "platform/SettingsStore.h"
 #include "platform/UiDispatcher.h"
 #include "serial/AutoConfig.h"
-#include "serial/CommErrorRecord.h"
-#include "serial/CommandSender.h"
-#include "serial/LineSink.h"
-#include "serial/LogWriter.h"
 #include "serial/NetworkPortList.h"
 #include "serial/NetworkPortsWindow.h"
 #include "serial/PortStatusLine.h"
-#include "serial/ReceivePath.h"
+#include "serial/SerialLink.h"
 
 namespace z70 {
 
-// The COM port window: the choice of port and serial settings, the status bar summary and
-// status text, the stored settings, and the commands typed by a user. It owns the receive path
-// (bytes to reply lines, the received-line queue) and hands the device's notifications to it,
-// and runs the auto-configure search on its port, driven by RxTimer.
+// The COM port window: the settings window over the serial link. It chooses the port and its
+// serial settings and puts them in force on the link's device, keeps them in the stored
+// settings, shows the port's status line (the status bar summary and status text), and runs the
+// auto-configure search on the link, driven by RxTimer. The device, its receive path, its faults
+// and the writes belong to the link (serial/SerialLink).
 //
-// Threads: UI thread only; the receive path says which of its parts other threads use.
+// Threads: UI thread only.
 class TPort : public Form,
-              public CommandSender,
               public PortStatusLine,
               private AutoConfigPort,
               private NetworkPortsListener {
@@ -38,7 +34,8 @@ class TPort : public Form,
   static constexpr int kStatusKindInfo = PortStatusLine::kStatusKindInfo;
 
   // settingsKey: the per-user settings key of the brand, e.g. "\Software\Maker\Product".
-  TPort(SerialDevice& serial, PortPresence& presence, SettingsStore& settings,
+  // The window is the link's status line while it lives.
+  TPort(SerialLink& link, PortPresence& presence, SettingsStore& settings,
         std::string settingsKey, UiDispatcher& ui, Dialogs& dialogs);
   ~TPort() override;
 
@@ -65,18 +62,8 @@ class TPort : public Form,
   // ---- Fields shared with the main window
   // The main window's poll interval (ms); it sets 1000 after registering when still 0.
   int pollInterval = 0;
-  // The Log File switch; sendCommand writes its log entry while it is on.
-  bool logEnabled = false;
 
   // ---- Links to the other windows (UI thread). All are optional.
-  // The terminal's echo of the traffic.
-  void setLineSink(LineSink* sink) {
-    lineSink_ = sink;
-    rx_.setLineSink(sink);
-  }
-  // The monitor thread's comm-error record.
-  void setCommErrorRecord(CommErrorRecord* record) { commErrorRecord_ = record; }
-  void setLogWriter(LogWriter* writer) { logWriter_ = writer; }
   // While the main window's Discover (monitoring) command is on, what its run does, for the
   // status bar ("Monitoring", "Publishing"); empty while it is off ("Local Only").
   std::function<std::string()> monitorMode;
@@ -115,8 +102,8 @@ class TPort : public Form,
   // The search index of the settings in force.
   int xfrmCommFormToVar() const;
 
-  int getBaudRate() const override;
-  int retrieveBaudRate() const { return getBaudRate(); }
+  // The rate in force on the link's device, as the link gives it to the radio link.
+  int getBaudRate() const { return link_.retrieveBaudRate(); }
   // kind 2: information (empty text shows "Idle"); any other kind: "Error" in red.
   void updateStatus(const std::string& text, int kind) override;
   void showStatus() override;
@@ -139,31 +126,22 @@ class TPort : public Form,
   // The search's tick (RxTimer's interval) and probe time.
   void setAutoConfigTiming(AutoConfigTiming timing);
 
-  // ---- Receive and send path (UI thread)
-  ReceivePath& receivePath() { return rx_; }
+  // The serial link these settings are for: its device, receive path and writes.
+  SerialLink& link() { return link_; }
   // The ports on serial device servers, offered after COM1 to COM9, and their window.
   NetworkPortList& networkPorts() { return networkPorts_; }
   TnetPorts& networkPortsWindow() { return netPortsWindow_; }
-  SerialDevice& device() { return serial_; }
-  // A failing port operation: the flag for the exchange, the number for the monitor thread's
-  // record, which tells the user once and closes the port.
-  void Serial1Error(int errorNumber);
-  // Log entry, "&&&" filter, echo, text + CR to the port, status "Sending: ". A failing write
-  // is reported through Serial1Error like every other port fault, so it shows one message.
-  void sendCommand(const std::string& text) override;
 
  private:
   // ---- AutoConfigPort: the search on this window's port
   int settingsIndex() override { return xfrmCommFormToVar(); }
   void applySettings(int index) override { comPortSetup(index); }
-  void flushReceived() override { rx_.FlushSerialRx(); }
-  int receivedLineCount() override { return rx_.rxQueueCount(); }
-  bool takeReceivedLine(std::string& line) override { return rx_.popRxLine(line); }
-  bool lineErrorSeen() override { return rx_.GetCommErrFlag(); }
-  bool sendLine(const std::string& text) override { return writeCommand(text); }
+  void flushReceived() override { link_.receivePath().FlushSerialRx(); }
+  int receivedLineCount() override { return link_.receivePath().rxQueueCount(); }
+  bool takeReceivedLine(std::string& line) override { return link_.receivePath().popRxLine(line); }
+  bool lineErrorSeen() override { return link_.receivePath().GetCommErrFlag(); }
+  bool sendLine(const std::string& text) override { return link_.sendLine(text); }
 
-  // sendCommand; false when the port refused the write.
-  bool writeCommand(const std::string& text);
   // The end of a search: status, button and controls back, and the message.
   void finishSearch(TautoConfigEnd end);
   // The controls a search keeps the user's hands off.
@@ -179,6 +157,8 @@ class TPort : public Form,
   // The stored port choice: its COM name (where its device is now, by identity) and identity.
   std::pair<std::string, std::string> storedChoice() const;
 
+  SerialLink& link_;
+  // The link's device, which these settings are put on.
   SerialDevice& serial_;
   PortPresence& presence_;
   SettingsStore& settings_;
@@ -192,18 +172,12 @@ class TPort : public Form,
   // The persistent identity of the device currentPort_ stood for when opened; may be empty.
   std::string currentPortId_;
   StatusBar* comPortStatus_ = nullptr;
-  LineSink* lineSink_ = nullptr;
-  CommErrorRecord* commErrorRecord_ = nullptr;
-  LogWriter* logWriter_ = nullptr;
   int lastAutoConfig_ = -1;
   // The settings in force are those of lastAutoConfig_: no settings handler ran since
   // comPortSetup applied it (its own runs of them come before it sets this).
   bool lastAutoConfigInForce_ = false;
   // Set while a handler is run by hand after a programmatic change, so it runs only once.
   bool quietChange_ = false;
-  // Set while portWatch tries the chosen device again: a failure there is no news to the user
-  // (the status bar says the port is not connected), and it would come every second.
-  bool reopening_ = false;
 
   // The choice the window showed when it opened: what Cancel returns to.
   struct Choice {
@@ -215,7 +189,6 @@ class TPort : public Form,
   };
   Choice shownAtOpen_;
 
-  ReceivePath rx_;
   TautoConfigSearch search_{*this};
   NetworkPortList networkPorts_;
   TnetPorts netPortsWindow_;

@@ -14,7 +14,7 @@
 
 namespace z70 {
 
-// The receive path of the COM port: assembles the device's bytes into reply lines, keeps them
+// The receive path of the serial link: assembles the device's bytes into reply lines, keeps them
 // in a bounded queue for the code that waits for them (the monitor thread, the auto-configure
 // search), signals "SerialRx" after each line, and keeps the comm error flag.
 //
@@ -72,8 +72,6 @@ class ReceivePath {
   // does it wait for "SerialRx" (at most kRxWait) and look again. The caller decides how many
   // attempts its time-out allows.
   bool takeReplyLine(std::string& line);
-  // Clears "SerialRx" before a command is written.
-  void resetRxEvent() { serialRx_.reset(); }
   ManualResetEvent& serialRxEvent() { return serialRx_; }
   // Replaces the event wait of takeReplyLine (tests count the waits).
   using RxWait = std::function<ManualResetEvent::WaitResult(std::chrono::milliseconds)>;

@@ -97,7 +97,7 @@ TEST(AutoConfigureProgram, FindsA1200BaudRadioAtTheSixthProbeAndAGetLocalThenWor
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
   TPort& port = rig.program->comPortWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return port.link().device().isOpen(); }));
   // Probes of half a second instead of 2.5 s; nothing else changes.
   port.setAutoConfigTiming({50ms, 500ms});
 
@@ -159,7 +159,7 @@ TEST(AutoConfigureProgram, OkDuringTheSearchKeepsTheRadioCommandsOffUntilItEnds)
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
   TPort& port = rig.program->comPortWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return port.link().device().isOpen(); }));
   port.setAutoConfigTiming({50ms, 500ms});
 
   w.configCom->click();
@@ -207,7 +207,7 @@ TEST(AutoConfigureProgram, ARadioOnNoTriedSettingEndsWithTheMessageAndTheStartSe
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
   TPort& port = rig.program->comPortWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return port.link().device().isOpen(); }));
   // Nothing answers, so the probe time only sets how long the test takes.
   port.setAutoConfigTiming({10ms, 60ms});
 
@@ -248,8 +248,8 @@ TEST(AutoConfigureProgram, ARadioOnNoTriedSettingEndsWithTheMessageAndTheStartSe
   const LineSettings line = lineSettings(rig.sim.slavePath());
   EXPECT_EQ(line.speed, speed_t{B4800});
   EXPECT_FALSE(line.twoStopBits);
-  EXPECT_EQ(port.device().parity(), Parity::Even);
-  EXPECT_EQ(port.device().dataBits(), 7);
+  EXPECT_EQ(port.link().device().parity(), Parity::Even);
+  EXPECT_EQ(port.link().device().dataBits(), 7);
   ASSERT_EQ(rig.sim.stop(), 0);
 }
 
@@ -347,7 +347,7 @@ TEST(UnableToContactProgram, AfterTheUserChangedThePortSettingsTheMessageNamesTh
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
   TPort& port = rig.program->comPortWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return port.link().device().isOpen(); }));
   const std::string plain = "Unable to Contact Radio, check power and cables";
   const std::string advised =
       plain +

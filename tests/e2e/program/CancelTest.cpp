@@ -31,7 +31,7 @@ TEST_P(CancelGet, AtAWrongBaudRateEndsTheListAtOnceWithTheCommandsEnabled) {
   ProgramRig rig({"--network", network.string()});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
 
   w.GetLocal->click();
   ASSERT_TRUE(rig.waitFor([&] { return !rig.sim.commands().empty(); }));

@@ -83,7 +83,7 @@ class Bench {
 
   bool ready() {
     return rig.sim.started() &&
-           rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); });
+           rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); });
   }
   bool transfer(MenuItem* item, Button* button, const std::string& done,
                 std::optional<Dialogs::Answer> question = std::nullopt) {

@@ -74,7 +74,7 @@ class EncodingSession : public ::testing::Test {
     rig_ = std::make_unique<ProgramRig>(std::vector<std::string>{"--network", network_.string()},
                                         DeviceLayer(), std::move(args));
     ASSERT_TRUE(rig_->sim.started());
-    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->comPortWindow().device().isOpen(); }));
+    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->serialLink().device().isOpen(); }));
   }
   TTopoConfig& w() { return rig_->program->mainWindow(); }
   fs::path file() const { return folder_ / "Pumpwerk Süd.Z70"; }

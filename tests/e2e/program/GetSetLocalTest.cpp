@@ -282,7 +282,7 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
   ProgramRig rig({"--network", network.string()});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
 
   // ---- Get
   w.GetLocal->click();
@@ -403,7 +403,7 @@ TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
   ProgramRig rig({"--network", network.string()});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
   const std::vector<std::string> sent = rig.sim.commands();
 
   const std::string message = "Group ID: 70 is too high. Range is 1-63";
@@ -458,7 +458,7 @@ class SetRadioRig {
 
   bool ready() {
     return rig.sim.started() &&
-           rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); });
+           rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); });
   }
   bool get() {
     w.GetLocal->click();
@@ -623,7 +623,7 @@ TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
   ProgramRig rig({"--network", network.string(), "--reply-delay-ms", "20"});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
 
   struct Command {
     const char* name;
@@ -684,7 +684,7 @@ TEST(GetSetLocalClose, ClosingDuringAGetEndsTheTransferAndTheProgram) {
   ProgramRig rig({"--network", network.string(), "--reply-delay-ms", "20"});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
   w.GetLocal->click();
   auto reading = [&] {
     auto c = rig.sim.commands();

@@ -76,7 +76,7 @@ class MonitorSession : public ::testing::Test {
     network_ = writeNetworkFile(dir_.path().toStdString(), network);
     rig_ = std::make_unique<ProgramRig>(std::vector<std::string>{"--network", network_.string()});
     ASSERT_TRUE(rig_->sim.started());
-    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->comPortWindow().device().isOpen(); }));
+    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->serialLink().device().isOpen(); }));
     std::ofstream(file(), std::ios::binary) << kProject;
   }
   TTopoConfig& w() { return rig_->program->mainWindow(); }
@@ -610,7 +610,7 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndEachReplugResumesItWit
     // Nothing is clicked: the port opens again and the run goes on, polling the new radio.
     ASSERT_TRUE(waitFor([&] { return w().autoDiscovery->checked() && count("ATD2") > before; }))
         << ::testing::PrintToString(commands());
-    EXPECT_TRUE(port.device().isOpen());
+    EXPECT_TRUE(port.link().device().isOpen());
     EXPECT_EQ(boxes(), Lines{});
     EXPECT_EQ(w().comPortStatus.panels.at(1).text, "Monitoring");
   }

@@ -114,7 +114,7 @@ class ProjectSession : public ::testing::Test {
     network_ = writeNetworkFile(dir_.path().toStdString(), kNetwork);
     rig_ = std::make_unique<ProgramRig>(std::vector<std::string>{"--network", network_.string()});
     ASSERT_TRUE(rig_->sim.started());
-    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->comPortWindow().device().isOpen(); }));
+    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->serialLink().device().isOpen(); }));
   }
   TTopoConfig& w() { return rig_->program->mainWindow(); }
   fs::path file() const { return fs::path(dir_.path().toStdString()) / "site.Z70"; }

@@ -41,7 +41,7 @@ class PublishSession : public ::testing::Test {
     ensureApplication();
     rig_ = std::make_unique<ProgramRig>();  // the simulator's demo network
     ASSERT_TRUE(rig_->sim.started());
-    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->comPortWindow().device().isOpen(); }));
+    ASSERT_TRUE(rig_->waitFor([&] { return rig_->program->serialLink().device().isOpen(); }));
     dir_ = fs::path(tmp_.path().toStdString());
     project_ = dir_ / "demo.Z70";
     fs::copy_file(RADIOSIM_DEMO_PROJECT, project_);

@@ -59,7 +59,7 @@ TEST(ScanSession, DialsOnlyTheFreeIdsOffersWhatAnsweredAndAddWritesItToTheProjec
   ProgramRig rig({"--network", network.string()});
   ASSERT_TRUE(rig.sim.started());
   TTopoConfig& w = rig.program->mainWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
   rig.dialogs.choose(file.string());
   w.projectLoad->click();
   ASSERT_TRUE(w.currentProject() && w.currentProject()->hasFile());

@@ -30,7 +30,7 @@ TEST(SiteReportSession, TheDemoNetworkMonitoredThenItsReportWritten) {
   ensureApplication();
   ProgramRig rig;  // the simulator's demo network
   ASSERT_TRUE(rig.sim.started());
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
   QTemporaryDir dir;
   const fs::path project = fs::path(dir.path().toStdString()) / "demo.Z70";
   fs::copy_file(RADIOSIM_DEMO_PROJECT, project);

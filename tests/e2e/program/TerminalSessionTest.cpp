@@ -40,7 +40,7 @@ TEST(TerminalSession, TypedAtiReachesTheRadioAndRepliesAreShownWithTimeStamps) {
   ProgramRig rig;
   ASSERT_TRUE(rig.sim.started());
   TPort& port = rig.program->comPortWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return port.link().device().isOpen(); }));
   EXPECT_EQ(port.currentPort(), "COM1");
   // The main window's status bar shows the port's settings from the start.
   EXPECT_EQ(rig.program->mainWindow().comPortStatus.panelText(0), "COM1:9600,8,n,1");
@@ -82,8 +82,8 @@ TEST(TerminalSession, HiddenTerminalRecordsNothing) {
   ProgramRig rig;
   ASSERT_TRUE(rig.sim.started());
   TPort& port = rig.program->comPortWindow();
-  ASSERT_TRUE(rig.waitFor([&] { return port.device().isOpen(); }));
-  port.sendCommand("+++");
+  ASSERT_TRUE(rig.waitFor([&] { return port.link().device().isOpen(); }));
+  port.link().sendCommand("+++");
   ASSERT_TRUE(rig.waitFor([&] { return contains(rig.sim.log(), "> OK"); }));
   EXPECT_TRUE(rig.program->terminalWindow().termScreen.lines().empty());
 }
@@ -92,7 +92,7 @@ TEST(TerminalSession, HiddenTerminalRecordsNothing) {
 TEST(TerminalSession, UpRecallsTheLastThreeCommandsInOrderAndEnterSendsTheRecalledOne) {
   ProgramRig rig;
   ASSERT_TRUE(rig.sim.started());
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
   rig.program->mainWindow().terminalWindow->click();
   Tterminal& term = rig.program->terminalWindow();
   auto* input = qobject_cast<QLineEdit*>(rig.widget(term.input));

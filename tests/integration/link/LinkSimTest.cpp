@@ -254,11 +254,11 @@ TEST(LinkSim, APortThatVanishesMidReadIsClosedAndTheCommandsEnabledAgain) {
   }));
   rig.server().vanish();
   ASSERT_TRUE(
-      rig.pumpUntil([&] { return rig.dialogs.count() > 0 && !rig.port().device().isOpen(); }));
+      rig.pumpUntil([&] { return rig.dialogs.count() > 0 && !rig.device().isOpen(); }));
   ASSERT_TRUE(rig.pumpUntil([&] { return rig.exec->monitor()->isIdle(); }));
   rig.ui.pumpFor(200ms);
   EXPECT_EQ(rig.dialogs.texts(), (Lines{"The communication port is no longer available."}));
-  EXPECT_FALSE(rig.port().device().isOpen());
+  EXPECT_FALSE(rig.device().isOpen());
   EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
   EXPECT_EQ(rig.main.windowEnables(), (std::vector<bool>{false, true}));
   EXPECT_EQ(rig.port().statusText(), "Idle");

@@ -1,8 +1,8 @@
 #pragma once
 
 // The radio link against the radio simulator on a real pseudo-terminal: the real serial device,
-// the real COM port window with its receive path, the real monitor thread. The test thread is
-// the UI thread and pumps the UI queue.
+// the program's serial link (receive path and the link's port) with the real COM port window
+// over it, the real monitor thread. The test thread is the UI thread and pumps the UI queue.
 
 #include <chrono>
 #include <cstdlib>
@@ -16,18 +16,31 @@
 
 #include "fakes/FakeMainWindowLink.h"
 #include "fakes/ScriptedDialogs.h"
-#include "integration/link/TPortLink.h"
+#include "link/MonThread.h"
 #include "link/PollExec.h"
 #include "platform/QueueUiDispatcher.h"
 #include "platform/SettingsStore.h"
 #include "platform/posix/PosixPortPresence.h"
 #include "platform/posix/PosixSerialDevice.h"
+#include "serial/CommErrorRecord.h"
+#include "serial/PortWindow.h"
+#include "serial/SerialLink.h"
 #include "tools/radiosim/PtyServer.h"
 #include "tools/radiosim/RadioSim.h"
 
 namespace z70::test {
 
 inline constexpr const char* kSettingsKey = "\\Software\\Test\\LinkTest";
+
+// The monitor thread as the port's comm-error record.
+class MonitorErrorRecord : public CommErrorRecord {
+ public:
+  explicit MonitorErrorRecord(TMonThread& thread) : thread_(thread) {}
+  void setCommError(int errorNumber) override { thread_.setCommError(errorNumber); }
+
+ private:
+  TMonThread& thread_;
+};
 
 // The steady clock sped up as the rig's receive waits are shortened, so the link's measured
 // response times keep the scale of its receive steps (one step stands for 100 ms).
@@ -87,14 +100,15 @@ class SimLinkRig {
     where.comDir = dir_.string();
     presence_ = std::make_unique<PosixPortPresence>(ComPortResolver(where));
     device_ = std::make_unique<PosixSerialDevice>(ui, ComPortResolver(where), dir_.string());
-    port_ = std::make_unique<TPort>(*device_, *presence_, settings_, kSettingsKey, ui, dialogs);
-    port_->receivePath().setRxWait(
-        [this](std::chrono::milliseconds) { return port_->receivePath().serialRxEvent().wait(config_.rxWait); });
-    link_ = std::make_unique<TPortLink>(*port_);
+    link_ = std::make_unique<SerialLink>(*device_, &dialogs);
+    link_->receivePath().setRxWait([this](std::chrono::milliseconds) {
+      return link_->receivePath().serialRxEvent().wait(config_.rxWait);
+    });
+    port_ = std::make_unique<TPort>(*link_, *presence_, settings_, kSettingsKey, ui, dialogs);
     exec = std::make_unique<PollExec>(ui, dialogs, *link_, main, config_.timing);
     exec->createMonitor();
     record_ = std::make_unique<MonitorErrorRecord>(*exec->monitor());
-    port_->setCommErrorRecord(record_.get());
+    link_->setCommErrorRecord(record_.get());
     port_->FormCreate();
   }
 
@@ -102,15 +116,15 @@ class SimLinkRig {
     exec->terminateMonitor();
     exec->monitor()->waitForEnd();
     exec.reset();
-    port_->setCommErrorRecord(nullptr);
-    port_->device().close();
+    link_->setCommErrorRecord(nullptr);
+    device_->close();
     ui.processEvents();
     server_->stop();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
 
-  bool ready() const { return started_ && port_->device().isOpen(); }
+  bool ready() const { return started_ && device_->isOpen(); }
   std::string why() const {
     std::string s = started_ ? "" : "sim not started; ";
     for (const auto& t : dialogs.texts()) s += t + "; ";
@@ -143,6 +157,7 @@ class SimLinkRig {
   radiosim::RadioSim& sim() { return sim_; }
   radiosim::PtyServer& server() { return *server_; }
   TPort& port() { return *port_; }
+  SerialLink& link() { return *link_; }
   PosixSerialDevice& device() { return *device_; }
 
   QueueUiDispatcher ui;
@@ -164,8 +179,8 @@ class SimLinkRig {
   MemorySettingsStore settings_;
   std::unique_ptr<PosixPortPresence> presence_;
   std::unique_ptr<PosixSerialDevice> device_;
+  std::unique_ptr<SerialLink> link_;
   std::unique_ptr<TPort> port_;
-  std::unique_ptr<TPortLink> link_;
   std::unique_ptr<MonitorErrorRecord> record_;
   mutable std::mutex m_;
   std::vector<std::string> simLog_;

@@ -30,6 +30,7 @@
 #include "serial/CommErrorRecord.h"
 #include "serial/LineSink.h"
 #include "serial/PortWindow.h"
+#include "serial/SerialLink.h"
 #include "tests/support/SimProcess.h"
 #include "tools/radiosim/Network.h"
 #include "tools/radiosim/PtyServer.h"
@@ -163,19 +164,21 @@ class PortRig {
     stored.integers["Stop Bits"] = s.stopBits;
     stored.integers["autoConfig"] = 0;
 
-    port = std::make_unique<TPort>(*device, *presence, settings, kKey, ui, dialogs);
-    port->setCommErrorRecord(&commErrors);
-    port->setLineSink(&echo);
+    link = std::make_unique<SerialLink>(*device, &dialogs);
+    link->setCommErrorRecord(&commErrors);
+    link->setLineSink(&echo);
+    port = std::make_unique<TPort>(*link, *presence, settings, kKey, ui, dialogs);
     port->FormCreate();
   }
 
   ~PortRig() {
     port.reset();
+    link.reset();
     device.reset();
     ui.processEvents();
   }
 
-  bool ready() const { return sim->started() && port->device().isOpen(); }
+  bool ready() const { return sim->started() && link->device().isOpen(); }
   std::string why() const {
     std::string s = sim->started() ? "" : "simulator not started; ";
     for (const auto& t : dialogs.texts()) s += t + "; ";
@@ -195,7 +198,7 @@ class PortRig {
     std::atomic<bool> done{false};
     bool got = false;
     std::thread consumer([&] {
-      for (int i = 0; i < attempts && !got; ++i) got = port->receivePath().takeReplyLine(line);
+      for (int i = 0; i < attempts && !got; ++i) got = link->receivePath().takeReplyLine(line);
       done = true;
     });
     ui.pumpUntil([&] { return done.load(); }, kWait + 100ms * attempts);
@@ -212,6 +215,7 @@ class PortRig {
   test::ScriptedDialogs dialogs;
   RecordingCommErrors commErrors;
   RecordingEcho echo;
+  std::unique_ptr<SerialLink> link;
   std::unique_ptr<TPort> port;
 };
 
@@ -233,19 +237,19 @@ TEST_P(EscapeGivesOk, ThroughTheReceivePath) {
   EXPECT_EQ(rig.port->settingsSummary(), "COM1:9600,8,n,1");
   // COM1 is the simulator's terminal.
   EXPECT_EQ(rig.device->devicePath(), rig.sim->slavePath());
-  rig.port->receivePath().FlushSerialRx();
-  rig.port->receivePath().resetRxEvent();
+  rig.link->receivePath().FlushSerialRx();
+  rig.link->resetRxEvent();
   if (c.by == SendBy::SendCommand) {
-    rig.port->sendCommand("+++");
+    rig.link->sendCommand("+++");
   } else {
-    ASSERT_TRUE(rig.port->device().write("+++\r"));
+    ASSERT_TRUE(rig.link->device().write("+++\r"));
   }
 
   std::string line;
   ASSERT_TRUE(rig.takeLineOnAConsumerThread(line, 50)) << rig.why();
   EXPECT_EQ(line, "OK");
-  EXPECT_EQ(rig.port->receivePath().rxLineCount(), 1);
-  EXPECT_FALSE(rig.port->receivePath().GetCommErrFlag());
+  EXPECT_EQ(rig.link->receivePath().rxLineCount(), 1);
+  EXPECT_FALSE(rig.link->receivePath().GetCommErrFlag());
   EXPECT_TRUE(rig.commErrors.codes.empty());
   EXPECT_TRUE(rig.dialogs.texts().empty());
 
@@ -260,8 +264,8 @@ TEST_P(EscapeGivesOk, ThroughTheReceivePath) {
 
   // Nothing else follows: no second line, nothing half assembled.
   rig.ui.pumpFor(50ms);
-  EXPECT_EQ(rig.port->receivePath().rxQueueCount(), 0);
-  EXPECT_EQ(rig.port->receivePath().rxBuffer(), "");
+  EXPECT_EQ(rig.link->receivePath().rxQueueCount(), 0);
+  EXPECT_EQ(rig.link->receivePath().rxBuffer(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EscapeGivesOk,
@@ -290,19 +294,19 @@ TEST_P(SettingsMismatch, GivesSilenceUntilTheSettingsMatch) {
   const MismatchCase& c = GetParam();
   PortRig rig(c.sim, c.port);
   ASSERT_TRUE(rig.ready()) << rig.why();
-  rig.port->receivePath().FlushSerialRx();
-  rig.port->sendCommand("+++");
+  rig.link->receivePath().FlushSerialRx();
+  rig.link->sendCommand("+++");
 
   // The radio got the command but made nothing of it.
   Lines log = rig.awaitLog(c.radioSees);
   EXPECT_EQ(log, (Lines{"< +++", c.radioSees}));
   // And the program hears nothing.
   rig.ui.pumpFor(500ms);
-  EXPECT_EQ(rig.port->receivePath().rxQueueCount(), 0);
-  EXPECT_EQ(rig.port->receivePath().rxBuffer(), "");
-  EXPECT_EQ(rig.port->receivePath().rxLineCount(), 0);
+  EXPECT_EQ(rig.link->receivePath().rxQueueCount(), 0);
+  EXPECT_EQ(rig.link->receivePath().rxBuffer(), "");
+  EXPECT_EQ(rig.link->receivePath().rxLineCount(), 0);
   EXPECT_EQ(rig.echo.lines, (Lines{" < +++"}));
-  EXPECT_FALSE(rig.port->receivePath().GetCommErrFlag());
+  EXPECT_FALSE(rig.link->receivePath().GetCommErrFlag());
   EXPECT_TRUE(rig.commErrors.codes.empty());
   EXPECT_EQ(rig.sim->log(), log);
 
@@ -311,7 +315,7 @@ TEST_P(SettingsMismatch, GivesSilenceUntilTheSettingsMatch) {
   rig.port->stopBits.setItemIndex(0);
   ASSERT_EQ(rig.device->baudRate(), 9600);
   ASSERT_EQ(rig.device->stopBits(), 1);
-  rig.port->sendCommand("+++");
+  rig.link->sendCommand("+++");
   std::string line;
   ASSERT_TRUE(rig.takeLineOnAConsumerThread(line, 50)) << rig.why();
   EXPECT_EQ(line, "OK");
@@ -344,9 +348,9 @@ class PortVanishes : public ::testing::TestWithParam<Sim> {};
 TEST_P(PortVanishes, GivesExactlyOneErrorFiveAndThenIdles) {
   PortRig rig(GetParam(), {});
   ASSERT_TRUE(rig.ready()) << rig.why();
-  rig.port->receivePath().FlushSerialRx();
-  rig.port->sendCommand("+++");
-  ASSERT_TRUE(rig.ui.pumpUntil([&] { return rig.port->receivePath().rxQueueCount() == 1; }, kWait));
+  rig.link->receivePath().FlushSerialRx();
+  rig.link->sendCommand("+++");
+  ASSERT_TRUE(rig.ui.pumpUntil([&] { return rig.link->receivePath().rxQueueCount() == 1; }, kWait));
 
   rig.sim->vanish();
   ASSERT_TRUE(rig.ui.pumpUntil([&] { return !rig.commErrors.codes.empty(); }, kWait)) << rig.why();
@@ -360,22 +364,22 @@ TEST_P(PortVanishes, GivesExactlyOneErrorFiveAndThenIdles) {
   EXPECT_LT(used, 0.05) << "CPU seconds used while idle";
 
   EXPECT_EQ(rig.commErrors.codes, std::vector<int>{5});
-  EXPECT_TRUE(rig.port->receivePath().GetCommErrFlag());
+  EXPECT_TRUE(rig.link->receivePath().GetCommErrFlag());
   EXPECT_TRUE(rig.dialogs.texts().empty());
   // The line that came before is still there for its consumer.
   std::string line;
-  EXPECT_TRUE(rig.port->receivePath().popRxLine(line));
+  EXPECT_TRUE(rig.link->receivePath().popRxLine(line));
   EXPECT_EQ(line, "OK");
 
   // The port stays open until someone closes it; a command now fails, but the unplug was
   // reported already: no second report, no box of its own.
-  EXPECT_TRUE(rig.port->device().isOpen());
-  rig.port->sendCommand("ATI");
+  EXPECT_TRUE(rig.link->device().isOpen());
+  rig.link->sendCommand("ATI");
   EXPECT_EQ(rig.commErrors.codes, std::vector<int>{5});
   EXPECT_EQ(rig.device->lastError(), EIO);
   EXPECT_TRUE(rig.dialogs.texts().empty());
-  rig.port->device().close();
-  EXPECT_FALSE(rig.port->device().isOpen());
+  rig.link->device().close();
+  EXPECT_FALSE(rig.link->device().isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PortVanishes, ::testing::Values(Sim::InProcess, Sim::Executable),

@@ -1,6 +1,6 @@
 // The port unplugged under the whole radio path, and a flood of unsolicited lines: the real
-// serial device on a pseudo-terminal, the COM port window with its receive path, the link's
-// port and the real monitor thread, against the simulator in this process (so that a new
+// serial device on a pseudo-terminal, the serial link (receive path and the link's port) with
+// the COM port window over it, and the real monitor thread, against the simulator in this process (so that a new
 // simulator can take the same COM name). The test thread is the UI thread and pumps.
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/PortLink.h"
 #include "fakes/FakeMainWindowLink.h"
 #include "fakes/ScriptedDialogs.h"
 #include "integration/serial_device/PosixTestSupport.h"
@@ -27,6 +26,7 @@
 #include "platform/posix/PosixSerialDevice.h"
 #include "serial/CommErrorRecord.h"
 #include "serial/PortWindow.h"
+#include "serial/SerialLink.h"
 #include "tools/radiosim/Network.h"
 #include "tools/radiosim/PtyServer.h"
 #include "tools/radiosim/RadioSim.h"
@@ -116,19 +116,19 @@ class Rig {
     stored.strings["Parity"] = "None";
     stored.integers["Data Bits"] = 8;
     stored.integers["Stop Bits"] = 1;
-    port = std::make_unique<TPort>(*device, *presence, settings, kKey, ui, dialogs);
-    link = std::make_unique<TportLink>(*device, port->receivePath(), *port);
+    link = std::make_unique<SerialLink>(*device, &dialogs);
+    port = std::make_unique<TPort>(*link, *presence, settings, kKey, ui, dialogs);
     exec = std::make_unique<PollExec>(ui, dialogs, *link, main,
                                       TlinkTiming{std::chrono::milliseconds(2), 5000ms});
     exec->createMonitor();
     record = std::make_unique<ThreadRecord>(*exec);
-    port->setCommErrorRecord(record.get());
+    link->setCommErrorRecord(record.get());
     port->create();
   }
   ~Rig() {
     exec->terminateMonitor();
     exec.reset();
-    port->setCommErrorRecord(nullptr);
+    link->setCommErrorRecord(nullptr);
     device->close();
     ui.processEvents();
   }
@@ -171,8 +171,8 @@ class Rig {
   test::FakeMainWindowLink main;
   std::unique_ptr<PosixPortPresence> presence;
   std::unique_ptr<PosixSerialDevice> device;
+  std::unique_ptr<SerialLink> link;
   std::unique_ptr<TPort> port;
-  std::unique_ptr<TportLink> link;
   std::unique_ptr<PollExec> exec;
   std::unique_ptr<ThreadRecord> record;
 };
@@ -247,12 +247,12 @@ TEST(Unplug, ATerminalWriteToTheVanishedPortGivesOneTrueMessage) {
   ASSERT_TRUE(rig.ready());
   rig.sim->server().vanish();
   // Typed before anyone noticed: the write and the reader both see the device gone.
-  rig.port->sendCommand("ATI");
+  rig.link->sendCommand("ATI");
   ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 0 && !rig.device->isOpen(); }));
   rig.ui.pumpFor(300ms);
   EXPECT_EQ(rig.dialogs.texts(), Lines{kGone});
   // Typed once the port is closed: that is a fault of its own, told as it is.
-  rig.port->sendCommand("ATI");
+  rig.link->sendCommand("ATI");
   ASSERT_TRUE(rig.pumpUntil([&] { return rig.dialogs.count() > 1; }));
   rig.ui.pumpFor(200ms);
   EXPECT_EQ(rig.dialogs.texts(), (Lines{kGone, "The communication port is not open."}));
@@ -261,7 +261,7 @@ TEST(Unplug, ATerminalWriteToTheVanishedPortGivesOneTrueMessage) {
 TEST(Flood, TheQueueStaysBoundedWhileIdleAndTheNextGetIsExact) {
   Rig rig;
   ASSERT_TRUE(rig.ready());
-  ReceivePath& rx = rig.port->receivePath();
+  ReceivePath& rx = rig.link->receivePath();
   rig.sim->server().setFlooding(true);
   const long wanted = 20 * static_cast<long>(ReceivePath::kQueueLimit);
   int highest = 0;

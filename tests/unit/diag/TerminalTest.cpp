@@ -133,15 +133,15 @@ TEST(TerminalInput, EnterSendsTheTypedTextAndEmptiesTheInput) {
   EXPECT_EQ(rig.sender.sent, (std::vector<std::string>{"ATI", ""}));
 }
 
-// The terminal and the port window together, on a fake device.
+// The terminal and the port's serial link together, on a fake device.
 struct LinkedRig {
   PortRig port{{"COM1"}};
   FixedClock clock;
   Tterminal term{port.store, kTestKey, clock, port.dialogs};
   LinkedRig() {
     port.start();
-    port.port->setLineSink(&term);
-    term.setCommandSender(port.port.get());
+    port.link->setLineSink(&term);
+    term.setCommandSender(port.link.get());
     term.create();
     term.show();
     clock.t = localTime(14, 3, 7, 45);

@@ -152,7 +152,7 @@ TEST(AutoConfigure, AReplyWhoseTextCameThroughWithParityErrorsIsRejected) {
     port.RxTimer.fire();
   ASSERT_TRUE(port.autoConfigSearch().running());
   ASSERT_EQ(port.autoConfigSearch().autoConfig(), 40);
-  ASSERT_EQ(port.receivePath().rxQueueCount(), 1);
+  ASSERT_EQ(port.link().receivePath().rxQueueCount(), 1);
   port.RxTimer.fire();
   EXPECT_EQ(port.autoConfigSearch().autoConfig(), 41);
   tickToEnd(port);

@@ -134,7 +134,7 @@ TEST_P(StartUp, ScansLoadsAndOpens) {
   EXPECT_TRUE(port.defaults.enabled());
   EXPECT_EQ(rig.statusBar.panelText(0), c.summary);
   EXPECT_EQ(rig.statusBar.panelText(2), "Idle");
-  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
+  EXPECT_FALSE(port.link().receivePath().GetCommErrFlag());
   EXPECT_TRUE(port.RxTimer.enabled());
   EXPECT_EQ(port.RxTimer.interval(), 100);
   // Only COM1..COM9 are asked for, in order.
@@ -424,7 +424,7 @@ TEST(BaudRate, AnUnknownRateOfTheDeviceCountsAs9600) {
   TPort& port = rig.start();
   rig.device.setBaudRate(115200);
   EXPECT_EQ(port.getBaudRate(), 9600);
-  EXPECT_EQ(port.retrieveBaudRate(), 9600);
+  EXPECT_EQ(port.getBaudRate(), 9600);
 }
 
 struct SummaryCase {
@@ -479,7 +479,8 @@ TEST(StatusBar, NothingHappensWithoutARegisteredBar) {
   MemorySettingsStore store;
   QueueUiDispatcher ui;
   RecordingDialogs dialogs;
-  TPort port(device, presence, store, kTestKey, ui, dialogs);
+  SerialLink link(device, &dialogs);
+  TPort port(link, presence, store, kTestKey, ui, dialogs);
   port.create();
   port.updateStatus("Sending: ATI", 2);
   EXPECT_EQ(port.statusText(), "Sending: ATI");
@@ -631,7 +632,8 @@ TEST(StoredSettings, RoundTripKeepsTheBlanksOfTheBaudEntry) {
 
   rig.port.reset();
   fakes::FakeSerialDevice fresh;
-  TPort again(fresh, rig.presence, rig.store, kTestKey, rig.ui, rig.dialogs);
+  SerialLink freshLink(fresh, &rig.dialogs);
+  TPort again(freshLink, rig.presence, rig.store, kTestKey, rig.ui, rig.dialogs);
   again.create();
   EXPECT_EQ(again.comPortNumber.text(), "COM2");
   EXPECT_EQ(again.baudRate.text(), "  9600");

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> drainQueue(TPort& port) {
   std::vector<std::string> lines;
   std::string line;
-  while (port.receivePath().popRxLine(line)) lines.push_back(line);
+  while (port.link().receivePath().popRxLine(line)) lines.push_back(line);
   return lines;
 }
 
@@ -75,16 +75,16 @@ TEST_P(LineAssembly, AssemblesQueuesCountsAndEchoes) {
   for (size_t i = 0; i < c.chunks.size(); ++i) {
     rig.device.feed(c.chunks[i]);
     if (i == 0) {
-      EXPECT_EQ(port.receivePath().rxQueueCount(), static_cast<int>(c.queuedAfterFirstChunk));
-      EXPECT_EQ(port.receivePath().serialRxEvent().isSet(), c.queuedAfterFirstChunk > 0);
+      EXPECT_EQ(port.link().receivePath().rxQueueCount(), static_cast<int>(c.queuedAfterFirstChunk));
+      EXPECT_EQ(port.link().receivePath().serialRxEvent().isSet(), c.queuedAfterFirstChunk > 0);
     }
   }
-  EXPECT_EQ(port.receivePath().rxLineCount(), static_cast<std::int32_t>(c.lines.size()));
+  EXPECT_EQ(port.link().receivePath().rxLineCount(), static_cast<std::int32_t>(c.lines.size()));
   EXPECT_EQ(rig.echo.lines, echoesOf(c.lines));
-  EXPECT_EQ(port.receivePath().GetCommErrFlag(), c.commError);
-  EXPECT_EQ(port.receivePath().rxBuffer(), c.leftInBuffer);
+  EXPECT_EQ(port.link().receivePath().GetCommErrFlag(), c.commError);
+  EXPECT_EQ(port.link().receivePath().rxBuffer(), c.leftInBuffer);
   EXPECT_EQ(drainQueue(port), c.lines);
-  EXPECT_LE(port.receivePath().rxBuffer().size(), ReceivePath::kRxBufferLimit);
+  EXPECT_LE(port.link().receivePath().rxBuffer().size(), ReceivePath::kRxBufferLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineAssembly, ::testing::ValuesIn(kAssemblyCases),
@@ -95,20 +95,20 @@ TEST(LineAssembly, BufferNeverGrowsPastTheLimit) {
   TPort& port = rig.start();
   for (int i = 0; i < 20; ++i) {
     rig.device.feed(repeat('x', 1000));
-    ASSERT_LE(port.receivePath().rxBuffer().size(), ReceivePath::kRxBufferLimit);
+    ASSERT_LE(port.link().receivePath().rxBuffer().size(), ReceivePath::kRxBufferLimit);
   }
-  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
-  EXPECT_EQ(port.receivePath().rxQueueCount(), 0);
+  EXPECT_TRUE(port.link().receivePath().GetCommErrFlag());
+  EXPECT_EQ(port.link().receivePath().rxQueueCount(), 0);
 }
 
 TEST(LineAssembly, FlushEndsTheDroppingOfAnOverlongLine) {
   PortRig rig;
   TPort& port = rig.start();
   rig.device.feed(repeat('x', 5000));
-  port.receivePath().FlushSerialRx();
+  port.link().receivePath().FlushSerialRx();
   rig.device.feed("OK\r\n");
   EXPECT_EQ(drainQueue(port), std::vector<std::string>{"OK"});
-  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
+  EXPECT_FALSE(port.link().receivePath().GetCommErrFlag());
 }
 
 // ---- The queue's bound
@@ -116,7 +116,7 @@ TEST(LineAssembly, FlushEndsTheDroppingOfAnOverlongLine) {
 TEST(QueueBound, LinesNobodyTakesAreKeptOnlyUpToTheBoundOldestGoFirst) {
   PortRig rig;
   TPort& port = rig.start();
-  ReceivePath& rx = port.receivePath();
+  ReceivePath& rx = port.link().receivePath();
   const size_t extra = 100;
   for (size_t i = 0; i < ReceivePath::kQueueLimit + extra; ++i)
     rig.device.feed("L" + std::to_string(i) + "\r\n");
@@ -133,7 +133,7 @@ TEST(QueueBound, LinesNobodyTakesAreKeptOnlyUpToTheBoundOldestGoFirst) {
 TEST(QueueBound, AFloodHoldsAtMostTheBoundAndItsMemoryGoesWithTheLines) {
   PortRig rig;
   TPort& port = rig.start();
-  ReceivePath& rx = port.receivePath();
+  ReceivePath& rx = port.link().receivePath();
   const std::string line(1000, 'D');
   for (int i = 0; i < 5000; ++i) {
     rig.device.feed(line + "\r\n");
@@ -152,7 +152,7 @@ TEST(QueueBound, AFloodHoldsAtMostTheBoundAndItsMemoryGoesWithTheLines) {
 TEST(DiscardBeforeCommand, StaleLinesNeverAnswerTheNextCommand) {
   PortRig rig;
   TPort& port = rig.start();
-  ReceivePath& rx = port.receivePath();
+  ReceivePath& rx = port.link().receivePath();
   rig.device.feed("STALE1\r\nSTALE2\r\nPART");
   ASSERT_TRUE(rx.serialRxEvent().isSet());
   rx.discardBeforeCommand();
@@ -172,7 +172,7 @@ TEST(DiscardBeforeCommand, StaleLinesNeverAnswerTheNextCommand) {
 TEST(DiscardBeforeCommand, AfterAFloodTheReplyIsExact) {
   PortRig rig;
   TPort& port = rig.start();
-  ReceivePath& rx = port.receivePath();
+  ReceivePath& rx = port.link().receivePath();
   for (int i = 0; i < 1000; ++i) rig.device.feed("NOISE " + std::to_string(i) + "\r\n");
   rx.discardBeforeCommand();
   rig.device.feed("QVE Z70\r\nOK\r\n");
@@ -193,7 +193,7 @@ struct CountingWait {
 };
 
 void useCountingWait(TPort& port, CountingWait& w) {
-  port.receivePath().setRxWait([&w](std::chrono::milliseconds d) {
+  port.link().receivePath().setRxWait([&w](std::chrono::milliseconds d) {
     EXPECT_EQ(d, ReceivePath::kRxWait);
     ++w.waits;
     if (w.duringWait) w.duringWait();
@@ -208,14 +208,14 @@ TEST(ConsumerProtocol, QueuedLinesAreTakenWithoutWaiting) {
   useCountingWait(port, w);
   rig.device.feed("ATS3?\r\nMSTR\r\n");
   std::string line;
-  ASSERT_TRUE(port.receivePath().takeReplyLine(line));
+  ASSERT_TRUE(port.link().receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "ATS3?");
-  EXPECT_FALSE(port.receivePath().serialRxEvent().isSet());
-  ASSERT_TRUE(port.receivePath().takeReplyLine(line));
+  EXPECT_FALSE(port.link().receivePath().serialRxEvent().isSet());
+  ASSERT_TRUE(port.link().receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "MSTR");
   EXPECT_EQ(w.waits, 0);
   // Nothing left: one wait, then no line.
-  EXPECT_FALSE(port.receivePath().takeReplyLine(line));
+  EXPECT_FALSE(port.link().receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "");
   EXPECT_EQ(w.waits, 1);
 }
@@ -228,10 +228,10 @@ TEST(ConsumerProtocol, EmptyQueueWaitsOnceAndTakesALineThatArrivedMeanwhile) {
   w.duringWait = [&] { rig.device.feed("OK\r\n"); };
   useCountingWait(port, w);
   std::string line;
-  ASSERT_TRUE(port.receivePath().takeReplyLine(line));
+  ASSERT_TRUE(port.link().receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "OK");
   EXPECT_EQ(w.waits, 1);
-  EXPECT_FALSE(port.receivePath().serialRxEvent().isSet());
+  EXPECT_FALSE(port.link().receivePath().serialRxEvent().isSet());
 }
 
 TEST(ConsumerProtocol, FailedWaitReportsNoLine) {
@@ -242,17 +242,17 @@ TEST(ConsumerProtocol, FailedWaitReportsNoLine) {
   w.duringWait = [&] { rig.device.feed("OK\r\n"); };
   useCountingWait(port, w);
   std::string line = "stale";
-  EXPECT_FALSE(port.receivePath().takeReplyLine(line));
+  EXPECT_FALSE(port.link().receivePath().takeReplyLine(line));
   EXPECT_EQ(line, "");
   // The line stays queued for the next attempt.
-  EXPECT_EQ(port.receivePath().rxQueueCount(), 1);
+  EXPECT_EQ(port.link().receivePath().rxQueueCount(), 1);
 }
 
 TEST(ConsumerProtocol, RealEventWaitOnAnEmptyQueueTimesOut) {
   PortRig rig;
   TPort& port = rig.start();
   std::string line;
-  EXPECT_FALSE(port.receivePath().takeReplyLine(line));
+  EXPECT_FALSE(port.link().receivePath().takeReplyLine(line));
 }
 
 // The monitor thread takes lines on its own thread while the UI thread assembles them.
@@ -267,7 +267,7 @@ TEST(ConsumerProtocol, LinesReachAConsumerThreadInOrder) {
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (static_cast<int>(got.size()) < kLines && std::chrono::steady_clock::now() < deadline) {
-      if (port.receivePath().takeReplyLine(line)) got.push_back(line);
+      if (port.link().receivePath().takeReplyLine(line)) got.push_back(line);
     }
   });
   for (int i = 0; i < kLines; ++i) rig.device.feed("L" + std::to_string(i) + "\r\n");
@@ -312,8 +312,8 @@ TEST_P(SendCommand, WritesEchoesLogsAndShowsStatus) {
   ASSERT_TRUE(rig.device.isOpen());
   rig.device.feed("X\r\nY\r\n");
   rig.echo.lines.clear();
-  port.logEnabled = c.logOn;
-  port.sendCommand(c.text);
+  port.link().setLogging(c.logOn);
+  port.link().sendCommand(c.text);
   EXPECT_EQ(rig.device.written, c.written);
   EXPECT_EQ(rig.echo.lines, c.echoed);
   EXPECT_EQ(rig.log.entries, c.logged);
@@ -340,11 +340,11 @@ TEST_P(SendCommandFaults, AreRecordedOnceWithTheirTrueNumberAndNoBoxOfTheirOwn) 
   const auto& c = GetParam();
   PortRig rig;
   TPort& port = rig.start();
-  if (c.closeFirst) port.device().close();
+  if (c.closeFirst) port.link().device().close();
   rig.device.writeError = c.writeError;
-  port.sendCommand("ATI");
+  port.link().sendCommand("ATI");
   EXPECT_EQ(rig.device.written, "");
-  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
+  EXPECT_TRUE(port.link().receivePath().GetCommErrFlag());
   EXPECT_EQ(rig.commErrors.codes, std::vector<int>{c.recorded});
   EXPECT_TRUE(rig.dialogs.shown.empty());
   EXPECT_EQ(port.statusText(), "Idle");
@@ -362,44 +362,44 @@ TEST(FlushSerialRx, PurgesBufferQueueAndFlagButLeavesTheEvent) {
   PortRig rig;
   TPort& port = rig.start();
   rig.device.feed("L1\r\nPART", leParity);
-  ASSERT_EQ(port.receivePath().rxBuffer(), "PART");
-  ASSERT_EQ(port.receivePath().rxQueueCount(), 1);
-  ASSERT_TRUE(port.receivePath().GetCommErrFlag());
-  ASSERT_TRUE(port.receivePath().serialRxEvent().isSet());
+  ASSERT_EQ(port.link().receivePath().rxBuffer(), "PART");
+  ASSERT_EQ(port.link().receivePath().rxQueueCount(), 1);
+  ASSERT_TRUE(port.link().receivePath().GetCommErrFlag());
+  ASSERT_TRUE(port.link().receivePath().serialRxEvent().isSet());
   int purges = rig.device.purgeCount;
-  port.receivePath().FlushSerialRx();
+  port.link().receivePath().FlushSerialRx();
   EXPECT_EQ(rig.device.purgeCount, purges + 1);
-  EXPECT_EQ(port.receivePath().rxBuffer(), "");
-  EXPECT_EQ(port.receivePath().rxQueueCount(), 0);
-  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
-  EXPECT_TRUE(port.receivePath().serialRxEvent().isSet());
+  EXPECT_EQ(port.link().receivePath().rxBuffer(), "");
+  EXPECT_EQ(port.link().receivePath().rxQueueCount(), 0);
+  EXPECT_FALSE(port.link().receivePath().GetCommErrFlag());
+  EXPECT_TRUE(port.link().receivePath().serialRxEvent().isSet());
   // The count of received lines is never reset.
-  EXPECT_EQ(port.receivePath().rxLineCount(), 1);
+  EXPECT_EQ(port.link().receivePath().rxLineCount(), 1);
 }
 
 TEST(CommErrFlag, StaysSetAcrossExchangesUntilFlush) {
   PortRig rig;
   TPort& port = rig.start();
-  port.receivePath().FlushSerialRx();
+  port.link().receivePath().FlushSerialRx();
   std::string line;
   // Exchange 1: the reply arrives with a framing error.
-  port.sendCommand("ATS3?");
+  port.link().sendCommand("ATS3?");
   rig.device.feed("MSTR\r\nOK\r\n", leFraming);
-  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
+  EXPECT_TRUE(port.link().receivePath().GetCommErrFlag());
   // The bytes that did arrive are still lines.
   EXPECT_EQ(drainQueue(port), (std::vector<std::string>{"MSTR", "OK"}));
   // Exchanges 2 and 3 are clean, the flag stays.
   for (const char* cmd : {"ATS4?", "ATS5?"}) {
-    port.sendCommand(cmd);
+    port.link().sendCommand(cmd);
     rig.device.feed("YES\r\nOK\r\n");
-    EXPECT_TRUE(port.receivePath().GetCommErrFlag()) << cmd;
+    EXPECT_TRUE(port.link().receivePath().GetCommErrFlag()) << cmd;
     drainQueue(port);
   }
-  port.receivePath().FlushSerialRx();
-  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
-  port.sendCommand("ATS6?");
+  port.link().receivePath().FlushSerialRx();
+  EXPECT_FALSE(port.link().receivePath().GetCommErrFlag());
+  port.link().sendCommand("ATS6?");
   rig.device.feed("NO\r\nOK\r\n");
-  EXPECT_FALSE(port.receivePath().GetCommErrFlag());
+  EXPECT_FALSE(port.link().receivePath().GetCommErrFlag());
 }
 
 TEST(LineErrors, EveryKindSetsTheFlagThroughTheDevice) {
@@ -407,8 +407,8 @@ TEST(LineErrors, EveryKindSetsTheFlagThroughTheDevice) {
     PortRig rig;
     TPort& port = rig.start();
     rig.device.feed("OK\r\n", kind);
-    EXPECT_TRUE(port.receivePath().GetCommErrFlag()) << kind;
-    EXPECT_EQ(port.receivePath().rxQueueCount(), 1) << kind;
+    EXPECT_TRUE(port.link().receivePath().GetCommErrFlag()) << kind;
+    EXPECT_EQ(port.link().receivePath().rxQueueCount(), 1) << kind;
     // A line error is not an error of the port itself.
     EXPECT_TRUE(rig.commErrors.codes.empty()) << kind;
   }
@@ -418,16 +418,16 @@ TEST(Serial1Error, SetsTheFlagAndRecordsTheNumber) {
   PortRig rig;
   TPort& port = rig.start();
   rig.device.raiseError(EIO);
-  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
+  EXPECT_TRUE(port.link().receivePath().GetCommErrFlag());
   EXPECT_EQ(rig.commErrors.codes, std::vector<int>{EIO});
 }
 
 TEST(Serial1Error, WithoutARecordTheWindowTellsTheUserItself) {
   PortRig rig;
   TPort& port = rig.start();
-  port.setCommErrorRecord(nullptr);
+  port.link().setCommErrorRecord(nullptr);
   rig.device.raiseError(ENODEV);
-  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
+  EXPECT_TRUE(port.link().receivePath().GetCommErrFlag());
   EXPECT_TRUE(rig.commErrors.codes.empty());
   ASSERT_EQ(rig.dialogs.shown.size(), 1u);
   EXPECT_EQ(rig.dialogs.shown[0].second, "The communication port is no longer available.");
@@ -440,7 +440,7 @@ TEST(Serial1Error, AFailingOpenIsRecorded) {
   port.comPortNumber.userSelect(1);
   EXPECT_FALSE(rig.device.isOpen());
   EXPECT_EQ(rig.commErrors.codes, std::vector<int>{EBUSY});
-  EXPECT_TRUE(port.receivePath().GetCommErrFlag());
+  EXPECT_TRUE(port.link().receivePath().GetCommErrFlag());
   // The controls are enabled again and the summary still names the chosen port.
   EXPECT_TRUE(port.baudRate.enabled());
   EXPECT_EQ(rig.statusBar.panelText(0).substr(0, 5), "COM2:");

@@ -17,6 +17,7 @@
 #include "serial/LineSink.h"
 #include "serial/LogWriter.h"
 #include "serial/PortWindow.h"
+#include "serial/SerialLink.h"
 
 namespace z70::test {
 
@@ -82,7 +83,7 @@ class RecordingCommErrors : public CommErrorRecord {
 
 inline constexpr const char* kTestKey = "\\Software\\TestMaker\\Z70 Test";
 
-// A port window on fakes. The settings key exists (as the main window creates it before the
+// A port window over its serial link, on fakes. The settings key exists (as the main window creates it before the
 // port window) unless a test removes it with a fresh store.
 struct PortRig {
   fakes::FakeSerialDevice device;
@@ -94,6 +95,7 @@ struct PortRig {
   RecordingLog log;
   RecordingCommErrors commErrors;
   StatusBar statusBar{"comPortStatus"};
+  std::unique_ptr<SerialLink> link;
   std::unique_ptr<TPort> port;
 
   explicit PortRig(std::initializer_list<std::string> ports = {"COM1"}, bool keyExists = true)
@@ -102,10 +104,11 @@ struct PortRig {
     statusBar.setBounds(0, 0, 300, 22);
   }
   TPort& make() {
-    port = std::make_unique<TPort>(device, presence, store, kTestKey, ui, dialogs);
-    port->setLineSink(&echo);
-    port->setLogWriter(&log);
-    port->setCommErrorRecord(&commErrors);
+    link = std::make_unique<SerialLink>(device, &dialogs);
+    link->setLineSink(&echo);
+    link->setLogWriter(&log);
+    link->setCommErrorRecord(&commErrors);
+    port = std::make_unique<TPort>(*link, presence, store, kTestKey, ui, dialogs);
     port->registerMainWindow(statusBar);
     return *port;
   }
