@@ -18,7 +18,7 @@ inline constexpr int32_t pnReTXBroadcasts = 5;   // "Y"/"N": master retransmits 
 inline constexpr int32_t pnRfBand = 6;           // "1" to "4"
 inline constexpr int32_t pnRoaming = 7;          // "Y" any master/repeater, "N" bound to pnMasterID
 inline constexpr int32_t pnMasterID = 8;         // master the radio is bound to
-inline constexpr int32_t pnRssi = 10;            // status: signal strength, "-151" is none
+inline constexpr int32_t pnRssi = 10;            // status: signal strength (isNoRssiReading)
 // rtV1: the configured master ID; other types: status, the radio currently attached to
 // (above 253 names no radio), read only while monitoring.
 inline constexpr int32_t pnAttachedMaster = 12;
