@@ -51,4 +51,19 @@ constexpr bool isBlockedFrequencyParm(int32_t parmNo) {
   return parmNo >= pnBlockedFirst && parmNo <= pnBlockedLast;
 }
 
+// The parameters the project keeps for each radio, in the radio's section: outside cfgLocal
+// what a radio reports of them is filed there (radio mode and the master ID by their own
+// rules), and the panel shows them only for the radio it shows.
+inline constexpr int32_t kKeptPerRadio[] = {
+    pnRadioMode, pnRoaming,    pnMasterID,      pnAttachedMaster, pnRetries,
+    pnBaudRate,  pnDataBits,   pnStopBits,      pnParity,         pnHandShaking,
+    pnProtocol,  pnBufferMode, pnEmulationMode, pnPlcAddress,     pnMainSerialPort,
+    pnSleepMode, pnStartTime,  pnOnTimer,       pnOffTimer};
+
+constexpr bool keptPerRadio(int32_t parmNo) {
+  for (int32_t kept : kKeptPerRadio)
+    if (kept == parmNo) return true;
+  return false;
+}
+
 }  // namespace z70
