@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/MainWindowKeys.h"
 #include "app/TopoConfig.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
@@ -11,6 +12,7 @@
 namespace z70 {
 
 namespace {
+namespace keys = mainwindowkeys;
 constexpr const char* kClass = "TTopoConfig";
 }  // namespace
 
@@ -138,8 +140,8 @@ void TformLayout::projectLayout(SettingsKey* key) {
     // Nudging the list's width makes the list redraw its columns.
     setListWidth(w.activeGroup.width() - 1);
     setListWidth(w.activeGroup.width() + 1);
-    setWindowSize(std::max(projectWidth, readInteger(key, "projectW")), w.height());
-    setWindowSize(w.width(), readInteger(key, "projectH"));
+    setWindowSize(std::max(projectWidth, readInteger(key, keys::kProjectWidth)), w.height());
+    setWindowSize(w.width(), readInteger(key, keys::kProjectHeight));
   }
   setListWidth(w.clientWidth() - w.configParms.width());
 }
@@ -159,7 +161,7 @@ void TformLayout::discoveryLayout(SettingsKey* key) {
   w.setConstraints(w.minWidth(), w.minHeight(), 0, 0);
   alignHorizontally();
   setListWidth(w.activeGroup.width() + 1);
-  setSplitterLeft(std::max(kProjectMinWidth, readInteger(key, "SplitterPos")));
+  setSplitterLeft(std::max(kProjectMinWidth, readInteger(key, keys::kSplitterPos)));
 
   if (w.windowState() == WindowState::Maximized) {
     // A tree never seen before would have no width at all, and its splitter would lie beyond
@@ -169,10 +171,13 @@ void TformLayout::discoveryLayout(SettingsKey* key) {
     setListWidth(w.activeGroup.width() - tree);
     setSplitterLeft(w.clientWidth() - tree);
   } else {
-    setSplitterLeft(std::max(projectWidth, readInteger(key, "SplitterPos")));
-    setWindowSize(std::max(discoveryWidth, readInteger(key, "discoveryW")), w.height());
-    setWindowSize(w.width(), readInteger(key, "discoveryH"));
-    setTreeWidth(readInteger(key, "discoveryAG"));
+    setSplitterLeft(std::max(projectWidth, readInteger(key, keys::kSplitterPos)));
+    setWindowSize(std::max(discoveryWidth, readInteger(key, keys::kDiscoveryWidth)), w.height());
+    setWindowSize(w.width(), readInteger(key, keys::kDiscoveryHeight));
+    const int storedTree = readInteger(key, keys::kTreeWidth);
+    setTreeWidth(storedTree);
+    // A tree not yet shown in this run takes the width it had when the window last closed.
+    if (treeWidth <= 0) treeWidth = storedTree;
     setListWidth(w.clientWidth() - w.configParms.width() - treeWidth);
   }
   char line[64];
@@ -209,7 +214,7 @@ void TformLayout::groupSplitterMoved() {
   TTopoConfig& w = w_;
   std::unique_ptr<SettingsKey> key = w.context().settings.openUserKey(w.brand().settingsKey, false);
   if (!key) return;
-  key->writeInteger("SplitterPos", w.groupSplitter.left());
+  key->writeInteger(keys::kSplitterPos, w.groupSplitter.left());
   treeWidth = w.allGroups.width();
 }
 

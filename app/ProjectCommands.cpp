@@ -2,22 +2,23 @@
 
 #include <system_error>
 
+#include "app/MainWindowKeys.h"
 #include "app/ProjectTexts.h"
 #include "app/RadioList.h"
 #include "app/TopoConfig.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "project/ProjectKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
+#include "project/ProjectKeys.h"
 #include "radio/PanelTexts.h"
 
 namespace z70 {
 
 namespace {
 
+namespace keys = mainwindowkeys;
 constexpr const char* kClass = "TTopoConfig";
-constexpr int kRecentProjects = 4;
 
 std::string str(std::string_view s) {
   return std::string(s);
@@ -90,7 +91,7 @@ std::string TprojectCommands::dialogFolder() const {
   std::unique_ptr<SettingsKey> key =
       w_.context().settings.openUserKey(w_.brand().settingsKey, false);
   if (!key) return {};
-  const std::filesystem::path last = key->readString("file1");
+  const std::filesystem::path last = key->readString(keys::recentFile(1));
   if (last.empty()) return {};
   std::error_code ec;
   const std::filesystem::path folder = last.parent_path();
@@ -191,8 +192,8 @@ void TprojectCommands::openFile(const std::filesystem::path& path, bool remember
   if (!project_) {
     editor.endGatheringMessages();
     // Nothing of the refused file is loaded and nothing is written into it.
-    const std::string product = IniFile(path).readString(
-        std::string(kProgramSection), std::string(kProductKey), std::string());
+    const std::string product = IniFile(path).readString(std::string(kProgramSection),
+                                                         std::string(kProductKey), std::string());
     std::error_code ec;
     w_.context().dialogs.error(projectMsg::openRefused(
         path.string(), std::filesystem::exists(path, ec), product, names().productLabel));
@@ -219,15 +220,15 @@ void TprojectCommands::updateRecentList(const std::string& path) {
   std::unique_ptr<SettingsKey> key =
       w_.context().settings.openUserKey(w_.brand().settingsKey, false);
   if (!key) return;
-  if (key->readString("file1") == path) {
-    key->writeString("file1", path);
+  if (key->readString(keys::recentFile(1)) == path) {
+    key->writeString(keys::recentFile(1), path);
     return;
   }
-  for (int n = kRecentProjects - 1; n >= 1; --n) {
-    const std::string value = key->readString("file" + std::to_string(n));
-    if (!value.empty()) key->writeString("file" + std::to_string(n + 1), value);
+  for (int n = keys::kRecentFiles - 1; n >= 1; --n) {
+    const std::string value = key->readString(keys::recentFile(n));
+    if (!value.empty()) key->writeString(keys::recentFile(n + 1), value);
   }
-  key->writeString("file1", path);
+  key->writeString(keys::recentFile(1), path);
 }
 
 }  // namespace z70

@@ -10,6 +10,7 @@
 #include "project/ProjectKeys.h"
 #include "radio/FieldNumber.h"
 #include "radio/PanelTexts.h"
+#include "radio/ReplyValue.h"
 
 namespace z70 {
 
@@ -300,9 +301,10 @@ bool TradioList::storeValue(int32_t parmNo, int32_t value, const std::string& te
       if (discovering() && project_->bindsMaster(id, parmNo)) placeUnderMaster(value);
       break;
     case pnRssi:
-      // A master hears no master: its "-151" is no reading.
+      // A master hears no master: its reply is no reading.
       if (discovering())
-        setMonitorColumn(radio, 1, radio && radio->isMaster && text == "-151" ? "N/A" : text);
+        setMonitorColumn(radio, 1,
+                         radio && radio->isMaster && isNoRssiReading(text) ? "N/A" : text);
       break;
     case pnSupplyVoltage:
       if (discovering()) setMonitorColumn(radio, 2, text);

@@ -4,8 +4,10 @@
 #include <map>
 
 #include "app/Application.h"
+#include "app/MainWindowKeys.h"
 #include "app/ProgramVersion.h"
 #include "app/SiteReportDialog.h"
+#include "diag/Terminal.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
@@ -20,6 +22,7 @@ namespace z70 {
 
 namespace {
 
+namespace keys = mainwindowkeys;
 constexpr const char* kClass = "TTopoConfig";
 constexpr int kHintHidePause = 10000;
 constexpr int kStatusBarHeight = 22;
@@ -33,7 +36,6 @@ std::string progressText(std::int32_t done, std::int32_t total, bool scanning) {
   return scanning ? std::to_string(done) + " of " + std::to_string(total) + " IDs dialled"
                   : "register " + std::to_string(done) + " of " + std::to_string(total);
 }
-constexpr int kRecentProjects = 4;
 
 std::string withoutAccelerators(const std::string& s) {
   std::string out;
@@ -399,17 +401,17 @@ void TTopoConfig::readSettings() {
   // The key is closed when it goes out of scope, whatever happens here.
   std::unique_ptr<SettingsKey> key = ctx_.settings.openUserKey(brand_.settingsKey, true);
   if (!key) return;  // not reported: the reads would fail and leave the defaults
-  key->writeString("logs", folderOf(ctx_.executablePath));
-  for (int n = 1; n <= kRecentProjects; ++n) {
-    std::string path = key->readString("file" + std::to_string(n));
+  key->writeString(keys::kLogs, folderOf(ctx_.executablePath));
+  for (int n = 1; n <= keys::kRecentFiles; ++n) {
+    std::string path = key->readString(keys::recentFile(n));
     if (path.empty()) break;
     addRecentProject(n, path);
   }
-  if (auto w = key->readInteger("gpName")) gpNameWidth = *w;
+  if (auto w = key->readInteger(keys::kGroupNameWidth)) gpNameWidth = *w;
 }
 
 void TTopoConfig::addRecentProject(int n, const std::string& path) {
-  MenuItem& item = ProjectMenu->add("file" + std::to_string(n), path);
+  MenuItem& item = ProjectMenu->add(keys::recentFile(n), path);
   item.captionIsPath = true;
   item.shortcut = "Ctrl+" + std::to_string(n);
   item.setEnabled(true);
@@ -444,12 +446,16 @@ void TTopoConfig::FormClose() {
   std::unique_ptr<SettingsKey> key = ctx_.settings.openUserKey(brand_.settingsKey, false);
   if (!key) return;
   // A failing write ends the writing silently, as an error caught around them all would.
-  bool ok = key->writeInteger("projectH", height()) && key->writeInteger("projectW", width());
+  bool ok = key->writeInteger(keys::kProjectHeight, height()) &&
+            key->writeInteger(keys::kProjectWidth, width());
   if (ok && peers_.terminal)
-    ok = key->writeInteger("termWidth", peers_.terminal->width()) &&
-         key->writeInteger("termHeight", peers_.terminal->height());
-  ok = ok && key->writeInteger("discoveryAG", allGroups.width()) &&
-       key->writeInteger("gpName", gpNameWidth);
+    ok = key->writeInteger(Tterminal::kKeyWidth, peers_.terminal->width()) &&
+         key->writeInteger(Tterminal::kKeyHeight, peers_.terminal->height());
+  // The monitoring layout's size: the width it last had in this run, the window's height.
+  ok = ok && key->writeInteger(keys::kDiscoveryWidth, layout().discoveryWidth) &&
+       key->writeInteger(keys::kDiscoveryHeight, height());
+  ok = ok && key->writeInteger(keys::kTreeWidth, allGroups.width()) &&
+       key->writeInteger(keys::kGroupNameWidth, gpNameWidth);
   (void)ok;
 }
 

@@ -9,9 +9,6 @@ namespace z70 {
 
 namespace {
 constexpr const char* kCaption = "terminal";
-constexpr const char* kKeyWidth = "termWidth";
-constexpr const char* kKeyHeight = "termHeight";
-constexpr const char* kKeyHistory = "termHistory";
 constexpr char kEnter = 13;
 constexpr const char* kSaveTitle = "Save Terminal As";
 constexpr const char* kSaveFilter = "Text File (*.txt)|*.txt|All Files (*.*)|*.*";

@@ -17,11 +17,15 @@ namespace z70 {
 
 // The terminal window: shows the traffic with the local radio, one time-stamped line each,
 // and sends what the user types. Traffic is recorded only while the window is visible; each
-// hide empties it. The screen keeps the last kScrollback lines, at most kScrollbackBytes; Up and Down in the input recall
-// the last kHistory commands, kept across runs; the screen's menu copies, clears and saves.
-// UI thread only.
+// hide empties it. The screen keeps the last kScrollback lines, at most kScrollbackBytes; Up and
+// Down in the input recall the last kHistory commands, kept across runs; the screen's menu copies,
+// clears and saves. UI thread only.
 class Tterminal : public Form, public LineSink {
  public:
+  // The window's values in the user's settings store: its size and the recalled commands.
+  static constexpr const char* kKeyWidth = "termWidth";
+  static constexpr const char* kKeyHeight = "termHeight";
+  static constexpr const char* kKeyHistory = "termHistory";
   static constexpr int kDesignWidth = 729;
   static constexpr int kDesignHeight = 358;
   static constexpr std::size_t kScrollback = 10000;

@@ -10,6 +10,7 @@
 
 #include "health/ReadingText.h"
 #include "radio/ParmNumbers.h"
+#include "radio/ReplyValue.h"
 
 namespace z70 {
 
@@ -55,9 +56,8 @@ ThistorySample sampleOf(const TpollRecord& poll) {
   s.responseMs = poll.answered ? poll.responseMs : -1;
   s.radioId = static_cast<uint8_t>(poll.radioId);
   s.answered = poll.answered;
-  // A radio that hears no master (a master itself) reports -151: no reading.
-  const std::optional<int64_t> rssi = parseFixed(poll.valueOf(pnRssi), 0);
-  if (rssi != -151) s.rssiDbm = packed(rssi);
+  const std::string rssi = poll.valueOf(pnRssi);
+  if (!isNoRssiReading(rssi)) s.rssiDbm = packed(parseFixed(rssi, 0));
   s.centiVolts = packed(parseFixed(poll.valueOf(pnSupplyVoltage), 2));
   s.deciCelsius = packed(parseFixed(poll.valueOf(pnTemperature), 1));
   return s;

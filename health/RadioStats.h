@@ -21,8 +21,8 @@ struct TradioStats {
   int32_t missedInRow = 0;
   // The reply time-out the link learned for the radio at its last poll; -1 while none.
   int32_t learnedTimeoutMs = -1;
-  // The last readings the radio gave; none when it never gave one (a master's RSSI "-151" is
-  // none).
+  // The last readings the radio gave; none when it never gave one (a master's RSSI is none,
+  // see isNoRssiReading).
   std::optional<int32_t> rssiDbm;
   std::optional<double> volts;
   std::optional<double> celsius;

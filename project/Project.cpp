@@ -360,6 +360,8 @@ TprojectResult Tproject::storeReply(std::int32_t radioID, std::int32_t parmNo, s
   if (!pendingSection_.empty() && pendingSection_ != folded(section)) {
     if (TprojectResult kept = flushReplies(); !kept) return kept;
   }
+  if (!keptPerRadio(parmNo)) return {};
+  // How each kept parameter is written.
   switch (parmNo) {
     case pnRadioMode: {
       const std::string mode = replyProjectText(projectRow(pnRadioMode), value, text);

@@ -14,35 +14,6 @@ namespace z70 {
 
 namespace {
 
-// Rows whose values the project keeps for the radio (the store-and-show rows, radio mode and
-// master ID); outside cfgLocal the panel shows them only for the radio it shows.
-bool storedForRadio(int32_t parmNo) {
-  switch (parmNo) {
-    case pnRadioMode:
-    case pnRoaming:
-    case pnMasterID:
-    case pnAttachedMaster:
-    case pnRetries:
-    case pnBaudRate:
-    case pnDataBits:
-    case pnStopBits:
-    case pnParity:
-    case pnHandShaking:
-    case pnProtocol:
-    case pnBufferMode:
-    case pnEmulationMode:
-    case pnPlcAddress:
-    case pnMainSerialPort:
-    case pnSleepMode:
-    case pnStartTime:
-    case pnOnTimer:
-    case pnOffTimer:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool monitoringColumn(int32_t parmNo) {
   return parmNo == pnRssi || parmNo == pnSupplyVoltage || parmNo == pnTemperature;
 }
@@ -66,7 +37,7 @@ void TformValues::setFormValue(int32_t parmNo, int32_t value, const std::string&
       bool show = true;
       const TconfigMode mode = editor_.configMode();
       const bool stored =
-          storedForRadio(parmNo) || (monitoringColumn(parmNo) && mode == cfgDiscovery);
+          keptPerRadio(parmNo) || (monitoringColumn(parmNo) && mode == cfgDiscovery);
       if (mode != cfgLocal && stored) {
         TpanelProject* project = editor_.project();
         show = project && project->storeValue(parmNo, value, text);

@@ -18,7 +18,7 @@ inline constexpr int32_t pnReTXBroadcasts = 5;   // "Y"/"N": master retransmits 
 inline constexpr int32_t pnRfBand = 6;           // "1" to "4"
 inline constexpr int32_t pnRoaming = 7;          // "Y" any master/repeater, "N" bound to pnMasterID
 inline constexpr int32_t pnMasterID = 8;         // master the radio is bound to
-inline constexpr int32_t pnRssi = 10;            // status: signal strength, "-151" is none
+inline constexpr int32_t pnRssi = 10;            // status: signal strength (isNoRssiReading)
 // rtV1: the configured master ID; other types: status, the radio currently attached to
 // (above 253 names no radio), read only while monitoring.
 inline constexpr int32_t pnAttachedMaster = 12;
@@ -49,6 +49,21 @@ inline constexpr int32_t pnOffTimer = 114;        // seconds asleep
 
 constexpr bool isBlockedFrequencyParm(int32_t parmNo) {
   return parmNo >= pnBlockedFirst && parmNo <= pnBlockedLast;
+}
+
+// The parameters the project keeps for each radio, in the radio's section: outside cfgLocal
+// what a radio reports of them is filed there (radio mode and the master ID by their own
+// rules), and the panel shows them only for the radio it shows.
+inline constexpr int32_t kKeptPerRadio[] = {
+    pnRadioMode, pnRoaming,    pnMasterID,      pnAttachedMaster, pnRetries,
+    pnBaudRate,  pnDataBits,   pnStopBits,      pnParity,         pnHandShaking,
+    pnProtocol,  pnBufferMode, pnEmulationMode, pnPlcAddress,     pnMainSerialPort,
+    pnSleepMode, pnStartTime,  pnOnTimer,       pnOffTimer};
+
+constexpr bool keptPerRadio(int32_t parmNo) {
+  for (int32_t kept : kKeptPerRadio)
+    if (kept == parmNo) return true;
+  return false;
 }
 
 }  // namespace z70

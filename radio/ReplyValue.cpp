@@ -18,4 +18,13 @@ int32_t replyNumericValue(std::string_view reply) {
   return value;
 }
 
+bool isNoRssiReading(std::string_view reply) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!reply.empty() && blank(reply.front())) reply.remove_prefix(1);
+  while (!reply.empty() && blank(reply.back())) reply.remove_suffix(1);
+  int32_t value = 0;
+  const auto [end, ec] = std::from_chars(reply.data(), reply.data() + reply.size(), value);
+  return ec == std::errc() && end == reply.data() + reply.size() && value == kNoRssiReading;
+}
+
 }  // namespace z70

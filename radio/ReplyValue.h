@@ -12,4 +12,10 @@ bool isNumericReply(std::string_view reply);
 // and for digits beyond the 32-bit signed range.
 int32_t replyNumericValue(std::string_view reply);
 
+// The RSSI reply of a radio that hears no master (a master itself): no reading at all, not a
+// signal of -151 dBm.
+inline constexpr int32_t kNoRssiReading = -151;
+// True when an RSSI reply (blanks around allowed) is that value.
+bool isNoRssiReading(std::string_view reply);
+
 }  // namespace z70

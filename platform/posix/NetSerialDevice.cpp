@@ -37,23 +37,6 @@ int msLeft(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 std::uint8_t parityCode(Parity p) {
   switch (p) {
     case Parity::Odd:
@@ -145,23 +128,16 @@ int connectTcp(const NetworkEndpoint& e, Clock::time_point deadline) {
 
 // One connection to the server: what the UI thread and the reader share. Posted notifications
 // keep it alive, so one that runs after close() finds `closed` set and does nothing.
-struct NetSerialDevice::Session {
+struct NetSerialDevice::Session : ReceiveSession {
   Fd fd;
-  Fd wake;  // eventfd that stops the reader
   bool rfc2217 = false;
-  bool again = false;  // made by a write after the server dropped the connection before
+  bool again = false;              // made by a write after the server dropped the connection before
   std::atomic<bool> heard{false};  // the server sent at least one byte on this connection
-  std::atomic<bool> stopping{false};
-  std::atomic<bool> closed{false};
-  std::atomic<bool> alive{true};  // the server has not dropped the connection
-  std::thread reader;
+  std::atomic<bool> alive{true};   // the server has not dropped the connection
 
   std::mutex sendMutex;  // one writer on the socket at a time: the UI thread or the reader
 
-  std::mutex mutex;  // guards the members below
-  std::vector<std::uint8_t> rx;
-  std::size_t rxPos = 0;
-  unsigned pendingErrors = 0;
+  // Under `mutex`:
   TelnetParser parser;
   // Options we asked for ourselves (no reply due) and refusals already sent (one per option,
   // so a peer that repeats itself cannot make us talk for ever).
@@ -169,11 +145,6 @@ struct NetSerialDevice::Session {
   bool comPortAccepted = false;
   bool comPortRefused = false;
   Confirmed confirmed;
-  std::condition_variable handled;
-  std::uint64_t handedOff = 0;
-  std::uint64_t handledUpTo = 0;
-
-  std::size_t unread() const { return rx.size() - rxPos; }
 
   // Sends every byte before the deadline; 0 or errno.
   int sendAll(const std::string& bytes, Clock::time_point deadline) {
@@ -212,11 +183,8 @@ struct NetSerialDevice::Session {
       parser.feed(bytes, n, rx, events);
       for (const TelnetEvent& e : events) replies += handle(e);
     }
-    if (unread() > kMaxBuffered) {
-      // Nobody reads that fast: the oldest bytes stay, the rest is lost and reported.
-      rx.resize(rxPos + kMaxBuffered);
-      pendingErrors |= leRxOverflow;
-    }
+    // Nobody reads that fast: the oldest bytes stay, the rest is lost and reported.
+    if (keepAtMost(kMaxBuffered)) pendingErrors |= leRxOverflow;
     return replies;
   }
 
@@ -373,25 +341,7 @@ bool NetSerialDevice::open() {
 void NetSerialDevice::disconnect() {
   if (!session_) return;
   std::shared_ptr<Session> s = std::move(session_);
-  s->closed = true;
-  s->stopping = true;
-  {
-    // Taken so that a reader about to wait for a hand-off cannot miss the wake-up.
-    std::lock_guard<std::mutex> g(s->mutex);
-  }
-  s->handled.notify_all();
-  std::uint64_t one = 1;
-  if (s->wake.get() >= 0) {
-    while (::write(s->wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
-  }
-  if (s->reader.joinable()) {
-    if (s->reader.get_id() == std::this_thread::get_id()) {
-      s->reader.detach();
-    } else {
-      s->reader.join();
-    }
-  }
+  s->endReader();
   ::shutdown(s->fd.get(), SHUT_RDWR);
   s->fd.reset();
   s->wake.reset();
@@ -423,68 +373,15 @@ void NetSerialDevice::changeSettings(const Settings& wanted) {
   if (int err = session_->sendAll(settingsRequest(), deadline)) fail(err);
 }
 
-void NetSerialDevice::setBaudRate(int baud) {
-  Settings s = settings_;
-  s.baud = baud;
-  changeSettings(s);
-}
-
-void NetSerialDevice::setParity(Parity p) {
-  Settings s = settings_;
-  s.parity = p;
-  changeSettings(s);
-}
-
-void NetSerialDevice::setDataBits(int bits) {
-  Settings s = settings_;
-  s.dataBits = bits;
-  changeSettings(s);
-}
-
-void NetSerialDevice::setStopBits(int bits) {
-  Settings s = settings_;
-  s.stopBits = bits;
-  changeSettings(s);
-}
-
-unsigned NetSerialDevice::collectLineErrors() {
-  if (!session_) return 0;
-  std::lock_guard<std::mutex> g(session_->mutex);
-  return std::exchange(session_->pendingErrors, 0u);
-}
-
-int NetSerialDevice::waitingCount() {
-  if (!session_) return 0;
-  std::size_t count = 0;
-  unsigned errors = 0;
-  {
-    std::lock_guard<std::mutex> g(session_->mutex);
-    count = session_->unread();
-    errors = std::exchange(session_->pendingErrors, 0u);
-  }
-  if (errors != 0 && onLineError) onLineError(errors);
-  return static_cast<int>(count);
-}
-
-std::uint8_t NetSerialDevice::readByte() {
-  if (!session_) return 0;
-  std::lock_guard<std::mutex> g(session_->mutex);
-  Session& s = *session_;
-  if (s.unread() == 0) return 0;
-  std::uint8_t b = s.rx[s.rxPos++];
-  if (s.rxPos == s.rx.size()) {
-    s.rx.clear();
-    s.rxPos = 0;
-  }
-  return b;
+ReceiveSession* NetSerialDevice::receiveSession() const {
+  return session_.get();
 }
 
 void NetSerialDevice::purgeReceive() {
   if (!session_) return;
   {
     std::lock_guard<std::mutex> g(session_->mutex);
-    session_->rx.clear();
-    session_->rxPos = 0;
+    session_->clearReceived();
   }
   if (connected() && session_->rfc2217) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.answerMs);
@@ -516,25 +413,10 @@ void NetSerialDevice::readerMain(std::shared_ptr<Session> sp, UiDispatcher& ui,
                                  NetSerialDevice* dev) {
   Session& s = *sp;
 
-  // Runs fn on the UI thread and waits until it ran there; false when the port was closed
-  // meanwhile. fn runs only while the connection is still the device's, so it may use dev.
-  auto handOff = [&](std::function<void()> fn) -> bool {
-    std::uint64_t ticket = 0;
-    {
-      std::lock_guard<std::mutex> g(s.mutex);
-      ticket = ++s.handedOff;
-    }
-    ui.post([sp, ticket, fn = std::move(fn)] {
-      if (!sp->closed.load()) fn();
-      {
-        std::lock_guard<std::mutex> g(sp->mutex);
-        sp->handledUpTo = ticket;
-      }
-      sp->handled.notify_all();
-    });
-    std::unique_lock<std::mutex> g(s.mutex);
-    s.handled.wait(g, [&] { return s.handledUpTo >= ticket || s.stopping.load(); });
-    return !s.stopping.load();
+  // fn runs on the UI thread only while the connection is still the device's, so it may use
+  // dev.
+  auto handOff = [&](std::function<void()> fn) {
+    return ReceiveSession::handOff(sp, ui, std::move(fn));
   };
 
   for (;;) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/PortUrl.h"
-#include "platform/SerialDevice.h"
 #include "platform/UiDispatcher.h"
+#include "platform/posix/ReceiveSession.h"
 
 namespace z70 {
 
@@ -35,7 +35,7 @@ namespace z70 {
 // Only when that fails does the error notification come, with the system error number (see
 // the numbers below). A connection made again that the server closes before it sent a byte is
 // not a restart but a refusal: it is reported as an error (ECONNRESET) at once.
-class NetSerialDevice : public SerialDevice {
+class NetSerialDevice : public BufferedSerialDevice {
  public:
   struct Timing {
     int connectMs = 3000;
@@ -67,21 +67,10 @@ class NetSerialDevice : public SerialDevice {
 
   void setDeviceName(const std::string& name) override { name_ = name; }
   const std::string& deviceName() const override { return name_; }
-  void setBaudRate(int baud) override;
-  int baudRate() const override { return settings_.baud; }
-  void setParity(Parity p) override;
-  Parity parity() const override { return settings_.parity; }
-  void setDataBits(int bits) override;
-  int dataBits() const override { return settings_.dataBits; }
-  void setStopBits(int bits) override;
-  int stopBits() const override { return settings_.stopBits; }
-
   // Opening an open port changes nothing and succeeds.
   bool open() override;
   void close() override;
   bool isOpen() const override { return open_; }
-  int waitingCount() override;
-  std::uint8_t readByte() override;
   bool write(const std::string& bytes) override;
   // Drops what is buffered here and, over RFC 2217, asks the server to drop what it holds.
   void purgeReceive() override;
@@ -92,12 +81,7 @@ class NetSerialDevice : public SerialDevice {
   bool connectionLost() const override { return open_ && !connected(); }
   Confirmed confirmed() const;
 
-  struct Settings {
-    int baud = 9600;
-    Parity parity = Parity::None;
-    int dataBits = 8;
-    int stopBits = 1;
-  };
+  using Settings = LineSettings;
 
  private:
   struct Session;
@@ -108,16 +92,15 @@ class NetSerialDevice : public SerialDevice {
   int connect(const NetworkEndpoint& endpoint, bool again = false);
   // Ends the reader and the connection of the session, keeping the port open.
   void disconnect();
-  void changeSettings(const Settings& wanted);
+  void changeSettings(const Settings& wanted) override;
+  ReceiveSession* receiveSession() const override;
   // The RFC 2217 requests that put settings_ on the server's port.
   std::string settingsRequest() const;
-  unsigned collectLineErrors();
   static void readerMain(std::shared_ptr<Session> s, UiDispatcher& ui, NetSerialDevice* dev);
 
   UiDispatcher& ui_;
   Timing timing_;
   std::string name_;
-  Settings settings_;
   int lastError_ = 0;
   bool open_ = false;
   NetworkEndpoint endpoint_;  // of the open port

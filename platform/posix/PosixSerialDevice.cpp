@@ -35,23 +35,6 @@ namespace {
 
 constexpr const char* kTraceClass = "TserialDevice";
 
-// Owns a file descriptor until it is handed on.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 speed_t speedFor(int baud) {
   switch (baud) {
     case 300:
@@ -203,27 +186,13 @@ class ErrorCounters {
 
 // What the UI thread and the reader share while the port is open. Posted notifications keep
 // it alive, so one that runs after close() finds `closed` set and does nothing.
-struct PosixSerialDevice::Session {
+struct PosixSerialDevice::Session : ReceiveSession {
   Fd fd;
-  Fd wake;  // eventfd that stops the reader
-  std::atomic<bool> stopping{false};
-  std::atomic<bool> closed{false};
   std::atomic<bool> readerRunning{false};
   // Set by whoever sees first that the device has gone (the reader or a write): one unplug is
   // one error notification.
   std::atomic<int> goneErrno{0};
-  std::thread reader;
-
-  std::mutex mutex;  // guards the members below
-  std::vector<std::uint8_t> rx;
-  std::size_t rxPos = 0;
-  unsigned pendingErrors = 0;
-  ParmrkDecoder decoder;
-  std::condition_variable handled;
-  std::uint64_t handedOff = 0;
-  std::uint64_t handledUpTo = 0;
-
-  std::size_t unread() const { return rx.size() - rxPos; }
+  ParmrkDecoder decoder;  // under `mutex`
 };
 
 PosixSerialDevice::PosixSerialDevice(UiDispatcher& ui, ComPortResolver resolver,
@@ -254,28 +223,8 @@ void PosixSerialDevice::changeSettings(const Settings& wanted) {
   session_->decoder.setMarkedError(markedErrorFor(settings_.parity));
 }
 
-void PosixSerialDevice::setBaudRate(int baud) {
-  Settings s = settings_;
-  s.baud = baud;
-  changeSettings(s);
-}
-
-void PosixSerialDevice::setParity(Parity p) {
-  Settings s = settings_;
-  s.parity = p;
-  changeSettings(s);
-}
-
-void PosixSerialDevice::setDataBits(int bits) {
-  Settings s = settings_;
-  s.dataBits = bits;
-  changeSettings(s);
-}
-
-void PosixSerialDevice::setStopBits(int bits) {
-  Settings s = settings_;
-  s.stopBits = bits;
-  changeSettings(s);
+ReceiveSession* PosixSerialDevice::receiveSession() const {
+  return session_.get();
 }
 
 bool PosixSerialDevice::open() {
@@ -332,23 +281,7 @@ bool PosixSerialDevice::open() {
 void PosixSerialDevice::close() {
   if (!session_) return;
   std::shared_ptr<Session> s = std::move(session_);
-  s->closed = true;
-  s->stopping = true;
-  {
-    // Taken so that a reader about to wait for a hand-off cannot miss the wake-up.
-    std::lock_guard<std::mutex> g(s->mutex);
-  }
-  s->handled.notify_all();
-  std::uint64_t one = 1;
-  while (::write(s->wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
-  }
-  if (s->reader.joinable()) {
-    if (s->reader.get_id() == std::this_thread::get_id()) {
-      s->reader.detach();
-    } else {
-      s->reader.join();
-    }
-  }
+  s->endReader();
   s->fd.reset();
   s->wake.reset();
   lock_.release();
@@ -360,45 +293,12 @@ bool PosixSerialDevice::readerRunning() const {
   return session_ && session_->readerRunning.load();
 }
 
-unsigned PosixSerialDevice::collectLineErrors() {
-  if (!session_) return 0;
-  std::lock_guard<std::mutex> g(session_->mutex);
-  return std::exchange(session_->pendingErrors, 0u);
-}
-
-int PosixSerialDevice::waitingCount() {
-  if (!session_) return 0;
-  std::size_t count = 0;
-  unsigned errors = 0;
-  {
-    std::lock_guard<std::mutex> g(session_->mutex);
-    count = session_->unread();
-    errors = std::exchange(session_->pendingErrors, 0u);
-  }
-  if (errors != 0 && onLineError) onLineError(errors);
-  return static_cast<int>(count);
-}
-
-std::uint8_t PosixSerialDevice::readByte() {
-  if (!session_) return 0;
-  std::lock_guard<std::mutex> g(session_->mutex);
-  Session& s = *session_;
-  if (s.unread() == 0) return 0;
-  std::uint8_t b = s.rx[s.rxPos++];
-  if (s.rxPos == s.rx.size()) {
-    s.rx.clear();
-    s.rxPos = 0;
-  }
-  return b;
-}
-
 void PosixSerialDevice::purgeReceive() {
   if (!session_) return;
   // Under the lock the reader reads with, so no byte read before the purge turns up after it.
   std::lock_guard<std::mutex> g(session_->mutex);
   ::tcflush(session_->fd.get(), TCIFLUSH);
-  session_->rx.clear();
-  session_->rxPos = 0;
+  session_->clearReceived();
   session_->decoder.reset();
 }
 
@@ -454,25 +354,9 @@ void PosixSerialDevice::readerMain(std::shared_ptr<Session> sp, UiDispatcher& ui
   Session& s = *sp;
   ErrorCounters counters(s.fd.get());
 
-  // Runs fn on the UI thread and waits until it ran there; false when the port was closed
-  // meanwhile. fn runs only while the port is still open, so it may use dev.
-  auto handOff = [&](std::function<void()> fn) -> bool {
-    std::uint64_t ticket = 0;
-    {
-      std::lock_guard<std::mutex> g(s.mutex);
-      ticket = ++s.handedOff;
-    }
-    ui.post([sp, ticket, fn = std::move(fn)] {
-      if (!sp->closed.load()) fn();
-      {
-        std::lock_guard<std::mutex> g(sp->mutex);
-        sp->handledUpTo = ticket;
-      }
-      sp->handled.notify_all();
-    });
-    std::unique_lock<std::mutex> g(s.mutex);
-    s.handled.wait(g, [&] { return s.handledUpTo >= ticket || s.stopping.load(); });
-    return !s.stopping.load();
+  // fn runs on the UI thread only while the port is still open, so it may use dev.
+  auto handOff = [&](std::function<void()> fn) {
+    return ReceiveSession::handOff(sp, ui, std::move(fn));
   };
 
   for (;;) {
@@ -517,10 +401,7 @@ void PosixSerialDevice::readerMain(std::shared_ptr<Session> sp, UiDispatcher& ui
           }
           break;
         }
-        if (s.unread() > kMaxBuffered) {
-          s.rx.resize(s.rxPos + kMaxBuffered);
-          markErrors |= leRxOverflow;
-        }
+        if (s.keepAtMost(kMaxBuffered)) markErrors |= leRxOverflow;
         unsigned counted = counters.poll();
         // The counters tell the kind of error that the marking cannot.
         constexpr unsigned kKinds = leParity | leFraming | leBreak;

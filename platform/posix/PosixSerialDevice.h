@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/SerialDevice.h"
 #include "platform/UiDispatcher.h"
 #include "platform/posix/ComPortResolver.h"
+#include "platform/posix/ReceiveSession.h"
 #include "platform/posix/UucpLock.h"
 
 namespace z70 {
@@ -29,7 +29,7 @@ namespace z70 {
 // Line errors come from the terminal's parity marking (INPCK + PARMRK) and, where the driver
 // keeps them, from the error counters (TIOCGICOUNT), which also tell overruns. A device that
 // vanishes is reported once, as an error with its errno, and the reader then ends.
-class PosixSerialDevice : public SerialDevice {
+class PosixSerialDevice : public BufferedSerialDevice {
  public:
   // lockDir is the UUCP lock folder; a missing or read-only folder means no lock files.
   explicit PosixSerialDevice(UiDispatcher& ui, ComPortResolver resolver = ComPortResolver(),
@@ -40,21 +40,10 @@ class PosixSerialDevice : public SerialDevice {
 
   void setDeviceName(const std::string& name) override { name_ = name; }
   const std::string& deviceName() const override { return name_; }
-  void setBaudRate(int baud) override;
-  int baudRate() const override { return settings_.baud; }
-  void setParity(Parity p) override;
-  Parity parity() const override { return settings_.parity; }
-  void setDataBits(int bits) override;
-  int dataBits() const override { return settings_.dataBits; }
-  void setStopBits(int bits) override;
-  int stopBits() const override { return settings_.stopBits; }
-
   // Opening an open port changes nothing and succeeds.
   bool open() override;
   void close() override;
   bool isOpen() const override { return session_ != nullptr; }
-  int waitingCount() override;
-  std::uint8_t readByte() override;
   bool write(const std::string& bytes) override;
   void purgeReceive() override;
   int lastError() const override { return lastError_; }
@@ -72,12 +61,7 @@ class PosixSerialDevice : public SerialDevice {
   static constexpr int kWriteMarginMs = 500;
   // How long writing n bytes may take with the given settings.
 
-  struct Settings {
-    int baud = 9600;
-    Parity parity = Parity::None;
-    int dataBits = 8;
-    int stopBits = 1;
-  };
+  using Settings = LineSettings;
   // How long writing n bytes may take with the given settings: their wire time plus the margin.
   static int writeBudgetMs(std::size_t bytes, const Settings& s);
 
@@ -87,15 +71,14 @@ class PosixSerialDevice : public SerialDevice {
   bool fail(int errorNumber, std::optional<PortLockConflict> lock = std::nullopt);
   // Changes the settings and, while open, puts them on the device; on failure the old ones
   // stay in force and the error is raised.
-  void changeSettings(const Settings& wanted);
-  unsigned collectLineErrors();
+  void changeSettings(const Settings& wanted) override;
+  ReceiveSession* receiveSession() const override;
   static void readerMain(std::shared_ptr<Session> s, UiDispatcher& ui, PosixSerialDevice* dev);
 
   UiDispatcher& ui_;
   ComPortResolver resolver_;
   std::string lockDir_;
   std::string name_;
-  Settings settings_;
   int lastError_ = 0;
   std::optional<PortLockConflict> lockConflict_;
   std::string devicePath_;

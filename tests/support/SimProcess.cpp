@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/IniFile.h"
+#include "tests/support/WaitUntil.h"
 
 namespace z70::test {
 
@@ -69,8 +70,7 @@ void SimProcess::launch() {
     if (!line.empty()) urls_.push_back(line);
   }
   close(out[0]);
-  for (int i = 0; i < 100 && !fs::exists(dir_ / com); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  waitUntil([&] { return fs::exists(dir_ / com); });
 }
 
 std::string SimProcess::url(const std::string& scheme) const {

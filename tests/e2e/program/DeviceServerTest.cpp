@@ -28,6 +28,7 @@
 #include "platform/posix/PosixSerialDevice.h"
 #include "platform/qt/QtUiDispatcher.h"
 #include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/WaitUntil.h"
 
 namespace z70::test {
 namespace {
@@ -98,8 +99,7 @@ class Ser2net {
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int i = 0; i < 200 && !(accepts(rfc2217Port_) && accepts(rawPort_)); ++i)
-      std::this_thread::sleep_for(10ms);
+    test::waitUntil([&] { return accepts(rfc2217Port_) && accepts(rawPort_); });
   }
   ~Ser2net() {
     if (pid_ > 0) {

@@ -16,6 +16,7 @@
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtUiDispatcher.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WaitUntil.h"
 
 class QWidget;
 
@@ -45,7 +46,7 @@ class ProgramRig {
 
   // Processes events until pred() holds; false when the time ran out.
   bool waitFor(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+               std::chrono::milliseconds timeout = kGenerousWait);
   // The widget that shows a control (through the binders).
   QWidget* widget(const Control& c) const;
 

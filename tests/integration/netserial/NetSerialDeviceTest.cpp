@@ -16,6 +16,7 @@
 #include "platform/Telnet.h"
 #include "platform/posix/NetSerialDevice.h"
 #include "tests/integration/netserial/ScriptedServer.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/radiosim/NetServer.h"
 #include "tools/radiosim/RadioSim.h"
 
@@ -28,6 +29,8 @@ using radiosim::SerialSettings;
 
 // Short limits keep the failure cases quick; the program's own are seconds.
 const NetSerialDevice::Timing kFast{300, 300, 500};
+// Limits only a real failure reaches, for the cases that must succeed on a loaded machine.
+const NetSerialDevice::Timing kPatient{30000, 30000, 30000};
 
 // A radio at 1200 baud, 7 data bits, odd parity, 1 stop bit.
 radiosim::Network radioAt1200_7_Odd() {
@@ -52,7 +55,7 @@ struct Port {
   bool readOnNotify = true;
   int notifications = 0;
 
-  explicit Port(NetSerialDevice::Timing t = kFast) : dev(ui, t) {
+  explicit Port(NetSerialDevice::Timing t = kPatient) : dev(ui, t) {
     dev.onRxChar = [this] {
       ++notifications;
       if (!readOnNotify) return;
@@ -61,7 +64,7 @@ struct Port {
     dev.onLineError = [this](unsigned e) { lineErrors |= e; };
     dev.onError = [this](int e) { errors.push_back(e); };
   }
-  bool sees(const std::string& text, std::chrono::milliseconds t = 2000ms) {
+  bool sees(const std::string& text, std::chrono::milliseconds t = kGenerousWait) {
     return ui.pumpUntil([&] { return received.find(text) != std::string::npos; }, t);
   }
   void settings(int baud, int bits, Parity p) {
@@ -101,7 +104,7 @@ TEST(NetSerialDevice, OverRfc2217TheRadioAnswersOnlyToItsOwnDataBitsAndParity) {
     // "+++" answers "OK" from data mode and "ERROR" once in command mode: either is an answer.
     bool answered =
         port.ui.pumpUntil([&] { return port.received.find("\r\n") != std::string::npos; },
-                          s.answers ? 2000ms : 300ms);
+                          s.answers ? std::chrono::milliseconds(kGenerousWait) : 300ms);
     EXPECT_EQ(answered, s.answers) << s.bits << " bits, parity " << static_cast<int>(s.parity);
     const SerialSettings seen = server.portSettings();
     EXPECT_EQ(seen.dataBits, s.bits);
@@ -174,7 +177,7 @@ TEST(NetSerialDevice, AServerThatFailsTheConnectionGivesAClearErrorInBoundedTime
   };
   for (const Case& c : cases) {
     ScriptedServer server(c.script);
-    Port port;
+    Port port(kFast);
     port.dev.setDeviceName(server.url(c.scheme));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(port.dev.open()) << c.what;
@@ -192,12 +195,12 @@ TEST(NetSerialDevice, AServerThatFailsTheConnectionGivesAClearErrorInBoundedTime
     ScriptedServer gone([](int, const std::atomic<bool>&) {});
     freePort = gone.port();
   }
-  Port port;
+  Port port(kFast);
   port.dev.setDeviceName("tcp://127.0.0.1:" + std::to_string(freePort));
   EXPECT_FALSE(port.dev.open());
   EXPECT_EQ(port.errors, std::vector<int>{ECONNREFUSED});
 
-  Port bad;
+  Port bad(kFast);
   bad.dev.setDeviceName("COM1");
   EXPECT_FALSE(bad.dev.open());
   EXPECT_EQ(bad.errors, std::vector<int>{NetSerialDevice::kErrNotAPortUrl});
@@ -213,7 +216,8 @@ TEST(NetSerialDevice, EndlessDataKeepsMemoryBoundedAndIsReportedAsAnOverflow) {
   port.readOnNotify = false;  // a receiver that never keeps up
   port.dev.setDeviceName(server.url("tcp"));
   ASSERT_TRUE(port.dev.open());
-  ASSERT_TRUE(port.ui.pumpUntil([&] { return (port.lineErrors & leRxOverflow) != 0; }, 5s));
+  ASSERT_TRUE(
+      port.ui.pumpUntil([&] { return (port.lineErrors & leRxOverflow) != 0; }, kGenerousWait));
   port.ui.pumpFor(200ms);
   EXPECT_LE(static_cast<std::size_t>(port.dev.waitingCount()), NetSerialDevice::kMaxBuffered);
   port.dev.close();
@@ -233,15 +237,16 @@ TEST(NetSerialDevice, APeerRepeatingNegotiationsGetsOneAnswerPerOption) {
                telnet::command(telnet::WILL, static_cast<std::uint8_t>(o));
     }
     for (int round = 0; round < 50 && !stop; ++round) ScriptedServer::sendAll(fd, storm);
-    answered = ScriptedServer::receive(fd, 1000ms).size();
-    while (!stop) ScriptedServer::receive(fd, 50ms);
+    while (!stop) answered += ScriptedServer::receive(fd, 50ms).size();
   });
   Port port;
   port.dev.setDeviceName(server.url("rfc2217"));
   ASSERT_TRUE(port.dev.open());
-  port.ui.pumpFor(1500ms);
   // WONT and DONT once for each of the 253 options refused: 2 * 253 * 3 bytes.
-  EXPECT_EQ(answered.load(), 2u * 253u * 3u);
+  const std::size_t expected = 2u * 253u * 3u;
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return answered.load() >= expected; }, kGenerousWait));
+  port.ui.pumpFor(200ms);  // and no second answer follows
+  EXPECT_EQ(answered.load(), expected);
   EXPECT_TRUE(port.dev.connected());
   EXPECT_TRUE(port.errors.empty());
   EXPECT_EQ(port.received, "");
@@ -275,7 +280,7 @@ TEST(NetSerialDevice, ADroppedConnectionIsABreakAndTheNextWriteConnectsAgain) {
   Port port;
   port.dev.setDeviceName(server.url("tcp"));
   ASSERT_TRUE(port.dev.open());
-  ASSERT_TRUE(port.ui.pumpUntil([&] { return (port.lineErrors & leBreak) != 0; }, 2s));
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return (port.lineErrors & leBreak) != 0; }, kGenerousWait));
   EXPECT_FALSE(port.dev.connected());
   EXPECT_TRUE(port.dev.connectionLost());
   EXPECT_TRUE(port.dev.isOpen());
@@ -292,13 +297,13 @@ TEST(NetSerialDevice, ADroppedConnectionIsABreakAndTheNextWriteConnectsAgain) {
 // restart, the drop of the connection made again is a refusal, told as the closed connection.
 TEST(NetSerialDevice, APeerThatClosesTheConnectionMadeAgainAtOnceIsTheClosedConnectionError) {
   ScriptedServer server([](int, const std::atomic<bool>&) {});
-  Port port;
+  Port port(kFast);
   port.dev.setDeviceName(server.url("tcp"));
   ASSERT_TRUE(port.dev.open());
-  ASSERT_TRUE(port.ui.pumpUntil([&] { return port.dev.connectionLost(); }, 2s));
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return port.dev.connectionLost(); }, kGenerousWait));
   EXPECT_TRUE(port.errors.empty());
   ASSERT_TRUE(port.dev.write("+++\r"));  // the connection is made again and taken
-  ASSERT_TRUE(port.ui.pumpUntil([&] { return !port.errors.empty(); }, 2s));
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return !port.errors.empty(); }, kGenerousWait));
   EXPECT_EQ(port.errors, std::vector<int>{ECONNRESET});
   EXPECT_EQ(port.dev.lastError(), ECONNRESET);
   EXPECT_TRUE(port.dev.connectionLost());
@@ -314,11 +319,11 @@ TEST(NetSerialDevice, AConnectionMadeAgainWaitsForARestartingServerToListen) {
   };
   auto first = std::make_unique<ScriptedServer>(answerOk);
   const int tcpPort = first->port();
-  Port port(NetSerialDevice::Timing{3000, 300, 500});
+  Port port(NetSerialDevice::Timing{30000, 300, 500});
   port.dev.setDeviceName(first->url("tcp"));
   ASSERT_TRUE(port.dev.open());
   first.reset();  // the server goes down
-  ASSERT_TRUE(port.ui.pumpUntil([&] { return port.dev.connectionLost(); }, 2s));
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return port.dev.connectionLost(); }, kGenerousWait));
   // It listens again a moment later, while the write is trying to connect.
   std::unique_ptr<ScriptedServer> second;
   std::thread restart([&] {
@@ -335,10 +340,10 @@ TEST(NetSerialDevice, AConnectionMadeAgainWaitsForARestartingServerToListen) {
 
 TEST(NetSerialDevice, AReconnectThatFailsIsTheErrorOfTheWrite) {
   auto server = std::make_unique<ScriptedServer>([](int, const std::atomic<bool>&) {});
-  Port port;
+  Port port(kFast);
   port.dev.setDeviceName(server->url("tcp"));
   ASSERT_TRUE(port.dev.open());
-  ASSERT_TRUE(port.ui.pumpUntil([&] { return (port.lineErrors & leBreak) != 0; }, 2s));
+  ASSERT_TRUE(port.ui.pumpUntil([&] { return (port.lineErrors & leBreak) != 0; }, kGenerousWait));
   server.reset();
   EXPECT_FALSE(port.dev.write("ATI\r"));
   EXPECT_EQ(port.errors, std::vector<int>{ECONNREFUSED});

@@ -17,6 +17,7 @@
 
 #include "SlavePort.h"
 #include "platform/IniFile.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/radiosim/Network.h"
 
 extern char** environ;
@@ -93,15 +94,10 @@ class Executable : public ::testing::Test {
   // Waits for the process to end; its exit status, or -1.
   int wait() {
     int status = 0;
-    for (int i = 0; i < 1000; ++i) {
-      pid_t r = ::waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    const bool ended = test::waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!ended) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   std::vector<std::string> logLines() const {
@@ -138,10 +134,10 @@ TEST_F(Executable, ServesUntilTerminatedThenDumpsAndRemovesThePort) {
                                              "< AT&W", "> OK",       "< ATD", "= local",    "> OK",
                                              "< ATH",  "= data mode"};
   std::vector<std::string> lines;
-  for (int i = 0; i < 1000 && lines.size() < expected.size(); ++i) {
+  test::waitUntil([&] {
     lines = logLines();
-    if (lines.size() < expected.size()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return lines.size() >= expected.size();
+  });
   EXPECT_EQ(lines, expected);
 
   ASSERT_EQ(::kill(pid_, SIGTERM), 0);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "SlavePort.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/radiosim/PtyServer.h"
 
 namespace fs = std::filesystem;
@@ -48,13 +49,12 @@ class PtyServerTest : public ::testing::Test {
     return log_;
   }
   bool logHas(const std::string& line) {
-    for (int i = 0; i < 1000; ++i) {
+    return test::waitUntil([&] {
       for (const auto& l : log()) {
         if (l == line) return true;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return false;
+    });
   }
 
   fs::path dir_;
@@ -92,12 +92,7 @@ TEST_F(PtyServerTest, SeesTheSettingsTheProgramSets) {
   SlavePort port(link());
   ASSERT_TRUE(port.configure(B19200, true));
   // Packet mode reports the change without any data.
-  bool seen = false;
-  for (int i = 0; i < 1000 && !seen; ++i) {
-    seen = server_->portSettings() == SerialSettings{19200, 2};
-    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(test::waitUntil([&] { return server_->portSettings() == SerialSettings{19200, 2}; }));
 
   struct Case {
     speed_t speed;

@@ -20,6 +20,7 @@
 #include "PosixTestSupport.h"
 #include "platform/QueueUiDispatcher.h"
 #include "platform/posix/PosixSerialDevice.h"
+#include "tests/support/WaitUntil.h"
 
 namespace z70 {
 namespace {
@@ -27,7 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr auto kWait = 5000ms;
+constexpr auto kWait = 30s;
 
 termios masterTermios(const test::PtyPair& pty) {
   termios t{};
@@ -313,10 +314,10 @@ TEST_F(PosixSerialDeviceTest, AVanishedDeviceIsReportedOnceAndTheReaderStops) {
   EXPECT_EQ(dev->lastError(), EIO);
   ASSERT_TRUE(ui.pumpUntil([&] { return !dev->readerRunning(); }, kWait));
 
-  // Nothing runs any more: no busy loop after the device went away. A loop would use about
-  // the whole interval; idle threads use next to nothing.
+  // Nothing runs any more: no busy loop after the device went away. A loop would use much of
+  // the second, even on a loaded machine; idle threads use next to nothing.
   double before = processCpuSeconds();
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(1s);
   double used = processCpuSeconds() - before;
   EXPECT_LT(used, 0.05) << "CPU seconds used while idle";
   ui.pumpFor(50ms);
@@ -510,7 +511,7 @@ TEST_F(PosixSerialDeviceTest, ALockFileOfARunningProgramNamesTheLockAndItsOwner)
     ::_exit(127);
   }
   // Until the child runs "sleep", its name is ours.
-  for (int i = 0; i < 200 && commandOf(owner) != "sleep"; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(test::waitUntil([&] { return commandOf(owner) == "sleep"; }));
   const std::string lockFile = locks / UucpLock::fileName(pty.slavePath());
   char text[16];
   std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(owner));

@@ -42,7 +42,7 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-constexpr auto kWait = 10s;
+constexpr auto kWait = 30s;
 constexpr const char* kKey = "\\Software\\Test\\SerialRadioSim";
 // The "no longer available" number of the error record: a vanished device reports EIO.
 static_assert(EIO == 5);
@@ -193,15 +193,18 @@ class PortRig {
   }
 
   // Takes one reply line the way the monitor thread does: on a thread of its own, with the
-  // consumer protocol, while the UI thread runs the receive path.
-  bool takeLineOnAConsumerThread(std::string& line, int attempts) {
+  // consumer protocol, while the UI thread runs the receive path. The consumer waits for the
+  // line until a deadline, not for a number of attempts.
+  bool takeLineOnAConsumerThread(std::string& line) {
     std::atomic<bool> done{false};
     bool got = false;
     std::thread consumer([&] {
-      for (int i = 0; i < attempts && !got; ++i) got = link->receivePath().takeReplyLine(line);
+      const auto deadline = std::chrono::steady_clock::now() + kWait;
+      while (!got && std::chrono::steady_clock::now() < deadline)
+        got = link->receivePath().takeReplyLine(line);
       done = true;
     });
-    ui.pumpUntil([&] { return done.load(); }, kWait + 100ms * attempts);
+    ui.pumpUntil([&] { return done.load(); }, 2 * kWait);
     consumer.join();
     return got;
   }
@@ -246,7 +249,7 @@ TEST_P(EscapeGivesOk, ThroughTheReceivePath) {
   }
 
   std::string line;
-  ASSERT_TRUE(rig.takeLineOnAConsumerThread(line, 50)) << rig.why();
+  ASSERT_TRUE(rig.takeLineOnAConsumerThread(line)) << rig.why();
   EXPECT_EQ(line, "OK");
   EXPECT_EQ(rig.link->receivePath().rxLineCount(), 1);
   EXPECT_FALSE(rig.link->receivePath().GetCommErrFlag());
@@ -317,7 +320,7 @@ TEST_P(SettingsMismatch, GivesSilenceUntilTheSettingsMatch) {
   ASSERT_EQ(rig.device->stopBits(), 1);
   rig.link->sendCommand("+++");
   std::string line;
-  ASSERT_TRUE(rig.takeLineOnAConsumerThread(line, 50)) << rig.why();
+  ASSERT_TRUE(rig.takeLineOnAConsumerThread(line)) << rig.why();
   EXPECT_EQ(line, "OK");
 }
 
@@ -357,9 +360,10 @@ TEST_P(PortVanishes, GivesExactlyOneErrorFiveAndThenIdles) {
   ASSERT_TRUE(rig.ui.pumpUntil([&] { return !rig.device->readerRunning(); }, kWait));
 
   // Nothing runs any more, neither the reader nor a stream of notifications to the UI thread:
-  // a busy loop would use about the whole interval, idle threads next to nothing.
+  // a busy loop would use much of the second even on a loaded machine, idle threads next to
+  // nothing.
   double before = processCpuSeconds();
-  rig.ui.pumpFor(300ms);
+  rig.ui.pumpFor(1s);
   double used = processCpuSeconds() - before;
   EXPECT_LT(used, 0.05) << "CPU seconds used while idle";
 

@@ -204,15 +204,16 @@ TEST_P(Unplug, OneMessageThenAReopenedPortServesTheNextGetInTheSameProcess) {
   EXPECT_EQ(rig.dialogs.texts(), Lines{kGone});
   EXPECT_FALSE(rig.device->isOpen());
 
-  // Nothing spins afterwards: no reader, no stream of notifications, an idle thread.
+  // Nothing spins afterwards: no reader, no stream of notifications, an idle thread. A spin
+  // would use much of the second even on a loaded machine.
   double before = processCpuSeconds();
-  rig.ui.pumpFor(300ms);
+  rig.ui.pumpFor(1s);
   EXPECT_LT(processCpuSeconds() - before, 0.1) << "CPU seconds used while idle";
 
   rig.replugAndReopen();
   ASSERT_TRUE(rig.getLocal()) << rig.dialogs.texts().back();
   // The hang-up may still be on its way when the completion box shows.
-  EXPECT_TRUE(rig.pumpUntil([&] { return rig.sim->received("ATH"); }, 5s));
+  EXPECT_TRUE(rig.pumpUntil([&] { return rig.sim->received("ATH"); }));
   const Lines got = rig.sim->commands();
   ASSERT_GE(got.size(), 4u);
   EXPECT_EQ(Lines(got.begin(), got.begin() + 3), (Lines{"+++", "ATI", "ATS3?"}));
@@ -273,7 +274,17 @@ TEST(Flood, TheQueueStaysBoundedWhileIdleAndTheNextGetIsExact) {
   EXPECT_EQ(rx.rxQueueCount(), static_cast<int>(ReceivePath::kQueueLimit));
   EXPECT_GT(rx.droppedLines(), 0u);
   rig.sim->server().setFlooding(false);
-  rig.ui.pumpFor(100ms);  // the last flood lines arrive
+  // The last flood lines arrive: the count of lines stands still for a whole second.
+  long lastCount = -1;
+  auto lastChange = std::chrono::steady_clock::now();
+  ASSERT_TRUE(rig.pumpUntil([&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (rx.rxLineCount() != lastCount) {
+      lastCount = rx.rxLineCount();
+      lastChange = now;
+    }
+    return now - lastChange >= 1s;
+  }));
 
   ASSERT_TRUE(rig.getLocal());
   const auto readings = rig.main.readings();

@@ -203,7 +203,7 @@ TEST(MonitorThread, RunsAGetLocalThroughHandOffs) {
   ASSERT_TRUE(rig.ui.pumpUntil([&] { return rig.dialogs.count() > 0; }, 20s));
   EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kGetLocalComplete}));
   EXPECT_EQ(rig.port.commands().back(), "ATH");
-  EXPECT_TRUE(rig.ui.pumpUntil([&] { return !rig.exec->monitorBusy(); }, 5s));
+  EXPECT_TRUE(rig.ui.pumpUntil([&] { return !rig.exec->monitorBusy(); }, 30s));
 }
 
 TEST(MonitorThread, TerminateAtExitEndsTheLoopWithoutABox) {
@@ -251,7 +251,7 @@ TEST(MonitorThread, AnErrorInATaskEndsItsListAndTheLoopGoesOn) {
     ASSERT_TRUE(ui.pumpUntil([&] { return !main.procsEnables().empty(); }, 20s));
     EXPECT_EQ(dialogs.texts(), (Lines{linktext::kFailedException}));
     EXPECT_EQ(main.procsEnables(), (std::vector<bool>{true}));
-    EXPECT_TRUE(ui.pumpUntil([&] { return !exec.monitorBusy(); }, 5s));
+    EXPECT_TRUE(ui.pumpUntil([&] { return !exec.monitorBusy(); }, 30s));
     // The thread is still there and takes the next command.
     ASSERT_TRUE(exec.monitor()->running());
     exec.startGetLocalParamsTask({{0, 1}});

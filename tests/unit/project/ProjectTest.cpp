@@ -251,6 +251,22 @@ TEST_F(ProjectTest, RadioRepliesAreRecordedAsWhatTheRadioSaid) {
   }
 }
 
+// The list of parameters kept per radio and the writer of replies agree: each kept parameter's
+// reply is filed in its radio's section, any other parameter's reply in none.
+TEST_F(ProjectTest, ARadiosReplyIsFiledExactlyForTheParametersKeptPerRadio) {
+  put(program());
+  Tproject& p = open();
+  for (std::int32_t parmNo = pnIdentification; parmNo <= pnOffTimer + 5; ++parmNo) {
+    SCOPED_TRACE(parmNo);
+    const std::int32_t radioID = parmNo + 2;  // a section of its own for each
+    ASSERT_TRUE(p.storeReply(radioID, parmNo, 1, "1"));
+    ASSERT_TRUE(p.flushReplies());
+    const bool filed =
+        !IniFile(path()).readSectionValues("Radio" + std::to_string(radioID)).empty();
+    EXPECT_EQ(filed, keptPerRadio(parmNo));
+  }
+}
+
 TEST_F(ProjectTest, RepliesWriteNothingInTheLocalLayoutOrWhenEmpty) {
   put(program());
   Tproject& p = open();

@@ -34,5 +34,17 @@ TEST(ReplyValue, OnlyAllDigitRepliesHaveAValue) {
   }
 }
 
+TEST(ReplyValue, OnlyTheRssiOfARadioThatHearsNoMasterIsNoReading) {
+  struct Case {
+    const char* reply;
+    bool none;
+  };
+  const Case cases[] = {
+      {"-151", true},   {" -151\r", true}, {"-150", false}, {"-152", false}, {"151", false},
+      {"-1510", false}, {"-151.5", false}, {"", false},     {"-", false},    {"N/A", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isNoRssiReading(c.reply), c.none) << '"' << c.reply << '"';
+}
+
 }  // namespace
 }  // namespace z70
