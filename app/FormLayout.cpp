@@ -174,10 +174,7 @@ void TformLayout::discoveryLayout(SettingsKey* key) {
     setSplitterLeft(std::max(projectWidth, readInteger(key, keys::kSplitterPos)));
     setWindowSize(std::max(discoveryWidth, readInteger(key, keys::kDiscoveryWidth)), w.height());
     setWindowSize(w.width(), readInteger(key, keys::kDiscoveryHeight));
-    const int storedTree = readInteger(key, keys::kTreeWidth);
-    setTreeWidth(storedTree);
-    // A tree not yet shown in this run takes the width it had when the window last closed.
-    if (treeWidth <= 0) treeWidth = storedTree;
+    setTreeWidth(readInteger(key, keys::kTreeWidth));
     setListWidth(w.clientWidth() - w.configParms.width() - treeWidth);
   }
   char line[64];

@@ -12,7 +12,9 @@ inline constexpr const char* kLogs = "logs";              // the program's folde
 inline constexpr const char* kGroupNameWidth = "gpName";  // the radio list's name column
 inline constexpr const char* kProjectWidth = "projectW";  // the window's size at close
 inline constexpr const char* kProjectHeight = "projectH";
-inline constexpr const char* kDiscoveryWidth = "discoveryW";  // the monitoring layout's size
+// The monitoring layout's size: read, never written by this program, so a layout normally
+// stops at its read and keeps the window's height.
+inline constexpr const char* kDiscoveryWidth = "discoveryW";
 inline constexpr const char* kDiscoveryHeight = "discoveryH";
 inline constexpr const char* kTreeWidth = "discoveryAG";  // the group tree's width
 inline constexpr const char* kSplitterPos = "SplitterPos";

@@ -451,9 +451,6 @@ void TTopoConfig::FormClose() {
   if (ok && peers_.terminal)
     ok = key->writeInteger(Tterminal::kKeyWidth, peers_.terminal->width()) &&
          key->writeInteger(Tterminal::kKeyHeight, peers_.terminal->height());
-  // The monitoring layout's size: the width it last had in this run, the window's height.
-  ok = ok && key->writeInteger(keys::kDiscoveryWidth, layout().discoveryWidth) &&
-       key->writeInteger(keys::kDiscoveryHeight, height());
   ok = ok && key->writeInteger(keys::kTreeWidth, allGroups.width()) &&
        key->writeInteger(keys::kGroupNameWidth, gpNameWidth);
   (void)ok;

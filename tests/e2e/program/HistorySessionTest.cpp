@@ -50,7 +50,7 @@ TEST(HistorySession, AMastersRssiSaysNoReadingsAndADropoutBreaksTheLine) {
   const fs::path network = writeNetworkFile(dir.path().toStdString(), kNetwork);
   ProgramRig rig(std::vector<std::string>{"--network", network.string()});
   ASSERT_TRUE(rig.sim.started());
-  ASSERT_TRUE(rig.waitFor([&] { return rig.program->comPortWindow().device().isOpen(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
   const fs::path project = fs::path(dir.path().toStdString()) / "site.Z70";
   std::ofstream(project, std::ios::binary) << kProject;
   TTopoConfig& w = rig.program->mainWindow();

@@ -92,10 +92,9 @@ TEST_F(TopoConfigTest, CloseWritesTheWindowSettings) {
   w.close();
   EXPECT_TRUE(projectDestroyed);
   EXPECT_FALSE(w.onResize);  // detached before the window goes
-  // Never in the monitoring layout this run: its width is the layout's smallest.
-  auto expected = std::map<std::string, std::int32_t>{
-      {"projectH", 580},   {"projectW", 640},   {"termWidth", 700},   {"termHeight", 300},
-      {"discoveryW", 750}, {"discoveryH", 580}, {"discoveryAG", 150}, {"gpName", -1}};
+  auto expected = std::map<std::string, std::int32_t>{{"projectH", 580},    {"projectW", 640},
+                                                      {"termWidth", 700},   {"termHeight", 300},
+                                                      {"discoveryAG", 150}, {"gpName", -1}};
   EXPECT_EQ(store.user(kSecondKey).integers, expected);
 }
 

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // No values: the list grows by one pixel, the window to 750, the tree takes the rest.
         DiscoveryCase{"FirstRun", {}, {}, {}, {}, 0, 750, kLocalHeight, 576, 174, true},
-        // The splitter goes where it was moved last; no size stored yet.
+        // The splitter goes where it was moved last; discoveryW is never stored.
         DiscoveryCase{"SplitterMoved", 620, {}, {}, {}, 0, 750, kLocalHeight, 620, 130, true},
         // Never left of the project layout's width.
         DiscoveryCase{"SplitterLeftOf575", 500, {}, {}, {}, 0, 750, kLocalHeight, 575, 175, true},

@@ -43,30 +43,6 @@ TEST_F(LayoutTest, ResizeInTheDiscoveryLayoutWithoutATreeWidthLeavesTheList) {
   EXPECT_EQ(w().allGroups.width(), 1000 - 400 - list);
 }
 
-// The monitoring layout's size outlives the run: the close stores it, the next run's
-// monitoring layout takes it.
-TEST_F(LayoutTest, TheNextRunsMonitoringLayoutHasTheSizeTheLastRunClosedWith) {
-  stored().integers["SplitterPos"] = 650;
-  start();
-  w().FormMode(TTopoConfig::cfgProject);
-  w().FormMode(TTopoConfig::cfgDiscovery);
-  userResize(1000, 590);
-  w().close();
-  EXPECT_EQ(stored().integers.at("discoveryW"), 1000);
-  EXPECT_EQ(stored().integers.at("discoveryH"), 590);
-  program.reset();
-
-  start();
-  w().FormMode(TTopoConfig::cfgProject);
-  takeTrace();
-  w().FormMode(TTopoConfig::cfgDiscovery);
-  EXPECT_FALSE(traced("TTopoConfig   .FormMode -> Exception"));
-  EXPECT_EQ(w().width(), 1000);
-  EXPECT_EQ(w().height(), 590);
-  EXPECT_EQ(w().allGroups.width(), 100);  // the tree as it was at close
-  EXPECT_EQ(w().allGroups.left() + w().allGroups.width(), w().clientWidth());
-}
-
 TEST_F(LayoutTest, ResizeInTheLocalLayoutChangesNothing) {
   start();
   const int left = w().activeGroup.left();
