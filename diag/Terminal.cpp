@@ -155,18 +155,25 @@ void Tterminal::saveAsClick() {
 void Tterminal::FormShow() {
   if (!owner_) return;
   // Beside the main window, not over it: on its right, or on its left where the screen ends
-  // first; with room on neither side, on the side with more room (the view keeps the whole
-  // window on the screen).
+  // first. With room for its width on neither side it goes to the side with more room,
+  // narrowed to that room while the room still holds a readable terminal, else at its width
+  // over the main window (the view keeps the whole window on the screen).
   const Bounds& area = screenArea();
   const Bounds& o = owner_->bounds();
   int left = o.left + o.width + kBesideGap;
-  if (area.width > 0 && left + width() > area.left + area.width) {
-    const int onLeft = o.left - kBesideGap - width();
-    const int roomRight = area.left + area.width - (o.left + o.width);
-    const int roomLeft = o.left - area.left;
-    if (onLeft >= area.left || roomLeft > roomRight) left = std::max(onLeft, area.left);
+  int w = width();
+  if (area.width > 0 && left + w > area.left + area.width) {
+    const int roomRight = area.left + area.width - left;
+    const int roomLeft = o.left - kBesideGap - area.left;
+    if (roomLeft >= w) {
+      left = o.left - kBesideGap - w;
+    } else {
+      const int room = std::max(roomLeft, roomRight);
+      if (room >= kMinBesideWidth) w = room;
+      if (roomLeft > roomRight) left = std::max(o.left - kBesideGap - w, area.left);
+    }
   }
-  setBounds(left, owner_->top(), width(), height());
+  setBounds(left, owner_->top(), w, height());
 }
 
 void Tterminal::FormCreate() {

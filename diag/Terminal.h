@@ -37,6 +37,8 @@ class Tterminal : public Form, public LineSink {
   static constexpr int kKeyDown = 40;
   // Gap between the main window and this one when it opens beside it.
   static constexpr int kBesideGap = 8;
+  // Narrowest width it takes to open beside the main window rather than over it.
+  static constexpr int kMinBesideWidth = 400;
 
   // settingsKey: the per-user settings key of the brand.
   Tterminal(SettingsStore& settings, std::string settingsKey, const Clock& clock, Dialogs& dialogs);

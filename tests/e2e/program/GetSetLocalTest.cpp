@@ -285,6 +285,7 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
   ASSERT_TRUE(rig.waitFor([&] { return rig.program->serialLink().device().isOpen(); }));
 
   // ---- Get
+  const std::time_t getStart = std::time(nullptr);
   w.GetLocal->click();
   ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kGetComplete); }))
       << ::testing::PrintToString(rig.dialogs.texts());
@@ -296,6 +297,12 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
     const int reg = type == 2 ? row.regV1 : row.reg;
     if (reg < 0 || (row.ioOnly && type != 0)) continue;
     ASSERT_TRUE(before.count(reg)) << row.what << " S" << reg;
+    if (reg == 111) {
+      // "Use PC clock" is ticked by default: the clock box shows the PC's time, not the radio's.
+      const std::string shown = row.shown(w);
+      EXPECT_TRUE(shown == hhmm(getStart) || shown == hhmm(std::time(nullptr))) << shown;
+      continue;
+    }
     EXPECT_EQ(row.shown(w), before.at(reg)) << row.what << " S" << reg;
   }
   // The type selector has two entries; the first generation shows on the second.

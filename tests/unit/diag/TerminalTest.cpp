@@ -344,6 +344,7 @@ struct PlacementCase {
   Bounds screen;  // all zero: the view has not said
   Bounds mainWindow;
   int left;  // where the terminal opens
+  int width = Tterminal::kDesignWidth;
 };
 
 class TerminalPlacement : public ::testing::TestWithParam<PlacementCase> {};
@@ -359,7 +360,7 @@ TEST_P(TerminalPlacement, OpensBesideTheMainWindowOnTheSideThatHasRoom) {
   rig.term.show();
   EXPECT_EQ(rig.term.left(), c.left);
   EXPECT_EQ(rig.term.top(), c.mainWindow.top);
-  EXPECT_EQ(rig.term.width(), Tterminal::kDesignWidth);
+  EXPECT_EQ(rig.term.width(), c.width);
 }
 
 constexpr int kGap = Tterminal::kBesideGap;
@@ -375,10 +376,33 @@ INSTANTIATE_TEST_SUITE_P(
                       {0, 0, 1280, 900},
                       {kTerm + 2 * kGap, 40, 700, 600},
                       kGap},
-        // A wide main window leaves no room on either side: the side with more room.
+        // A wide main window leaves too little room on either side: at its width on the
+        // side with more room.
         PlacementCase{"NoRoomMoreOnTheLeft", {0, 0, 1280, 900}, {300, 40, 900, 600}, 0},
         PlacementCase{"NoRoomMoreOnTheRight", {0, 0, 1280, 900}, {60, 40, 900, 600},
-                      60 + 900 + kGap}),
+                      60 + 900 + kGap},
+        // A centred main window: the wider side still holds a readable terminal, narrowed.
+        PlacementCase{"NarrowedToTheRoomOnTheLeft",
+                      {0, 0, 1280, 900},
+                      {438, 40, 576, 600},
+                      0,
+                      438 - kGap},
+        PlacementCase{"NarrowedToTheRoomOnTheRight",
+                      {0, 0, 1280, 900},
+                      {200, 40, 576, 600},
+                      200 + 576 + kGap,
+                      1280 - (200 + 576 + kGap)},
+        PlacementCase{"NarrowedOnASecondScreen",
+                      {1280, 0, 1280, 900},
+                      {1280 + 438, 40, 576, 600},
+                      1280,
+                      438 - kGap},
+        // Exactly the narrowest readable width is still beside.
+        PlacementCase{"NarrowedToTheNarrowestWidth",
+                      {0, 0, 1280, 900},
+                      {Tterminal::kMinBesideWidth + kGap, 40, 800, 600},
+                      0,
+                      Tterminal::kMinBesideWidth}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
