@@ -151,7 +151,7 @@ class ProgressLines : public TchangeProgress {
          << stateName(back ? r->back : r->state) << (r->note.empty() ? "" : " (" + r->note + ")")
          << '\n';
   }
-  void polling() override { err_ << "polling every radio\n"; }
+  void polling() override { err_ << "polling the changed radios\n"; }
   bool cancelRequested() override { return stop_ && *stop_; }
 
  private:

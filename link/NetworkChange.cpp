@@ -86,9 +86,9 @@ bool TnetworkChange::move(TchangeJournal& journal, TjournalRadio& radio, Tpass p
 
 void TnetworkChange::finalPoll(TchangeJournal& journal) {
   progress_.polling();
-  std::vector<int32_t> ids = journal.plan.order;
-  for (const TbyHand& b : journal.plan.byHand) ids.push_back(b.radioId);
-  journal.finalPoll = radios_.poll(ids);
+  // The radios of the order only: a radio left to be changed by hand still has the other
+  // settings, so its silence tells nothing and costs every attempt of a silent radio.
+  journal.finalPoll = radios_.poll(journal.plan.order);
 }
 
 TchangeResult TnetworkChange::change(TchangeJournal& journal) {

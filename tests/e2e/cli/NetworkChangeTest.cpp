@@ -180,7 +180,7 @@ TEST_F(NetworkChange, LeavesEveryReachableRadioInTheNewGroupTheMasterLast) {
     EXPECT_EQ(stateOf(j, id), "applied") << id;
     EXPECT_TRUE(j["final-poll"][std::to_string(id)].get<bool>()) << id;  // reachable after
   }
-  EXPECT_FALSE(j["final-poll"]["6"].get<bool>());
+  EXPECT_FALSE(j["final-poll"].contains("6"));  // left by hand: not polled in vain
   EXPECT_EQ(j["by-hand"][1]["radio"], 6);
   // The project keeps the new values.
   EXPECT_NE(readFile(project_).find("Group ID=13"), std::string::npos);

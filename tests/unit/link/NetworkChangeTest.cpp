@@ -146,7 +146,7 @@ TEST_F(NetworkChangeRun, ChangesEveryReachableRadioTheMasterLastAndAllAnswerAfte
   EXPECT_EQ(reg(6, 0), "12");  // out of reach: left to be changed by hand
   EXPECT_EQ(journal_.plan.byHand, (std::vector<TbyHand>{{6, plantext::kNoAnswer}}));
   for (int32_t id : journal_.plan.order) EXPECT_TRUE(journal_.finalPoll.at(id)) << id;
-  EXPECT_FALSE(journal_.finalPoll.at(6));
+  EXPECT_FALSE(journal_.finalPoll.contains(6));  // left by hand: not polled in vain
   const TjournalRadio* five = journal_.radio(5);
   EXPECT_EQ(five->oldValues, (std::map<int32_t, std::string>{{0, "12"}, {2, "4711"}}));
   EXPECT_EQ(five->newValues, (std::map<int32_t, std::string>{{0, "13"}, {2, "99"}}));
