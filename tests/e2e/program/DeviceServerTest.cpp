@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,15 +57,22 @@ int freePort() {
   return ntohs(a.sin_port);
 }
 
-bool accepts(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
+// Whether something listens on the TCP port, read from the kernel's table instead of by
+// connecting: ser2net opens the device for every connection it accepts, and a probe's
+// connection still holding it makes ser2net turn the program's connection away.
+bool listens(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    const auto colon = local.find(':');
+    if (colon == std::string::npos || state != "0A") continue;  // 0A: LISTEN
+    if (std::stoi(local.substr(colon + 1), nullptr, 16) == port) return true;
+  }
+  return false;
 }
 
 // ser2net 4 with a YAML configuration of its own in a temporary folder, serving one device on
@@ -99,7 +107,7 @@ class Ser2net {
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    test::waitUntil([&] { return accepts(rfc2217Port_) && accepts(rawPort_); });
+    test::waitUntil([&] { return listens(rfc2217Port_) && listens(rawPort_); });
   }
   ~Ser2net() {
     if (pid_ > 0) {
@@ -108,7 +116,7 @@ class Ser2net {
       ::waitpid(pid_, &status, 0);
     }
   }
-  bool running() const { return pid_ > 0 && accepts(rfc2217Port_) && accepts(rawPort_); }
+  bool running() const { return pid_ > 0 && listens(rfc2217Port_) && listens(rawPort_); }
   int rfc2217Port() const { return rfc2217Port_; }
   int rawPort() const { return rawPort_; }
 
