@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/DurableFile.h"
 #include "platform/TextEncoding.h"
 
 namespace z70 {
@@ -751,30 +752,13 @@ IniResult IniFile::commit(std::unique_ptr<Content> next) {
     // After the owner: a change of owner clears the set-ID bits.
     if (::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
   }
-  std::size_t done = 0;
-  while (err == 0 && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
+  if (err == 0) {
+    err = commitTempFile(fd, text, temp.string(), target.string());
+  } else {
+    ::close(fd);
     ::unlink(temp.c_str());
-    return IniResult::failure(systemReason(err));
   }
-  // The rename itself must reach the disk too.
-  int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (err != 0) return IniResult::failure(systemReason(err));
   cache_ = std::move(next);
   cacheStamp_ = stampOf();
   cacheValid_ = cacheStamp_.exists;
