@@ -26,6 +26,19 @@
 
 namespace z70::cli {
 
+std::unique_ptr<Tproject> openExistingProject(TcliContext& ctx, const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    ctx.err << "z70cli: " << file << ": no such project file\n";
+    return nullptr;
+  }
+  auto project = openProjectFile(ctx.names, file);
+  if (!project)
+    ctx.err << "z70cli: " << file << ": " << kOpenFailedMessage << " (it is not a "
+            << ctx.names.productLabel << " project)\n";
+  return project;
+}
+
 namespace {
 
 // A record file's text; "-" is the standard input.
@@ -118,15 +131,7 @@ std::unique_ptr<Tproject> openProject(TcliContext& ctx, const std::string& file,
     }
     return project;
   }
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    ctx.err << "z70cli: " << file << ": no such project file\n";
-    return nullptr;
-  }
-  auto project = openProjectFile(ctx.names, file);
-  if (!project)
-    ctx.err << "z70cli: " << file << ": " << kOpenFailedMessage << " (it is not a "
-            << ctx.names.productLabel << " project)\n";
-  return project;
+  return openExistingProject(ctx, file);
 }
 
 // Monitor records as CSV: a header, then one row per poll.

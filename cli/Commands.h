@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "publish/MonitorPublishing.h"
 
 namespace z70 {
+
+class Tproject;
 
 // What every subcommand is given besides its own options.
 struct TcliContext {
@@ -29,6 +32,10 @@ struct TradioTarget {
 // The subcommands of z70cli, each returning the exit status (cli/ExitCodes.h). Data goes to
 // out, every message to err. The main thread runs them; it is the UI thread of the link.
 namespace cli {
+
+// The project file at file, opened; nullptr after saying on ctx.err why not (missing, or no
+// project of this brand). Shared by the subcommands that need an existing project.
+std::unique_ptr<Tproject> openExistingProject(TcliContext& ctx, const std::string& file);
 
 int ports(TcliContext& ctx, bool json);
 int get(TcliContext& ctx, const TradioTarget& target, TrecordFormat format);

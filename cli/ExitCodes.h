@@ -10,6 +10,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRadio = 1;  // the radio did not answer or refused
 inline constexpr int kExitUsage = 2;  // bad usage or bad input
 inline constexpr int kExitPort = 3;   // the port could not be opened or failed
+// Another process is changing the same project's network (network-change): nothing was sent;
+// try again when it has ended. sysexits' EX_TEMPFAIL.
+inline constexpr int kExitBusy = 75;
 // The standard output took no more (a full disk, a closed pipe): the data asked for is not
 // where the caller sent it. sysexits' EX_IOERR.
 inline constexpr int kExitOutput = 74;

@@ -25,19 +25,6 @@ using json = nlohmann::ordered_json;
 constexpr const char* kFirstGeneration =
     "a first generation radio, which cannot be reached while monitoring";
 
-std::unique_ptr<Tproject> openExisting(TcliContext& ctx, const std::string& file) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    ctx.err << "z70cli: " << file << ": no such project file\n";
-    return nullptr;
-  }
-  auto project = openProjectFile(ctx.names, file);
-  if (!project)
-    ctx.err << "z70cli: " << file << ": " << kOpenFailedMessage << " (it is not a "
-            << ctx.names.productLabel << " project)\n";
-  return project;
-}
-
 // The settings a network shares, which network-change may set.
 std::vector<int32_t> sharedParms() {
   std::vector<int32_t> parms = {pnGroupID, pnSecurityID, pnRfBand, pnReTXBroadcasts, pnFlushTime};
@@ -178,6 +165,8 @@ int endOf(const TchangeResult& result, bool portFailed) {
       return kExitOk;
     case TchangeEnd::JournalFailed:
       return kExitUsage;
+    case TchangeEnd::Busy:
+      return kExitBusy;
     default:
       return portFailed ? kExitPort : kExitRadio;
   }
@@ -187,9 +176,20 @@ int endOf(const TchangeResult& result, bool portFailed) {
 
 int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& projectFile,
                   const TnetworkChangeOptions& options, const volatile std::sig_atomic_t* stop) {
-  auto project = openExisting(ctx, projectFile);
+  auto project = openExistingProject(ctx, projectFile);
   if (!project) return kExitUsage;
   const std::string journalPath = journalPathFor(projectFile);
+  // Held from before the journal is read until the end, so that a second run neither plans
+  // over this one's journal nor sends anything; a dry run changes nothing and needs none.
+  TchangeLock lock;
+  if (!options.dryRun) {
+    lock = TchangeLock::take(journalPath);
+    if (!lock.held()) {
+      ctx.err << "z70cli: " << projectFile << ": " << lock.problem() << '\n';
+      project->abandon();
+      return lock.busy() ? kExitBusy : kExitUsage;
+    }
+  }
   std::optional<TchangeJournal> journal;
   std::map<int32_t, std::string> values;
   if (options.resume || options.rollback) {
@@ -305,7 +305,7 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
   ProgressLines progress(ctx.err, stop);
   TnetworkChange change(radios, progress, journalPath);
   const TchangeResult result =
-      options.rollback ? change.rollback(*journal) : change.change(*journal);
+      options.rollback ? change.rollback(*journal, lock) : change.change(*journal, lock);
   if (result.end == TchangeEnd::Done) {
     unwritten.keep = true;
     saveValues(ctx, *project, *journal, options.rollback);
@@ -335,7 +335,7 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
 
 int diffProject(TcliContext& ctx, const std::string& projectFile,
                 const std::vector<std::int32_t>& radioIds, bool json) {
-  auto project = openExisting(ctx, projectFile);
+  auto project = openExistingProject(ctx, projectFile);
   if (!project) return kExitUsage;
   std::vector<int32_t> ids = radioIds;
   if (ids.empty())

@@ -1,5 +1,7 @@
 #include "link/ChangeJournal.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -191,6 +193,25 @@ std::optional<TchangeJournal> loadJournal(const std::string& path, std::string* 
   auto journal = parseJournal(s.str(), &why);
   if (!journal && problem) *problem = path + ": " + why;
   return journal;
+}
+
+TchangeLock TchangeLock::take(const std::string& journalPath) {
+  TchangeLock lock;
+  lock.journalPath_ = journalPath;
+  lock.lock_ = FileLock::tryTake(journalPath + ".lock");
+  if (lock.busy()) {
+    lock.problem_ = "a change of this project's network is running";
+    if (lock.lock_.holder() > 0)
+      lock.problem_ += " in process " + std::to_string(lock.lock_.holder());
+    lock.problem_ += "; wait until it ends";
+  } else if (!lock.held()) {
+    lock.problem_ = "cannot lock " + lock.lock_.path() + ": " + std::strerror(lock.lock_.error());
+  }
+  return lock;
+}
+
+bool TchangeLock::busy() const {
+  return !lock_.held() && lock_.error() == EWOULDBLOCK;
 }
 
 }  // namespace z70

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/NetworkPlan.h"
+#include "platform/FileLock.h"
 
 namespace z70 {
 
@@ -85,5 +86,28 @@ std::string saveJournal(const TchangeJournal& journal, const std::string& path);
 // missing file says so in *problem and sets *missing.
 std::optional<TchangeJournal> loadJournal(const std::string& path, std::string* problem,
                                           bool* missing = nullptr);
+
+// The right to change or roll back the network of one project, held by one process at a time
+// (the program or z70cli) from before it reads the journal until it is done: an OS lock on
+// "<journal>.lock" beside the journal, which the kernel drops when its process dies, so a
+// power cut or a kill leaves nothing that blocks the next run. A move-only value.
+class TchangeLock {
+ public:
+  TchangeLock() = default;
+  // Tries once, without waiting.
+  static TchangeLock take(const std::string& journalPath);
+
+  bool held() const { return lock_.held(); }
+  // Not held because another process holds it (rather than a file that cannot be written).
+  bool busy() const;
+  // Why it is not held, for the user; names the holding process when its file tells.
+  const std::string& problem() const { return problem_; }
+  const std::string& journalPath() const { return journalPath_; }
+
+ private:
+  std::string journalPath_;
+  FileLock lock_;
+  std::string problem_;
+};
 
 }  // namespace z70

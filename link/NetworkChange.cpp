@@ -91,7 +91,24 @@ void TnetworkChange::finalPoll(TchangeJournal& journal) {
   journal.finalPoll = radios_.poll(journal.plan.order);
 }
 
+std::optional<TchangeResult> TnetworkChange::refusedBy(const TchangeLock& held) const {
+  if (held.held() && held.journalPath() == journalPath_) return std::nullopt;
+  if (held.held()) return TchangeResult{TchangeEnd::Failed, "the lock held is another journal's"};
+  return TchangeResult{held.busy() ? TchangeEnd::Busy : TchangeEnd::JournalFailed, held.problem()};
+}
+
 TchangeResult TnetworkChange::change(TchangeJournal& journal) {
+  const TchangeLock held = TchangeLock::take(journalPath_);
+  return change(journal, held);
+}
+
+TchangeResult TnetworkChange::rollback(TchangeJournal& journal) {
+  const TchangeLock held = TchangeLock::take(journalPath_);
+  return rollback(journal, held);
+}
+
+TchangeResult TnetworkChange::change(TchangeJournal& journal, const TchangeLock& held) {
+  if (auto refused = refusedBy(held)) return *refused;
   if (journal.phase == TchangePhase::Complete || journal.phase == TchangePhase::RolledBack)
     return {TchangeEnd::NothingToDo,
             std::string("the change is over already (") + phaseName(journal.phase) + ")"};
@@ -113,7 +130,8 @@ TchangeResult TnetworkChange::change(TchangeJournal& journal) {
   return {TchangeEnd::Done, "changed"};
 }
 
-TchangeResult TnetworkChange::rollback(TchangeJournal& journal) {
+TchangeResult TnetworkChange::rollback(TchangeJournal& journal, const TchangeLock& held) {
+  if (auto refused = refusedBy(held)) return *refused;
   if (journal.phase == TchangePhase::RolledBack)
     return {TchangeEnd::NothingToDo, "the change is rolled back already"};
   auto failed = [&](const TjournalRadio& radio) -> TchangeResult {

@@ -47,6 +47,7 @@ enum class TchangeEnd {
   Failed,         // a radio failed; the journal says which, resume or roll back
   Cancelled,      // stopped between two radios; resumable
   JournalFailed,  // the journal could not be written: nothing more was sent
+  Busy,           // another process is changing this project's network: nothing was sent
 };
 
 struct TchangeResult {
@@ -81,10 +82,15 @@ class TnetworkChange {
  public:
   TnetworkChange(TchangeRadios& radios, TchangeProgress& progress, std::string journalPath);
 
-  // Runs or resumes the change of the journal to its end and the final poll.
+  // Runs or resumes the change of the journal to its end and the final poll, holding the
+  // journal's lock (TchangeLock) meanwhile; Busy while another process holds it.
   TchangeResult change(TchangeJournal& journal);
-  // Starts or resumes returning the changed radios to their old values.
+  // Starts or resumes returning the changed radios to their old values, under the lock too.
   TchangeResult rollback(TchangeJournal& journal);
+  // The same under a lock the caller took before it read the journal or planned, so that no
+  // other process starts in between.
+  TchangeResult change(TchangeJournal& journal, const TchangeLock& held);
+  TchangeResult rollback(TchangeJournal& journal, const TchangeLock& held);
 
  private:
   enum class Tpass { Forward, Back };
@@ -92,6 +98,8 @@ class TnetworkChange {
   bool move(TchangeJournal& journal, TjournalRadio& radio, Tpass pass);
   bool save(const TchangeJournal& journal, int32_t radioId);
   void finalPoll(TchangeJournal& journal);
+  // Why nothing may be sent under this lock; nullopt when it is this journal's and held.
+  std::optional<TchangeResult> refusedBy(const TchangeLock& held) const;
 
   TchangeRadios& radios_;
   TchangeProgress& progress_;

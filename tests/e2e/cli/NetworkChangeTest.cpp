@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -125,20 +126,25 @@ class NetworkChange : public ::testing::Test {
       if (r["radio"] == radio) return r[key];
     return "absent";
   }
-  // Changes Group ID and Security ID until three radios are stored, then the port vanishes;
-  // the simulator comes back with the radios as they were.
-  void interruptAfterThirdRadio() {
-    cli_.start(change({"--set", "Group ID=13", "--set", "Security ID=99"}));
+  // Waits until the journal of the change that runs shows this many radios applied; the
+  // number it shows at the deadline.
+  int waitUntilApplied(int wanted) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     int applied = 0;
-    while (applied < 3 && std::chrono::steady_clock::now() < deadline) {
+    while (applied < wanted && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       std::string text = readFile(journal_);
       applied = 0;
       for (size_t at = 0; (at = text.find("\"state\": \"applied\"", at)) != std::string::npos; ++at)
         ++applied;
     }
-    ASSERT_EQ(applied, 3);
+    return applied;
+  }
+  // Changes Group ID and Security ID until three radios are stored, then the port vanishes;
+  // the simulator comes back with the radios as they were.
+  void interruptAfterThirdRadio() {
+    cli_.start(change({"--set", "Group ID=13", "--set", "Security ID=99"}));
+    ASSERT_EQ(waitUntilApplied(3), 3);
     sim_.vanish();
     cli_.finish();
     EXPECT_EQ(cli_.status(), 3) << cli_.err();
@@ -282,6 +288,36 @@ TEST_F(NetworkChange, AnUnfinishedJournalIsNotOverwritten) {
   EXPECT_NE(cli_.err().find("records an unfinished change"), std::string::npos);
   EXPECT_EQ(readFile(journal_), before);
   EXPECT_EQ(writesIn(sim_.commands()), 0);
+}
+
+TEST_F(NetworkChange, ASecondChangeWhileOneRunsIsRefusedAndAKilledOneBlocksNobody) {
+  ASSERT_TRUE(sim_.started());
+  cli_.start(change({"--set", "Group ID=13", "--set", "Security ID=99"}));
+  const int first = cli_.pid();
+  ASSERT_GE(waitUntilApplied(1), 1);
+  CliProcess second(sim_.comDir());
+  for (const auto& args :
+       {change({"--resume"}), change({"--rollback"}), change({"--set", "Group ID=14"})}) {
+    second.run(args);
+    EXPECT_EQ(second.status(), 75) << args.back();  // EX_TEMPFAIL: try again later
+    EXPECT_NE(second.err().find("a change of this project's network is running in process " +
+                                std::to_string(first)),
+              std::string::npos)
+        << second.err();
+  }
+  // A power cut or a kill -9: the lock file stays, the lock goes with the process.
+  cli_.signal(SIGKILL);
+  cli_.finish();
+  EXPECT_TRUE(fs::exists(journal_ + ".lock"));
+  cli_.run(change({"--resume"}));
+  EXPECT_EQ(cli_.status(), 0) << cli_.err();
+  EXPECT_EQ(journal()["phase"], "complete");
+  EXPECT_FALSE(fs::exists(journal_ + ".lock"));  // an orderly end removes it
+  sim_.stop();
+  for (int slot : kReachable) {
+    EXPECT_EQ(sim_.dumpValue(slot, 0), "13") << slot;
+    EXPECT_EQ(sim_.dumpValue(slot, 2), "99") << slot;
+  }
 }
 
 TEST(DiffProject, ShowsTheRadiosSideBySideAndMarksTheRowsThatDiffer) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -273,6 +274,89 @@ TEST_F(NetworkChangeRun, AJournalThatCannotBeWrittenStopsBeforeAnythingIsSent) {
   TnetworkChange change(radios_, steps_, (dir_ / "missing" / "x.change.json").string());
   EXPECT_EQ(change.change(journal_).end, TchangeEnd::JournalFailed);
   EXPECT_TRUE(radios_.written.empty());
+}
+
+// The lock beside it can be had, the journal not: a folder stands where it goes.
+TEST_F(NetworkChangeRun, AJournalThatCannotReplaceItsFileStopsBeforeAnythingIsSent) {
+  fs::create_directories(path_);
+  TnetworkChange change(radios_, steps_, path_);
+  const TchangeResult r = change.change(journal_);
+  EXPECT_EQ(r.end, TchangeEnd::JournalFailed);
+  EXPECT_EQ(r.message.find("cannot lock"), std::string::npos) << r.message;
+  EXPECT_TRUE(radios_.written.empty());
+  EXPECT_TRUE(TchangeLock::take(path_).held());  // given back after the failure
+}
+
+// Tries the journal's lock at every step, as a second process would while the change runs.
+class LockProbe : public Steps {
+ public:
+  explicit LockProbe(std::string journalPath) : journalPath_(std::move(journalPath)) {}
+  void stepped(const TchangeJournal& journal, int32_t radioId) override {
+    Steps::stepped(journal, radioId);
+    const TchangeLock other = TchangeLock::take(journalPath_);
+    (other.held() ? free : refused)++;
+    if (other.busy()) problem = other.problem();
+  }
+  int free = 0, refused = 0;
+  std::string problem;
+
+ private:
+  std::string journalPath_;
+};
+
+TEST_F(NetworkChangeRun, AChangeOrRollbackHoldsTheJournalsLockUntilItEnds) {
+  LockProbe probe(path_);
+  TnetworkChange probed(radios_, probe, path_);
+  ASSERT_EQ(probed.change(journal_).end, TchangeEnd::Done);
+  EXPECT_EQ(probe.free, 0);
+  EXPECT_GT(probe.refused, 0);
+  EXPECT_NE(probe.problem.find("in process " + std::to_string(::getpid())), std::string::npos)
+      << probe.problem;
+  EXPECT_TRUE(TchangeLock::take(path_).held());  // given back at the end
+
+  probe.refused = 0;
+  ASSERT_EQ(probed.rollback(journal_).end, TchangeEnd::Done);
+  EXPECT_EQ(probe.free, 0);
+  EXPECT_GT(probe.refused, 0);
+  EXPECT_TRUE(TchangeLock::take(path_).held());
+}
+
+TEST_F(NetworkChangeRun, WhileAnotherHolderChangesTheProjectNothingIsSentOrJournalled) {
+  const TchangeLock other = TchangeLock::take(path_);
+  ASSERT_TRUE(other.held()) << other.problem();
+  TnetworkChange change(radios_, steps_, path_);
+  for (const TchangeResult& r : {change.change(journal_), change.rollback(journal_)}) {
+    EXPECT_EQ(r.end, TchangeEnd::Busy);
+    EXPECT_NE(r.message.find("a change of this project's network is running in process " +
+                             std::to_string(::getpid())),
+              std::string::npos)
+        << r.message;
+  }
+  EXPECT_TRUE(radios_.written.empty());
+  EXPECT_TRUE(radios_.discarded.empty());
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_TRUE(steps_.log.empty());
+}
+
+TEST_F(NetworkChangeRun, UnderTheCallersLockTheChangeRunsAndAnotherLockIsRefused) {
+  const TchangeLock held = TchangeLock::take(path_);
+  ASSERT_TRUE(held.held());
+  const std::string otherPath = (dir_ / "other.Z70.change.json").string();
+  const TchangeLock otherProject = TchangeLock::take(otherPath);
+  ASSERT_TRUE(otherProject.held());  // another project's lock is another lock
+  TnetworkChange change(radios_, steps_, path_);
+  EXPECT_EQ(change.change(journal_, otherProject).end, TchangeEnd::Failed);
+  EXPECT_TRUE(radios_.written.empty());
+  EXPECT_EQ(change.change(journal_, held).end, TchangeEnd::Done);
+  EXPECT_EQ(onDisk().phase, TchangePhase::Complete);
+}
+
+TEST(ChangeJournal, ALockThatCannotBeCreatedIsNoBusyHolder) {
+  const TchangeLock lock = TchangeLock::take("/nonexistent/x.change.json");
+  EXPECT_FALSE(lock.held());
+  EXPECT_FALSE(lock.busy());
+  EXPECT_NE(lock.problem().find("cannot lock /nonexistent/x.change.json.lock"), std::string::npos)
+      << lock.problem();
 }
 
 TEST(ChangeJournal, ReadsBackWhatItWrote) {
