@@ -27,7 +27,7 @@
 #include "radio/ParmNumbers.h"
 #include "radio/RadioTypes.h"
 #include "serial/PortWindow.h"
-#include "unit/app_project/ProjectFiles.h"
+#include "unit/app_project/ProgramFixture.h"
 
 namespace z70::test {
 namespace {
@@ -35,35 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr const char* kExe = "/opt/z70/bin/z70config";
-
-class NetworkMonitorTest : public ::testing::Test, protected ProgramServices {
+class NetworkMonitorTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/z70-monitor-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-    file_ = dir_ / "site.Z70";
-  }
-  void TearDown() override {
-    program_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  // The program with the project file open (when text is given) and a recording executor.
-  void start(const std::string& projectText) {
-    if (!projectText.empty()) writeFile(file_, projectText);
-    program_ = std::make_unique<Program>(services(kExe));
-    program_->start();
-    w().setTransfers(&transfers_);
-    if (!projectText.empty()) {
-      dialogs.choose(file_.string());
-      w().projectLoad->click();
-    }
-  }
-  TTopoConfig& w() { return program_->mainWindow(); }
-
   // The "&Monitor" command; the executor then reports monitoring as running.
   void monitor() {
     w().autoDiscovery->click();
@@ -125,11 +98,6 @@ class NetworkMonitorTest : public ::testing::Test, protected ProgramServices {
     return !w().configCom->enabled() && !w().GetLocal->enabled() && !w().ok.enabled() &&
            !w().Delete1->enabled();
   }
-
-  fs::path dir_;
-  fs::path file_;
-  FakeRadioTransfers transfers_;
-  std::unique_ptr<Program> program_;
 };
 
 const std::string kNetwork =
@@ -137,7 +105,7 @@ const std::string kNetwork =
     radio(9, "Pump", "Slave", "Roaming=Yes\r\n") + radio(12, "Tank", "Slave", "Roaming=Yes\r\n");
 
 TEST_F(NetworkMonitorTest, StartShowsTheColumnsDisablesTheCommandsAndPollsInSlotOrder) {
-  start(kNetwork);
+  startWithProject(kNetwork);
   ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
   ASSERT_EQ(columns(), (Lines{"Name", "ID"}));
 
@@ -162,7 +130,7 @@ TEST_F(NetworkMonitorTest, StartShowsTheColumnsDisablesTheCommandsAndPollsInSlot
 }
 
 TEST_F(NetworkMonitorTest, MonitorChosenAgainStopsAndCancelDisablesAtOnce) {
-  start(kNetwork);
+  startWithProject(kNetwork);
   monitor();
   w().autoDiscovery->click();
   EXPECT_EQ(transfers_.names(), (Lines{"monitor", "stopMonitor"}));
@@ -177,7 +145,7 @@ TEST_F(NetworkMonitorTest, MonitorChosenAgainStopsAndCancelDisablesAtOnce) {
 }
 
 TEST_F(NetworkMonitorTest, AfterTheRunOnlyNameAndIdRemainTheTreeIsEmptyAndTheMarksStay) {
-  start(kNetwork);
+  startWithProject(kNetwork);
   monitor();
   deliver({9, "0", "-70", "0", "13.1", "24"});
   w().radioList().markPolled(9, false, "The radio did not answer.");
@@ -192,7 +160,7 @@ TEST_F(NetworkMonitorTest, AfterTheRunOnlyNameAndIdRemainTheTreeIsEmptyAndTheMar
 }
 
 TEST_F(NetworkMonitorTest, WithoutAProjectMonitorOffersLoadAndACancelledLoadChangesNothing) {
-  start("");
+  startWithProject("");
   dialogs.choose("");  // the file dialog is cancelled
   w().autoDiscovery->click();
   EXPECT_EQ(dialogs.count(), 1u);
@@ -208,7 +176,7 @@ TEST_F(NetworkMonitorTest, WithoutAProjectMonitorOffersLoadAndACancelledLoadChan
 }
 
 TEST_F(NetworkMonitorTest, StartingWhileALocalTransferRunsDoesNothing) {
-  start(kNetwork);
+  startWithProject(kNetwork);
   transfers_.busy = true;  // a get of the local radio
   w().autoDiscovery->click();
   EXPECT_TRUE(transfers_.calls.empty());
@@ -216,7 +184,7 @@ TEST_F(NetworkMonitorTest, StartingWhileALocalTransferRunsDoesNothing) {
 }
 
 TEST_F(NetworkMonitorTest, PolledValuesFillTheColumnsAndHangRadiosUnderMasterAndRepeater) {
-  start(kNetwork);
+  startWithProject(kNetwork);
   monitor();
   deliver({0, "0", "-151", "255", "13.8", "22"});
   deliver({3, "0", "-61", "0", "12.2", "25"});   // bound to master 0
@@ -239,9 +207,10 @@ TEST_F(NetworkMonitorTest, PolledValuesFillTheColumnsAndHangRadiosUnderMasterAnd
 // Two levels of repeaters that roam: a repeater moves with the radios behind it, and the nodes
 // the list keeps for them stay the tree's own (the address sanitizer run reads them every poll).
 TEST_F(NetworkMonitorTest, ARepeaterMovesInTheTreeWithTheRadiosAttachedToIt) {
-  start(program() + radio(0, "Hub", "Master") + radio(6, "Six", "Repeater", "Roaming=Yes\r\n") +
-        radio(5, "Five", "Repeater", "Roaming=Yes\r\n") +
-        radio(4, "Four", "Slave", "Roaming=Yes\r\n"));
+  startWithProject(program() + radio(0, "Hub", "Master") +
+                   radio(6, "Six", "Repeater", "Roaming=Yes\r\n") +
+                   radio(5, "Five", "Repeater", "Roaming=Yes\r\n") +
+                   radio(4, "Four", "Slave", "Roaming=Yes\r\n"));
   monitor();
   struct Cycle {
     const char* what;
@@ -270,7 +239,7 @@ TEST_F(NetworkMonitorTest, ARepeaterMovesInTheTreeWithTheRadiosAttachedToIt) {
 }
 
 TEST_F(NetworkMonitorTest, MinusOneFiftyOneIsNotApplicableOnlyForAMaster) {
-  start(kNetwork);
+  startWithProject(kNetwork);
   monitor();
   deliver({0, "0", "-151", "255", "13.8", "22"});
   deliver({12, "0", "-151", "0", "11.0", "31"});
@@ -279,7 +248,7 @@ TEST_F(NetworkMonitorTest, MinusOneFiftyOneIsNotApplicableOnlyForAMaster) {
 }
 
 TEST_F(NetworkMonitorTest, AnUnknownRadioIsAddedAndAnUnnamedOneIsNamedInTheFile) {
-  start(program() + radio(0, "Hub", "Master") + radio(5, "...", "Slave"));
+  startWithProject(program() + radio(0, "Hub", "Master") + radio(5, "...", "Slave"));
   monitor();
   deliver({5, "0", "-70", "0", "12.0", "20"});
   deliver({77, "0", "-90", "0", "12.5", "21"});
@@ -290,7 +259,7 @@ TEST_F(NetworkMonitorTest, AnUnknownRadioIsAddedAndAnUnnamedOneIsNamedInTheFile)
 }
 
 TEST_F(NetworkMonitorTest, APollMarkSetsTheStateImageAndTheReasonOfTheFailure) {
-  start(kNetwork);
+  startWithProject(kNetwork);
   monitor();
   w().radioList().markPolled(9, false, "Error! Invalid response to ATI command.");
   const auto& pump = w().activeGroup.items()[2];
@@ -305,7 +274,7 @@ TEST_F(NetworkMonitorTest, APollMarkSetsTheStateImageAndTheReasonOfTheFailure) {
 }
 
 TEST_F(NetworkMonitorTest, TheStatusBarSaysMonitoringWhileTheRunLasts) {
-  start(kNetwork);
+  startWithProject(kNetwork);
   auto& bar = w().comPortStatus;
   monitor();
   EXPECT_EQ(bar.panels.at(1).text, "Monitoring");
@@ -318,9 +287,9 @@ TEST_F(NetworkMonitorTest, TheStatusBarSaysMonitoringWhileTheRunLasts) {
 // still answers to (3) and carries the radio's own values with the new ID.
 TEST_F(NetworkMonitorTest,
        RenumberingWhileMonitoringMovesTheSectionAndSetsTheRadioUnderItsOldIdWithItsValues) {
-  start(program() + "[Project]\r\nGroup ID=12\r\nSecurity ID=4711\r\nRF Band=2\r\n" +
-        radio(0, "Hub", "Master") +
-        radio(3, "Pump", "Slave", "Roaming=No\r\nRetries=7\r\nParity=Even\r\n"));
+  startWithProject(program() + "[Project]\r\nGroup ID=12\r\nSecurity ID=4711\r\nRF Band=2\r\n" +
+                   radio(0, "Hub", "Master") +
+                   radio(3, "Pump", "Slave", "Roaming=No\r\nRetries=7\r\nParity=Even\r\n"));
   monitor();
   w().activeGroup.mouseDown(1);
   ASSERT_EQ(w().radioName.text(), "Pump");
@@ -359,7 +328,8 @@ TEST_F(NetworkMonitorTest,
 // A move to an ID out of range is told when the field is left; nothing changes and nothing is
 // sent, and the field shows the radio's ID again.
 TEST_F(NetworkMonitorTest, ARenumberingTheProjectRefusesKeepsTheRadioAndSendsNothing) {
-  start(program() + radio(0, "Hub", "Master") + radio(3, "Pump", "Slave", "Retries=7\r\n"));
+  startWithProject(program() + radio(0, "Hub", "Master") +
+                   radio(3, "Pump", "Slave", "Retries=7\r\n"));
   monitor();
   w().activeGroup.mouseDown(1);
   const std::string before = readFile(file_);
@@ -381,7 +351,7 @@ TEST_F(NetworkMonitorTest, ARecentProjectChosenWhileMonitoringStopsTheRunFirst) 
   const fs::path other = dir_ / "other.Z70";
   writeFile(other, program() + radio(4, "Other", "Master"));
   store.user("\\Software\\ORVANE\\PlantWave").strings["file1"] = other.string();
-  start(kNetwork);
+  startWithProject(kNetwork);
   monitor();
   ASSERT_EQ(columns().size(), 8u);
   MenuItem* recent = w().ProjectMenu->find("file1");
@@ -397,7 +367,7 @@ TEST_F(NetworkMonitorTest, ARecentProjectChosenWhileMonitoringStopsTheRunFirst) 
 }
 
 TEST_F(NetworkMonitorTest, EachPollIntervalItemSetsItsInterval) {
-  start("");
+  startWithProject("");
   auto* port = dynamic_cast<TPort*>(w().peers().comPort);
   ASSERT_NE(port, nullptr);
   const std::pair<const char*, int> cases[] = {
@@ -460,7 +430,7 @@ class NetworkHealthWindowTest : public NetworkMonitorTest {
  protected:
   // The project open, the dialogs' record empty.
   void startWith(const std::string& project) {
-    start(project);
+    startWithProject(project);
     dialogs.clear();
   }
   void poll(const TpollRecord& r) { w().networkMonitor().pollEnded(r); }

@@ -17,7 +17,7 @@
 #include "fakes/ProgramServices.h"
 #include "platform/IniFile.h"
 #include "radio/RadioTypes.h"
-#include "unit/app_project/ProjectFiles.h"
+#include "unit/app_project/ProgramFixture.h"
 
 namespace z70::test {
 namespace {
@@ -25,37 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr const char* kExe = "/opt/z70/bin/z70config";
-
 const std::string kProject = program() + radio(0, "Hub", "Master") + radio(3, "Relay", "Repeater") +
                              radio(9, "Pump", "Slave");
 
-class NetworkScanTest : public ::testing::Test, protected ProgramServices {
+class NetworkScanTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/z70-scan-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-    file_ = dir_ / "site.Z70";
-  }
-  void TearDown() override {
-    program_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  // The program with the project file open (when text is given) and a recording executor.
+  // Without the boxes the start showed.
   void start(const std::string& projectText) {
-    if (!projectText.empty()) writeFile(file_, projectText);
-    program_ = std::make_unique<Program>(services(kExe));
-    program_->start();
-    w().setTransfers(&transfers_);
-    if (!projectText.empty()) {
-      dialogs.choose(file_.string());
-      w().projectLoad->click();
-    }
+    startWithProject(projectText);
     dialogs.clear();
   }
-  TTopoConfig& w() { return program_->mainWindow(); }
   TnetworkScan& scan() { return w().networkScan(); }
   TscanResults& results() { return scan().results(); }
 
@@ -84,11 +63,6 @@ class NetworkScanTest : public ::testing::Test, protected ProgramServices {
     for (const TpollEntry& e : w().currentProject()->getPollArray()) ids.push_back(e.radioId);
     return ids;
   }
-
-  fs::path dir_;
-  fs::path file_;
-  FakeRadioTransfers transfers_;
-  std::unique_ptr<Program> program_;
 };
 
 const std::vector<TscanHit> kFound = {

@@ -15,7 +15,7 @@
 #include "fakes/ProgramServices.h"
 #include "project/ProjectKeys.h"
 #include "radio/ParmNumbers.h"
-#include "unit/app_project/ProjectFiles.h"
+#include "unit/app_project/ProgramFixture.h"
 
 namespace z70::test {
 namespace {
@@ -24,30 +24,13 @@ namespace fs = std::filesystem;
 using Answer = Dialogs::Answer;
 using Kind = ScriptedDialogs::Kind;
 
-constexpr const char* kExe = "/opt/z70/bin/z70config";
 constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
 const std::string kFailed = "Failed to open the project file!";
 // Every question here is about radio 0, "A".
 const std::string kSaveQuestion = "Radio configuration changes made to A (0), save them?";
 
-class ProjectCommandsTest : public ::testing::Test, protected ProgramServices {
+class ProjectCommandsTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/z70-projectcmd-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    program_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  void start(std::vector<std::string> args = {}) {
-    program_ = std::make_unique<Program>(services(kExe, std::move(args)));
-    program_->start();
-  }
-  TTopoConfig& w() { return program_->mainWindow(); }
   TradioList& list() { return w().radioList(); }
   fs::path path(const std::string& name) const { return dir_ / name; }
   std::string recent(int n) { return store.user(kKey).strings["file" + std::to_string(n)]; }
@@ -78,13 +61,10 @@ class ProjectCommandsTest : public ::testing::Test, protected ProgramServices {
   }
   // Selecting the row as a mouse press over it does.
   void press(int row) { w().activeGroup.mouseDown(row); }
-
-  fs::path dir_;
-  std::unique_ptr<Program> program_;
 };
 
 TEST_F(ProjectCommandsTest, NewProjectWritesProgramAndShowsRadioZeroAsUnsavedMaster) {
-  start();
+  startProgram();
   const fs::path file = path("site.Z70");
   newProject(file);
 
@@ -106,7 +86,7 @@ TEST_F(ProjectCommandsTest, NewProjectWritesProgramAndShowsRadioZeroAsUnsavedMas
 }
 
 TEST_F(ProjectCommandsTest, RadiosSavedEditedAndDeletedReopenAsTheListShowedThem) {
-  start();
+  startProgram();
   const fs::path file = path("site.Z70");
   newProject(file);
   w().radioName.setText("North");
@@ -151,7 +131,7 @@ TEST_F(ProjectCommandsTest, RadiosSavedEditedAndDeletedReopenAsTheListShowedThem
 TEST_F(ProjectCommandsTest, SavingUnderAnIdAnotherRadioHoldsIsRefusedAndChangesNothing) {
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave"));
-  start();
+  startProgram();
   load(file);
   press(1);
   const std::string before = readFile(file);
@@ -167,7 +147,7 @@ TEST_F(ProjectCommandsTest, SavingUnderAnIdAnotherRadioHoldsIsRefusedAndChangesN
 TEST_F(ProjectCommandsTest, RenumberedRadioIsSavedUnderItsNewIdOnly) {
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave"));
-  start();
+  startProgram();
   load(file);
   press(1);
   w().radioID.setText("9");
@@ -182,7 +162,7 @@ TEST_F(ProjectCommandsTest, RenumberedRadioIsSavedUnderItsNewIdOnly) {
 TEST_F(ProjectCommandsTest, ExitWritesTheGroupParametersAndBlockedFrequencies) {
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(0, "A", "Master"));
-  start();
+  startProgram();
   load(file);
   w().groupID.setText("33");
   w().Blocked.click();
@@ -200,7 +180,7 @@ TEST_F(ProjectCommandsTest, ReplacingTheProjectAsksAboutUnsavedChanges) {
   writeFile(a, program() + radio(0, "A", "Master"));
   writeFile(b, program() + radio(0, "B", "Master"));
   store.user(kKey).strings["file1"] = b.string();
-  start();
+  startProgram();
   load(a);
   MenuItem* recentB = w().ProjectMenu->find("file1");
   ASSERT_NE(recentB, nullptr);
@@ -229,7 +209,7 @@ TEST_F(ProjectCommandsTest, ReplacingTheProjectAsksAboutUnsavedChanges) {
 TEST_F(ProjectCommandsTest, SelectingAnotherRadioWithUnsavedEditsAsksFirst) {
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave"));
-  start();
+  startProgram();
   load(file);
   w().retries.setText("33");
   dialogs.clear();
@@ -249,7 +229,7 @@ TEST_F(ProjectCommandsTest, ForeignAndMissingFilesAreRefusedAndNothingIsWrittenI
   writeFile(other, otherText);
   const fs::path missing = path("gone.Z70");
   store.user(kKey).strings["file1"] = missing.string();
-  start();
+  startProgram();
 
   load(other);
   EXPECT_EQ(errors(), (std::vector<std::string>{
@@ -275,7 +255,7 @@ TEST_F(ProjectCommandsTest, RecentListFollowsNewAndLoadButNotARecentItem) {
   const fs::path a = path("a.Z70"), b = path("b.Z70"), c = path("c.Z70");
   writeFile(b, program() + radio(0, "B", "Master"));
   writeFile(c, program() + radio(0, "C", "Master"));
-  start();
+  startProgram();
   newProject(a);
   w().newRadio.click();
   w().projectClose->click();
@@ -310,7 +290,7 @@ TEST_F(ProjectCommandsTest, RecentItemOpensWithoutReorderingTheList) {
   writeFile(b, program() + radio(0, "B", "Master"));
   store.user(kKey).strings["file1"] = a.string();
   store.user(kKey).strings["file2"] = b.string();
-  start();
+  startProgram();
   MenuItem* second = w().ProjectMenu->find("file2");
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->caption(), b.string());
@@ -326,7 +306,7 @@ TEST_F(ProjectCommandsTest, UnwritableProjectShowsOneMessageAndKeepsThePanel) {
   fs::create_directory(sub);
   const fs::path file = sub / "site.Z70";
   writeFile(file, program() + radio(0, "A", "Master"));
-  start();
+  startProgram();
   load(file);
   fs::remove_all(sub);
   w().retries.setText("42");
@@ -348,7 +328,7 @@ TEST_F(ProjectCommandsTest, ANameTheFilesEncodingCannotHoldIsRefusedNamingTheCha
                                     "d",
                                     "Master"));
   writeFile(utf8, "\xEF\xBB\xBF" + program() + radio(0, "Zentrale", "Master"));
-  start();
+  startProgram();
   load(file);
   EXPECT_EQ(w().radioName.text(), "Zentrale Süd");
   const std::string before = readFile(file);
@@ -380,7 +360,7 @@ TEST_F(ProjectCommandsTest, ANameTheFilesEncodingCannotHoldIsRefusedNamingTheCha
 TEST_F(ProjectCommandsTest, DeletingTheLastRadioClosesTheProject) {
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(4, "A", "Slave"));
-  start();
+  startProgram();
   load(file);
   EXPECT_EQ(list().currentRadioEntry()->radioName, "A");  // no master: the last row
   dialogs.answer(Answer::Yes);
@@ -393,7 +373,7 @@ TEST_F(ProjectCommandsTest, DeletingTheLastRadioClosesTheProject) {
 TEST_F(ProjectCommandsTest, ProjectFileOnTheCommandLineOpensAtStart) {
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(3, "A", "Master"));
-  start({"-emulate", file.string()});
+  startProgram({"-emulate", file.string()});
   EXPECT_TRUE(w().EmulateGroup1->visible());
   EXPECT_EQ(w().caption(), "PlantWave: " + file.string());
   EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
@@ -417,9 +397,9 @@ TEST_F(ProjectCommandsTest, OpeningAProjectWithSeveralBadValuesShowsOneMessageLi
     program_.reset();
     dialogs.clear();
     if (atStart) {
-      start({bad.string()});
+      startProgram({bad.string()});
     } else {
-      start();
+      startProgram();
       load(bad);
     }
     ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
@@ -452,7 +432,7 @@ TEST_F(ProjectCommandsTest, OpeningAProjectWithSeveralBadValuesShowsOneMessageLi
 TEST_F(ProjectCommandsTest, EmulationReplyOfAnotherRadioLeavesThePanelsType) {
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(0, "A", "Master") + radio(5, "B", "Slave"));
-  start();
+  startProgram();
   load(file);
   ASSERT_EQ(list().currentRadioEntry()->radioID, 0);
   ASSERT_EQ(w().radioType.itemIndex(), 1);
@@ -470,7 +450,7 @@ TEST_F(ProjectCommandsTest, EmulationReplyOfAnotherRadioLeavesThePanelsType) {
 // A radio the project does not name: named in the file, controls locked while it is read,
 // given back when the read ends.
 TEST_F(ProjectCommandsTest, UnnamedRadioIsNamedAndItsControlsComeBackAfterTheRead) {
-  start();
+  startProgram();
   const fs::path file = path("site.Z70");
   newProject(file);
   w().setFormValue(-1, 1, "QV Z70 V2.1");
@@ -520,7 +500,7 @@ TEST_F(ProjectCommandsTest, EveryWayOutAsksAboutUnsavedRadioEditsAndCancelKeepsT
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(way.name) + ", answer " + std::to_string(static_cast<int>(c.answer)));
       writeFile(file, program() + radio(0, "A", "Master"));
-      start();
+      startProgram();
       load(file);
       w().retries.setText("44");
       ASSERT_EQ(w().newRadio.caption(), "Save Radio");
@@ -543,7 +523,7 @@ TEST_F(ProjectCommandsTest, EveryWayOutAsksAboutUnsavedRadioEditsAndCancelKeepsT
   }
   // Nothing unsaved: no question on the way out.
   writeFile(file, program() + radio(0, "A", "Master"));
-  start();
+  startProgram();
   load(file);
   dialogs.clear();
   w().projectExit->click();
@@ -559,7 +539,7 @@ TEST_F(ProjectCommandsTest, YesToSavingWhileAReadRunsRefusesTheCommandAndKeepsTh
   writeFile(file, program() + radio(0, "A", "Master") + radio(5, "...", "Slave"));
   writeFile(other, program() + radio(0, "O", "Master"));
   store.user(kKey).strings["file1"] = other.string();
-  start();
+  startProgram();
   load(file);
   w().retries.setText("44");
   // A read of radio 5, which the project does not name: the radio's controls are locked.
@@ -613,7 +593,7 @@ TEST_F(ProjectCommandsTest, DeleteRemovesTheHighlightedRadioAfterAQuestionNaming
   const fs::path file = path("site.Z70");
   writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave") +
                       radio(2, "C", "Slave"));
-  start();
+  startProgram();
   load(file);
   ASSERT_EQ(list().currentRadioEntry()->radioName, "A");
   w().retries.setText("33");  // an edit of the current radio, not yet saved

@@ -15,30 +15,19 @@
 #include "app/Program.h"
 #include "app/PublishDialog.h"
 #include "fakes/ProgramServices.h"
-#include "unit/app_project/ProjectFiles.h"
+#include "unit/app_project/ProgramFixture.h"
 
 namespace z70::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExe = "/opt/z70/bin/z70config";
-
-class PublishDialogTest : public ::testing::Test, protected ProgramServices {
+class PublishDialogTest : public ProgramTest {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/z70-publish-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-    program_ = std::make_unique<Program>(services(kExe));
-    program_->start();
+    ProgramTest::SetUp();
+    startProgram();
   }
-  void TearDown() override {
-    program_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  TTopoConfig& w() { return program_->mainWindow(); }
   TpublishDialog& dialog() { return program_->publishDialog(); }
   std::string keyPath() { return w().brand().settingsKey + "\\Publish"; }
   // A file in the test's folder with the mode given.
@@ -56,9 +45,6 @@ class PublishDialogTest : public ::testing::Test, protected ProgramServices {
     dialog().box(TpublishDialog::kCaFile).setText(caFile);
     dialog().box(TpublishDialog::kMetrics).setText(metrics);
   }
-
-  fs::path dir_;
-  std::unique_ptr<Program> program_;
 };
 
 TEST_F(PublishDialogTest, OkNamesTheFirstWrongBoxAndKeepsTheDialogOpen) {

@@ -6,6 +6,7 @@
 
 #include "link/LinkTexts.h"
 #include "serial/CommErrorText.h"
+#include "support/RegisterOrder.h"
 #include "unit/link/LinkRig.h"
 
 namespace z70::test {
@@ -13,26 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::vector<int> range(int from, int to) {
-  std::vector<int> v;
-  for (int r = from; r <= to; ++r) v.push_back(r);
-  return v;
-}
-std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> v;
-  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
-  return v;
-}
-
-// Register order of a configuration transfer, per radio type.
-const std::vector<int> kRegsV2 =
-    concat({{1, 0, 2, 3, 4, 5, 6, 7, 8, 13, 15}, range(20, 26), range(30, 41)});
-const std::vector<int> kRegsIo = concat({kRegsV2, {100, 101, 102, 110, 111, 112, 113, 114}});
-const std::vector<int> kRegsV1 =
-    concat({{1, 0, 2, 3, 4, 5, 6, 7, 8, 12, 13, 15}, range(20, 26), range(30, 41)});
-const std::vector<int>& regsOf(int type) {
-  return type == 0 ? kRegsIo : type == 1 ? kRegsV2 : kRegsV1;
-}
+using regorder::configOf;
 
 Lines reads(const std::vector<int>& regs) {
   Lines l;
@@ -158,20 +140,20 @@ TEST(GetLocal, ReadsTheTableOfTheIdentifiedTypeAndHangsUp) {
     LinkRig rig(false, localMaster(type));
     rig.exec->startGetLocalParamsTask({{0, 1}});
     ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
-    const Lines expected = join({logon(), reads(regsOf(type)), {type == 2 ? "ATD" : "ATH"}});
+    const Lines expected = join({logon(), reads(configOf(type)), {type == 2 ? "ATD" : "ATH"}});
     EXPECT_EQ(rig.port.commands(), expected);
     EXPECT_EQ(rig.dialogs.texts(), (Lines{linktext::kGetLocalComplete}));
     EXPECT_EQ(rig.main.procsEnables(), (std::vector<bool>{true}));
     // The bar went from "not known yet" through every register, then away.
     const auto progress = rig.main.progress();
-    const auto total = static_cast<int32_t>(regsOf(type).size());
-    ASSERT_EQ(progress.size(), regsOf(type).size() + 3);
+    const auto total = static_cast<int32_t>(configOf(type).size());
+    ASSERT_EQ(progress.size(), configOf(type).size() + 3);
     EXPECT_EQ(progress.front(), std::make_pair(0, 0));
     EXPECT_EQ(progress[1], std::make_pair(0, total));
     EXPECT_EQ(progress[progress.size() - 2], std::make_pair(total, total));
     EXPECT_EQ(progress.back(), std::make_pair(-1, -1));
     EXPECT_EQ(rig.exec->curRadioType(), type);
-    EXPECT_EQ(rig.main.readings().size(), regsOf(type).size() + 1);
+    EXPECT_EQ(rig.main.readings().size(), configOf(type).size() + 1);
     EXPECT_TRUE(rig.mon().isIdle());
     EXPECT_EQ(rig.port.statuses().back(), std::make_pair(std::string(), TstatusKind::Info));
   }
@@ -270,7 +252,7 @@ TEST(SetLocal, WritesTheWalkLessTheExclusionsThenStoresResetsAndHangsUp) {
     ASSERT_TRUE(rig.stepUntil([&] { return rig.dialogs.count() > 0; }));
 
     Lines writes;
-    for (int reg : regsOf(c.radioType)) {
+    for (int reg : configOf(c.radioType)) {
       if (std::count(c.excluded.begin(), c.excluded.end(), reg)) continue;
       const int parm = rig.exec->regToParm(reg);
       const std::string text = settings.writeText(parm, c.radioType == 2);
@@ -423,7 +405,7 @@ TEST_F(PendingFlow, AGetOfAnotherRadioRunsAndTheCycleResumesWithTheNextRadio) {
   const Lines expected = join({{"ATD", "ATH"},
                                logon(),
                                {"ATD20", "ATI"},
-                               reads(kRegsV2),
+                               reads(regorder::kConfigV2),
                                {"ATD", "ATH"},
                                logon(),
                                {"ATD12", "ATI"}});

@@ -6,6 +6,7 @@
 #include "platform/Trace.h"
 #include "radio/ParmNumbers.h"
 #include "radio/RegisterWalk.h"
+#include "support/RegisterOrder.h"
 #include "unit/radio_tables/FakeWalkState.h"
 
 namespace z70 {
@@ -22,24 +23,10 @@ std::vector<int> walk(FakeWalkState& state) {
   return regs;
 }
 
-std::vector<int> range(int from, int to) {
-  std::vector<int> v;
-  for (int r = from; r <= to; ++r) v.push_back(r);
-  return v;
-}
-
-std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> v;
-  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
-  return v;
-}
-
-const std::vector<int> kGetV2 =
-    concat({{1, 0, 2, 3, 4, 5, 6, 7, 8, 13, 15}, range(20, 26), range(30, 41)});
-const std::vector<int> kGetIoExpansion = concat({kGetV2, {100, 101, 102, 110, 111, 112, 113, 114}});
-const std::vector<int> kGetV1 =
-    concat({{1, 0, 2, 3, 4, 5, 6, 7, 8, 12, 13, 15}, range(20, 26), range(30, 41)});
-const std::vector<int> kMonitor = {1, 8, 10, 12, 16, 17};
+using test::regorder::kConfigIoExpansion;
+using test::regorder::kConfigV1;
+using test::regorder::kConfigV2;
+using test::regorder::kMonitor;
 
 struct ConfigWalkCase {
   TradioType type;
@@ -68,9 +55,9 @@ TEST_P(ConfigWalk, CoversTheTableFromIndexOneWithoutStatusRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, ConfigWalk,
-                         ::testing::Values(ConfigWalkCase{rtIoExpansion, &kGetIoExpansion, 38},
-                                           ConfigWalkCase{rtV2, &kGetV2, 30},
-                                           ConfigWalkCase{rtV1, &kGetV1, 31}));
+                         ::testing::Values(ConfigWalkCase{rtIoExpansion, &kConfigIoExpansion, 38},
+                                           ConfigWalkCase{rtV2, &kConfigV2, 30},
+                                           ConfigWalkCase{rtV1, &kConfigV1, 31}));
 
 TEST(RegisterWalk, MonitoringReadsSixRegistersAndWrapsForTheNextRadio) {
   for (int32_t type = 0; type < radioTypeCount; ++type) {
@@ -108,7 +95,7 @@ TEST(RegisterWalk, PendingTaskWalksTheConfigurationTableWithItsOwnIndex) {
   setRadioType(state, rtIoExpansion);
   ASSERT_FALSE(state.table.isMonitorTable());
 
-  EXPECT_EQ(walk(state), kGetIoExpansion);
+  EXPECT_EQ(walk(state), kConfigIoExpansion);
   EXPECT_EQ(state.regIdx, 3);
   EXPECT_EQ(state.pendingIdx, 0);  // monitoring is active, so the finished walk rewinds
 }
@@ -244,7 +231,7 @@ TEST(SetRadioType, TheIdentifiedTypeWinsOverTheRequestedOne) {
   setRadioType(state, rtIoExpansion);
   EXPECT_EQ(state.servedTypes, (std::vector<int32_t>{rtV2, rtIoExpansion}));
   EXPECT_EQ(state.curRadioType, rtIoExpansion);
-  EXPECT_EQ(walk(state), kGetIoExpansion);
+  EXPECT_EQ(walk(state), kConfigIoExpansion);
 }
 
 TEST(SetRadioType, NoTypeLeavesNothingToTransfer) {
