@@ -18,6 +18,11 @@
 namespace z70::test {
 
 struct ProgramServices {
+  // The executable path the tests start the program from (its folder selects the second
+  // brand), and the settings key that brand keeps its settings under.
+  static constexpr const char* kExe = "/opt/z70/bin/z70config";
+  static constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
+
   // The services as Program takes them, for the executable path exe.
   Program::Services services(const std::string& exe, std::vector<std::string> args = {}) {
     return Program::Services{store, dialogs, clock, ui, serial, presence, exe, std::move(args)};

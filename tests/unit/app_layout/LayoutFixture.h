@@ -20,9 +20,6 @@
 
 namespace z70::test {
 
-inline constexpr const char* kExe = "/opt/z70/bin/z70config";
-inline constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
-
 class LayoutTest : public ::testing::Test, protected ProgramServices {
  protected:
   void SetUp() override;

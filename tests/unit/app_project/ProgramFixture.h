@@ -19,8 +19,6 @@
 
 namespace z70::test {
 
-inline constexpr const char* kExe = "/opt/z70/bin/z70config";
-
 class ProgramTest : public ::testing::Test, protected ProgramServices {
  protected:
   void SetUp() override {

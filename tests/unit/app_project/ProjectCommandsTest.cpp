@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 using Answer = Dialogs::Answer;
 using Kind = ScriptedDialogs::Kind;
 
-constexpr const char* kKey = "\\Software\\ORVANE\\PlantWave";
 const std::string kFailed = "Failed to open the project file!";
 // Every question here is about radio 0, "A".
 const std::string kSaveQuestion = "Radio configuration changes made to A (0), save them?";
