@@ -7,36 +7,41 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
 #include "app/ProgramView.h"
-#include "fakes/ScriptedDialogs.h"
-#include "platform/Clock.h"
-#include "platform/posix/PosixPortPresence.h"
-#include "platform/posix/PosixSerialDevice.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtUiDispatcher.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/SimProgram.h"
 #include "tests/support/WaitUntil.h"
 
 class QWidget;
 
+namespace z70 {
+class Button;
+class Control;
+}  // namespace z70
+
 namespace z70::test {
 
-// The whole program with its Qt views, offscreen, its COM1 served by the radio simulator.
-// Settings live in temporary folders; message boxes are scripted and recorded.
-// A device layer of the test's own instead of the real one (the simulator still runs).
-struct DeviceLayer {
-  SerialDevice* serial = nullptr;
-  PortPresence* presence = nullptr;
+// What the program's objects stand on in a ProgramRig, made before them: the simulator
+// process, the settings in temporary folders, the Qt dispatcher of the test thread.
+struct ProgramRigHost {
+  explicit ProgramRigHost(std::vector<std::string> simArgs);
+  ~ProgramRigHost();
+
+  SimProcess sim;
+  QTemporaryDir userDir;
+  QTemporaryDir systemDir;
+  std::unique_ptr<qt::QtSettingsStore> settings;
+  qt::QtUiDispatcher ui;
 };
 
-class ProgramRig {
- private:
-  void startProgram(std::vector<std::string> programArgs);
-  DeviceLayer layer_;
-
+// The whole program with its Qt views, offscreen, its COM1 served by the radio simulator
+// process. Settings live in temporary folders; message boxes are scripted and recorded. The
+// test thread is the UI thread.
+class ProgramRig : public ProgramRigHost, public SimProgram {
  public:
-  // programArgs: the program's command line after its name.
+  // simArgs: radiosim's arguments; programArgs: the program's command line after its name.
   explicit ProgramRig(std::vector<std::string> simArgs = {}, DeviceLayer layer = DeviceLayer(),
                       std::vector<std::string> programArgs = {});
   ~ProgramRig();
@@ -49,18 +54,14 @@ class ProgramRig {
                std::chrono::milliseconds timeout = kGenerousWait);
   // The widget that shows a control (through the binders).
   QWidget* widget(const Control& c) const;
+  // The user's click on a button: its window made active, a mouse click on it, the events
+  // that follow processed. False when no push button shows b.
+  [[nodiscard]] bool press(Button& b);
 
-  SimProcess sim;
-  QTemporaryDir userDir;
-  QTemporaryDir systemDir;
-  std::unique_ptr<qt::QtSettingsStore> settings;
-  ScriptedDialogs dialogs;
-  SystemClock clock;
-  qt::QtUiDispatcher ui;
-  std::unique_ptr<PosixSerialDevice> serial;
-  std::unique_ptr<PosixPortPresence> presence;
-  std::unique_ptr<Program> program;
   std::unique_ptr<qt::ProgramView> views;
+
+ private:
+  void startProgram(std::vector<std::string> programArgs);
 };
 
 // The QApplication of the test binary (created once, offscreen, with the program's font).
