@@ -24,7 +24,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/posix/PosixPortPresence.h"
 #include "platform/posix/PosixSerialDevice.h"
-#include "serial/CommErrorRecord.h"
+#include "serial/MonitorErrorRecord.h"
 #include "serial/PortWindow.h"
 #include "serial/SerialLink.h"
 #include "tools/radiosim/Network.h"
@@ -90,18 +90,6 @@ class Sim {
   Lines log_;
 };
 
-// The port's faults go to the monitor thread, as the program wires them.
-class ThreadRecord : public CommErrorRecord {
- public:
-  explicit ThreadRecord(PollExec& exec) : exec_(exec) {}
-  void setCommError(int errorNumber) override {
-    if (TMonThread* t = exec_.monitor()) t->setCommError(errorNumber);
-  }
-
- private:
-  PollExec& exec_;
-};
-
 class Rig {
  public:
   explicit Rig(int replyDelayMs = 0) {
@@ -121,7 +109,7 @@ class Rig {
     exec = std::make_unique<PollExec>(ui, dialogs, *link, main,
                                       TlinkTiming{std::chrono::milliseconds(2), 5000ms});
     exec->createMonitor();
-    record = std::make_unique<ThreadRecord>(*exec);
+    record = std::make_unique<MonitorErrorRecord>(*exec);  // as the program wires it
     link->setCommErrorRecord(record.get());
     port->create();
   }
@@ -174,7 +162,7 @@ class Rig {
   std::unique_ptr<SerialLink> link;
   std::unique_ptr<TPort> port;
   std::unique_ptr<PollExec> exec;
-  std::unique_ptr<ThreadRecord> record;
+  std::unique_ptr<MonitorErrorRecord> record;
 };
 
 enum class When { DuringGet, DuringSet, Idle };
