@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace z70::test {
@@ -19,7 +20,9 @@ std::filesystem::path privateFolder() {
 }  // namespace
 
 PtySim::PtySim(radiosim::Network network, Options options)
-    : dir_(privateFolder()), sim_(std::move(network), options.sim) {
+    : dir_(options.comDir.empty() ? privateFolder() : options.comDir),
+      ownDir_(options.comDir.empty()),
+      sim_(std::move(network), options.sim) {
   sim_.setLog([this](const std::string& line) { take(line); });
   server_ = std::make_unique<radiosim::PtyServer>(
       sim_, radiosim::PtyServer::Options{dir_, "COM1", options.wireSpeed});
@@ -29,7 +32,7 @@ PtySim::PtySim(radiosim::Network network, Options options)
 PtySim::~PtySim() {
   server_->stop();
   std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+  if (ownDir_) std::filesystem::remove_all(dir_, ec);
 }
 
 void PtySim::take(const std::string& line) {
@@ -56,11 +59,16 @@ void PtySim::keepLog(bool on) {
   keep_ = on;
 }
 
-std::vector<std::string> PtySim::received() const {
+std::vector<std::string> PtySim::commands() const {
   std::vector<std::string> out;
   for (const auto& l : log())
     if (l.rfind("< ", 0) == 0) out.push_back(l.substr(2));
   return out;
+}
+
+bool PtySim::received(const std::string& command) const {
+  const std::vector<std::string> c = commands();
+  return std::find(c.begin(), c.end(), command) != c.end();
 }
 
 int PtySim::dials() const {

@@ -14,8 +14,8 @@
 
 namespace z70::test {
 
-// The radio simulator in this process, serving COM1 of a private temporary COM folder on a
-// pseudo-terminal (removed at the end). Keeps its log and counts its dials; the simulator's
+// The radio simulator in this process, serving COM1 of a COM folder on a pseudo-terminal: a
+// private temporary one (removed at the end) or the caller's. Keeps its log and counts its dials; the simulator's
 // thread writes them, any thread reads them. For rigs that need the simulator's objects or a
 // live count (benchmarks); tests of the program as a user runs it use SimProcess.
 class PtySim {
@@ -23,6 +23,9 @@ class PtySim {
   struct Options {
     bool wireSpeed = false;  // each byte sent after its time on the wire
     radiosim::RadioSim::Options sim{};
+    // Not empty: the COM folder to serve in, the caller's (another simulator may take the
+    // name after this one's port vanished).
+    std::filesystem::path comDir{};
   };
 
   explicit PtySim(radiosim::Network network, Options options);
@@ -36,13 +39,16 @@ class PtySim {
   const std::filesystem::path& comDir() const { return dir_; }
   radiosim::RadioSim& sim() { return sim_; }
   radiosim::PtyServer& server() { return *server_; }
+  const radiosim::PtyServer& server() const { return *server_; }
 
   // The log lines kept so far; off, lines are counted but not kept (a long run's memory).
   std::vector<std::string> log() const;
   void clearLog();
   void keepLog(bool on);
-  // Commands the simulator received, in order.
-  std::vector<std::string> received() const;
+  // Commands the simulator received ("< " lines, without the prefix), in order.
+  std::vector<std::string> commands() const;
+  // The simulator received this command.
+  bool received(const std::string& command) const;
   // ATD commands received in all, and those that dialled radio id.
   int dials() const;
   int dialsTo(int id) const;
@@ -51,6 +57,7 @@ class PtySim {
   void take(const std::string& line);
 
   std::filesystem::path dir_;
+  bool ownDir_;
   radiosim::RadioSim sim_;
   std::unique_ptr<radiosim::PtyServer> server_;
   bool started_ = false;

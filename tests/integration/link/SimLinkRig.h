@@ -106,7 +106,7 @@ class SimLinkRig {
     return ui.pumpUntil(pred, limit);
   }
   // Commands the simulator received, in order.
-  std::vector<std::string> received() const { return sim_.received(); }
+  std::vector<std::string> received() const { return sim_.commands(); }
   // The last command may still be on its way to the simulator when the program is done.
   void awaitReceived(std::size_t count) {
     pumpUntil([&] { return received().size() >= count; }, std::chrono::seconds(5));
