@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QThread>
 #include <QtTest/QTest>
 #include <cstdlib>
 
 #include "app/TopoConfigView.h"
+#include "platform/Controls.h"
 #include "platform/qt/Binders.h"
 
 namespace z70::test {
@@ -98,6 +101,17 @@ bool ProgramRig::press(Button& b) {
   QTest::mouseClick(button, Qt::LeftButton);
   QApplication::processEvents();
   return true;
+}
+
+bool ProgramRig::choose(RadioGroup& group, int position) {
+  auto* box = qobject_cast<QGroupBox*>(widget(group));
+  if (!box) return false;
+  const auto buttons = box->findChildren<QRadioButton*>();
+  if (position < 0 || position >= buttons.size()) return false;
+  // click() is the user's click without aiming at the indicator.
+  buttons[position]->click();
+  QApplication::processEvents();
+  return group.itemIndex() == position;
 }
 
 }  // namespace z70::test

@@ -19,6 +19,7 @@ class QWidget;
 namespace z70 {
 class Button;
 class Control;
+class RadioGroup;
 }  // namespace z70
 
 namespace z70::test {
@@ -57,6 +58,9 @@ class ProgramRig : public ProgramRigHost, public SimProgram {
   // The user's click on a button: its window made active, a mouse click on it, the events
   // that follow processed. False when no push button shows b.
   [[nodiscard]] bool press(Button& b);
+  // The user's click on the option button at position in a selector's group box, the events
+  // that follow processed. False when no such button shows or the selector did not take it.
+  [[nodiscard]] bool choose(RadioGroup& group, int position);
 
   std::unique_ptr<qt::ProgramView> views;
 

@@ -10,11 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -66,15 +63,6 @@ LineSettings lineSettings(const std::string& slave) {
   s.speed = ::cfgetospeed(&t);
   s.twoStopBits = (t.c_cflag & CSTOPB) != 0;
   return s;
-}
-
-void choose(ProgramRig& rig, RadioGroup& group, int position) {
-  auto* box = qobject_cast<QGroupBox*>(rig.widget(group));
-  ASSERT_NE(box, nullptr) << group.name();
-  auto buttons = box->findChildren<QRadioButton*>();
-  ASSERT_LT(position, buttons.size()) << group.name();
-  buttons[position]->click();
-  ASSERT_EQ(group.itemIndex(), position) << group.name();
 }
 
 TEST(AutoConfigureProgram, FindsA1200BaudRadioAtTheSixthProbeAndAGetLocalThenWorks) {
@@ -208,8 +196,8 @@ TEST(AutoConfigureProgram, ARadioOnNoTriedSettingEndsWithTheMessageAndTheStartSe
   baud->lineEdit()->selectAll();
   QTest::keyClicks(baud->lineEdit(), "4800");
   ASSERT_EQ(port.baudRate.text(), "4800");
-  choose(rig, port.parity, 1);
-  choose(rig, port.dataBits, 0);
+  ASSERT_TRUE(rig.choose(port.parity, 1));
+  ASSERT_TRUE(rig.choose(port.dataBits, 0));
   ASSERT_EQ(port.settingsSummary(), "COM1:4800,7,e,1");
 
   ASSERT_TRUE(rig.press(port.autoConfigure));

@@ -117,11 +117,7 @@ class Bench {
   }
   void press(Button& b) { ASSERT_TRUE(rig.press(b)) << b.name(); }
   void choose(RadioGroup& group, int position) {
-    auto buttons = qobject_cast<QGroupBox*>(widget(group))->findChildren<QRadioButton*>();
-    ASSERT_LT(position, buttons.size());
-    buttons[position]->click();
-    QApplication::processEvents();
-    ASSERT_EQ(group.itemIndex(), position);
+    ASSERT_TRUE(rig.choose(group, position)) << group.name();
   }
 
  private:

@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTest>
 #include <algorithm>
 #include <ctime>
@@ -236,14 +233,7 @@ class Desk {
 
   // Clicks the option button at position in a selector's group box.
   void choose(RadioGroup& group, int position) {
-    auto* box = qobject_cast<QGroupBox*>(rig_.widget(group));
-    ASSERT_NE(box, nullptr) << group.name();
-    auto buttons = box->findChildren<QRadioButton*>();
-    ASSERT_LT(position, buttons.size()) << group.name();
-    // click() is the user's click without aiming at the indicator.
-    buttons[position]->click();
-    QApplication::processEvents();
-    ASSERT_EQ(group.itemIndex(), position) << group.name();
+    ASSERT_TRUE(rig_.choose(group, position)) << group.name();
   }
 
   void press(Button& b) { ASSERT_TRUE(rig_.press(b)) << b.name(); }
