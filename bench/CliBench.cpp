@@ -13,22 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "support/SimLog.h"
 #include "support/SimProcess.h"
 
 namespace {
 
 using namespace std::chrono;
-
-// Bytes on the wire both ways, from the simulator's log: every command with its CR, every
-// reply line with its CR LF.
-long wireBytes(const std::vector<std::string>& log) {
-  long bytes = 0;
-  for (const auto& line : log) {
-    if (line.rfind("< ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 1);
-    if (line.rfind("> ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 2);
-  }
-  return bytes;
-}
 
 // Runs z70cli get with stdout and stderr discarded; its exit status.
 int runGet(const std::string& comDir, int baud) {
@@ -66,7 +56,7 @@ int main() {
       const int rc = runGet(sim.comDir().string(), baud);
       const double taken = duration<double>(steady_clock::now() - start).count();
       sim.stop();
-      const long bytes = wireBytes(sim.log());
+      const long bytes = z70::test::wireBytes(sim.log());
       const double wire = static_cast<double>(bytes) * 10.0 / baud;
       allOk = allOk && rc == 0;
       std::printf("%-6d %-6d %10.3f %8ld %10.3f %7.2f  %d\n", type, baud, taken, bytes, wire,

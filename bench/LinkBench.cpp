@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "integration/link/SimLinkRig.h"
+#include "support/SimLog.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ struct Result {
   double wireSeconds;
   bool completed;
 };
-
-// Bytes on the wire both ways, from the simulator's log: every command with its CR, every
-// reply line with its CR LF.
-long wireBytes(const std::vector<std::string>& log) {
-  long bytes = 0;
-  for (const auto& line : log) {
-    if (line.rfind("< ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 1);
-    if (line.rfind("> ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 2);
-  }
-  return bytes;
-}
 
 Result run(int type, int baud) {
   z70::radiosim::Network network;
@@ -64,7 +54,7 @@ Result run(int type, int baud) {
   const double taken = duration<double>(steady_clock::now() - start).count();
   rig.ui.pumpFor(milliseconds(100));  // the hang-up reaches the simulator's log
 
-  const long bytes = wireBytes(rig.simLog());
+  const long bytes = z70::test::wireBytes(rig.simLog());
   const double wire = static_cast<double>(bytes) * 10.0 / baud;
   const bool ok = done && rig.dialogs.texts() ==
                               std::vector<std::string>{"Get Local Radio Parameters complete"};

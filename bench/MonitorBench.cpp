@@ -25,22 +25,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "app/BrandProfile.h"
 #include "app/Program.h"
-#include "fakes/ScriptedDialogs.h"
-#include "platform/Clock.h"
-#include "platform/QueueUiDispatcher.h"
-#include "platform/SettingsStore.h"
-#include "platform/posix/PosixPortPresence.h"
-#include "platform/posix/PosixSerialDevice.h"
 #include "project/Project.h"
 #include "radio/ParmNumbers.h"
-#include "tools/radiosim/PtyServer.h"
-#include "tools/radiosim/RadioSim.h"
+#include "support/HeadlessProgramRig.h"
+#include "support/SimLog.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's count of live heap bytes (its runtime exports it; GCC ships no header).
@@ -52,7 +44,6 @@ namespace {
 using namespace std::chrono;
 namespace fs = std::filesystem;
 
-constexpr const char* kExecutable = "/opt/z70/bin/z70config";
 constexpr int kBaud = 9600;
 constexpr double kStepPauses = 0.2;  // two monitor thread steps per radio
 
@@ -97,16 +88,6 @@ std::string projectText(int radios) {
   return text;
 }
 
-// Bytes on the wire both ways: every command with its CR, every reply line with its CR LF.
-long wireBytes(const std::vector<std::string>& log) {
-  long bytes = 0;
-  for (const auto& line : log) {
-    if (line.rfind("< ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 1);
-    if (line.rfind("> ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 2);
-  }
-  return bytes;
-}
-
 double threadCpuSeconds() {
   timespec ts{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -132,79 +113,34 @@ long heapBytes() {
 
 class Bench {
  public:
-  explicit Bench(int radios) : radios_(radios), sim_(network(radios)) {
-    dir_ = fs::temp_directory_path() / ("z70-monitor-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "net.Z70", std::ios::binary) << projectText(radios);
-    sim_.setLog([this](const std::string& line) {
-      std::lock_guard g(m_);
-      if (line.rfind("< ATD", 0) == 0 && line.size() > 5) {
-        if (std::atoi(line.c_str() + 5) == 0) ++firstDials_;
-      }
-      if (keepLog_) log_.push_back(line);
-    });
-    server_ = std::make_unique<z70::radiosim::PtyServer>(
-        sim_, z70::radiosim::PtyServer::Options{dir_, "COM1", true});
-    std::string error;
-    if (!server_->start(&error)) std::fprintf(stderr, "simulator: %s\n", error.c_str());
-
-    const std::string key = z70::TbrandProfile::forExecutablePath(kExecutable).settingsKey;
-    auto& values = settings_.user(key);
-    values.strings["ComPort"] = "COM1";
-    values.strings["Baud rate"] = std::to_string(kBaud);
-    values.strings["Parity"] = "None";
-    values.integers["Data Bits"] = 8;
-    values.integers["Stop Bits"] = 1;
-    values.integers["autoConfig"] = 0;
-    z70::ComPortResolver::Options where;
-    where.comDir = dir_.string();
-    presence_ = std::make_unique<z70::PosixPortPresence>(z70::ComPortResolver(where));
-    serial_ =
-        std::make_unique<z70::PosixSerialDevice>(ui_, z70::ComPortResolver(where), dir_.string());
-    program_ = std::make_unique<z70::Program>(z70::Program::Services{
-        settings_, dialogs_, clock_, ui_, *serial_, *presence_, kExecutable,
-        {(dir_ / "net.Z70").string()}});
-    program_->start();
-    ui_.pumpFor(milliseconds(300));
+  explicit Bench(int radios)
+      : radios_(radios), rig_(network(radios), kBaud, z70::test::PtySim::Options{true}) {
+    const fs::path project = rig_.sim.comDir() / "net.Z70";
+    std::ofstream(project, std::ios::binary) << projectText(radios);
+    rig_.sim.keepLog(false);
+    if (!rig_.sim.started()) std::fprintf(stderr, "simulator: %s\n", rig_.sim.error().c_str());
+    rig_.start({project.string()});
   }
 
-  ~Bench() {
-    program_.reset();
-    serial_.reset();
-    ui_.processEvents();
-    server_->stop();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  bool ready() { return program_->serialLink().device().isOpen() && w().currentProject(); }
-  z70::TTopoConfig& w() { return program_->mainWindow(); }
+  bool ready() { return rig_.ready() && w().currentProject(); }
+  z70::TTopoConfig& w() { return rig_.window(); }
 
   void startMonitoring() { w().autoDiscovery->click(); }
   void stopMonitoring() {
     w().autoDiscovery->click();
-    ui_.pumpUntil([&] { return !w().autoDiscovery->checked(); }, seconds(30));
+    rig_.pumpUntil([&] { return !w().autoDiscovery->checked(); }, seconds(30));
   }
   // Pumps until the master's slot has been dialled n times in all (n - 1 whole cycles).
   bool untilCycleStarts(int n) {
-    return ui_.pumpUntil(
-        [&] {
-          std::lock_guard g(m_);
-          return firstDials_ >= n;
-        },
-        seconds(3600));
+    return rig_.pumpUntil([&] { return rig_.sim.dialsTo(0) >= n; }, seconds(3600));
   }
   void keepLog(bool on) {
-    std::lock_guard g(m_);
-    keepLog_ = on;
-    log_.clear();
+    rig_.sim.keepLog(on);
+    rig_.sim.clearLog();
   }
-  std::vector<std::string> log() {
-    std::lock_guard g(m_);
-    return log_;
-  }
-  bool anyBox() const { return dialogs_.count() > 0; }
-  std::vector<std::string> boxes() const { return dialogs_.texts(); }
+  std::vector<std::string> log() { return rig_.sim.log(); }
+  bool anyBox() const { return rig_.app.dialogs.count() > 0; }
+  std::vector<std::string> boxes() const { return rig_.app.dialogs.texts(); }
 
   // The project writes one cycle makes: every radio's monitor values filed, the last radio's
   // flushed. changed: every radio reports another master than the file holds (each radio's
@@ -225,23 +161,9 @@ class Bench {
     return duration<double>(steady_clock::now() - t0).count();
   }
 
-  z70::QueueUiDispatcher ui_;
-
  private:
   int radios_;
-  fs::path dir_;
-  z70::radiosim::RadioSim sim_;
-  std::unique_ptr<z70::radiosim::PtyServer> server_;
-  std::mutex m_;
-  bool keepLog_ = false;
-  int firstDials_ = 0;
-  std::vector<std::string> log_;
-  z70::MemorySettingsStore settings_;
-  z70::test::ScriptedDialogs dialogs_;
-  z70::SystemClock clock_;
-  std::unique_ptr<z70::PosixPortPresence> presence_;
-  std::unique_ptr<z70::PosixSerialDevice> serial_;
-  std::unique_ptr<z70::Program> program_;
+  z70::test::HeadlessProgramRig rig_;
 };
 
 int benchmark() {
@@ -262,7 +184,7 @@ int benchmark() {
     if (!b.untilCycleStarts(2)) return 1;
     const double cycle = duration<double>(steady_clock::now() - t0).count();
     const double cpu = threadCpuSeconds() - cpu0;
-    const long bytes = wireBytes(b.log());
+    const long bytes = z70::test::wireBytes(b.log());
     b.keepLog(false);
     b.stopMonitoring();
     const int polled = kRadios + 1;

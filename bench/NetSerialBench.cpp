@@ -21,6 +21,7 @@
 #include "serial/NetworkPortList.h"
 #include "serial/PortWindow.h"
 #include "serial/SerialLink.h"
+#include "support/SimLog.h"
 #include "tools/radiosim/NetServer.h"
 
 namespace {
@@ -37,15 +38,6 @@ radiosim::Network localRadio(int type, int baud) {
   local.reset();
   network.setLocalSlot(0);
   return network;
-}
-
-long wireBytes(const std::vector<std::string>& log) {
-  long bytes = 0;
-  for (const auto& line : log) {
-    if (line.rfind("< ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 1);
-    if (line.rfind("> ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 2);
-  }
-  return bytes;
 }
 
 struct Result {
@@ -107,7 +99,7 @@ Result overRfc2217(int type, int baud) {
     r.seconds = duration<double>(steady_clock::now() - start).count();
     ui.pumpFor(milliseconds(100));
     std::lock_guard g(m);
-    r.bytes = wireBytes(log);
+    r.bytes = z70::test::wireBytes(log);
   }
   exec.terminateMonitor();
   exec.monitor()->waitForEnd();
@@ -134,7 +126,7 @@ Result overPty(int type, int baud) {
   r.completed = rig.pumpUntil([&] { return rig.dialogs.count() > 0; }, seconds(120));
   r.seconds = duration<double>(steady_clock::now() - start).count();
   rig.ui.pumpFor(milliseconds(100));
-  r.bytes = wireBytes(rig.simLog());
+  r.bytes = z70::test::wireBytes(rig.simLog());
   return r;
 }
 

@@ -5,35 +5,23 @@
 // time the bytes of the same dialogue need on the wire, and, separately, the panel's own cost:
 // the same values replayed through setFormValue and the write's settings without a radio.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "app/BrandProfile.h"
 #include "app/Program.h"
-#include "fakes/ScriptedDialogs.h"
-#include "platform/Clock.h"
-#include "platform/QueueUiDispatcher.h"
-#include "platform/SettingsStore.h"
-#include "platform/posix/PosixPortPresence.h"
-#include "platform/posix/PosixSerialDevice.h"
 #include "radio/RegisterTables.h"
-#include "tools/radiosim/PtyServer.h"
-#include "tools/radiosim/RadioSim.h"
+#include "support/HeadlessProgramRig.h"
+#include "support/SimLog.h"
 
 namespace {
 
 using namespace std::chrono;
 
-constexpr const char* kExecutable = "/opt/z70/bin/z70config";
 const std::string kGetComplete = "Get Local Radio Parameters complete";
 const std::string kSetComplete = "Set Radio complete";
 
@@ -52,16 +40,6 @@ struct Result {
   double panelGetMs = 0;  // one transfer's values through setFormValue
   double panelSetMs = 0;  // one transfer's values taken as settings and sent from them
 };
-
-// Bytes on the wire both ways: every command with its CR, every reply line with its CR LF.
-long wireBytes(const std::vector<std::string>& log) {
-  long bytes = 0;
-  for (const auto& line : log) {
-    if (line.rfind("< ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 1);
-    if (line.rfind("> ", 0) == 0) bytes += static_cast<long>(line.size() - 2 + 2);
-  }
-  return bytes;
-}
 
 // The first reply line of every register read in the log, by register number.
 std::map<int, std::string> readReplies(const std::vector<std::string>& log) {
@@ -92,56 +70,21 @@ Transfer median(std::vector<Transfer> runs) {
 
 class Bench {
  public:
-  Bench(int type, int baud) : type_(type), baud_(baud), sim_(network(type, baud)) {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("z70-panel-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    sim_.setLog([this](const std::string& line) {
-      std::lock_guard g(m_);
-      log_.push_back(line);
-    });
-    server_ = std::make_unique<z70::radiosim::PtyServer>(
-        sim_, z70::radiosim::PtyServer::Options{dir_, "COM1", true});
-    std::string error;
-    if (!server_->start(&error)) std::fprintf(stderr, "simulator: %s\n", error.c_str());
-
-    const std::string key = z70::TbrandProfile::forExecutablePath(kExecutable).settingsKey;
-    auto& values = settings_.user(key);
-    values.strings["ComPort"] = "COM1";
-    values.strings["Baud rate"] = std::to_string(baud);
-    values.strings["Parity"] = "None";
-    values.integers["Data Bits"] = 8;
-    values.integers["Stop Bits"] = 1;
-    values.integers["autoConfig"] = 0;
-
-    z70::ComPortResolver::Options where;
-    where.comDir = dir_.string();
-    presence_ = std::make_unique<z70::PosixPortPresence>(z70::ComPortResolver(where));
-    serial_ =
-        std::make_unique<z70::PosixSerialDevice>(ui_, z70::ComPortResolver(where), dir_.string());
-    program_ = std::make_unique<z70::Program>(z70::Program::Services{
-        settings_, dialogs_, clock_, ui_, *serial_, *presence_, kExecutable, {}});
-    program_->start();
-    ui_.pumpFor(milliseconds(300));  // the port opens, the thread settles into its loop
+  Bench(int type, int baud)
+      : type_(type), baud_(baud), rig_(network(type, baud), baud, z70::test::PtySim::Options{true}) {
+    if (!rig_.sim.started())
+      std::fprintf(stderr, "simulator: %s\n", rig_.sim.error().c_str());
+    rig_.start();
   }
 
-  ~Bench() {
-    program_.reset();
-    serial_.reset();
-    ui_.processEvents();
-    server_->stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  bool ready() const { return program_->serialLink().device().isOpen(); }
+  bool ready() { return rig_.ready(); }
 
   // Each transfer runs kRuns times; the median is kept, since the monitor thread's 100 ms
   // loop pause puts a random delay of up to 100 ms before the first command.
   Result run() {
     constexpr int kRuns = 3;
     Result r{type_, baud_, {}, {}};
-    z70::TTopoConfig& w = program_->mainWindow();
+    z70::TTopoConfig& w = rig_.window();
     std::vector<Transfer> gets, sets;
     std::map<int, std::string> replies;
     for (int i = 0; i < kRuns; ++i) {
@@ -170,29 +113,17 @@ class Bench {
   }
 
   Transfer transfer(const std::function<void()>& start, const std::string& done) {
-    {
-      std::lock_guard g(m_);
-      log_.clear();
-    }
-    dialogs_.clear();
+    rig_.sim.clearLog();
+    rig_.app.dialogs.clear();
     const auto t0 = steady_clock::now();
     start();
     Transfer t;
-    t.completed = ui_.pumpUntil(
-        [&] {
-          for (const auto& s : dialogs_.texts())
-            if (s == done) return true;
-          return false;
-        },
-        seconds(120));
+    t.completed = rig_.pumpUntil([&] { return rig_.app.shown(done); }, seconds(120));
     t.seconds = duration<double>(steady_clock::now() - t0).count();
-    ui_.pumpFor(milliseconds(100));  // the hang-up reaches the simulator's log
-    t.completed = t.completed && dialogs_.texts() == std::vector<std::string>{done};
-    {
-      std::lock_guard g(m_);
-      lastLog_ = log_;
-    }
-    t.bytes = wireBytes(lastLog_);
+    rig_.ui.pumpFor(milliseconds(100));  // the hang-up reaches the simulator's log
+    t.completed = t.completed && rig_.app.dialogs.texts() == std::vector<std::string>{done};
+    lastLog_ = rig_.sim.log();
+    t.bytes = z70::test::wireBytes(lastLog_);
     t.wireSeconds = static_cast<double>(t.bytes) * 10.0 / baud_;
     return t;
   }
@@ -201,7 +132,7 @@ class Bench {
   // alternate between the radio's values and others, so that every round changes the panel
   // (a value the panel already shows costs next to nothing).
   void replayPanel(Result& r, const std::map<int, std::string>& radioReplies) {
-    z70::TTopoConfig& w = program_->mainWindow();
+    z70::TTopoConfig& w = rig_.window();
     const auto table = z70::pregs[static_cast<size_t>(type_)];
     const std::map<int, std::string> otherReplies = {
         {0, "33"},      {1, "9"},     {2, "999"},   {3, "MSTR"},  {4, "YES"},   {5, "NO"},
@@ -244,19 +175,8 @@ class Bench {
 
   int type_;
   int baud_;
-  std::filesystem::path dir_;
-  z70::radiosim::RadioSim sim_;
-  std::unique_ptr<z70::radiosim::PtyServer> server_;
-  std::mutex m_;
-  std::vector<std::string> log_;
+  z70::test::HeadlessProgramRig rig_;
   std::vector<std::string> lastLog_;
-  z70::MemorySettingsStore settings_;
-  z70::test::ScriptedDialogs dialogs_;
-  z70::SystemClock clock_;
-  z70::QueueUiDispatcher ui_;
-  std::unique_ptr<z70::PosixPortPresence> presence_;
-  std::unique_ptr<z70::PosixSerialDevice> serial_;
-  std::unique_ptr<z70::Program> program_;
 };
 
 void print(const char* what, const Result& r, const Transfer& t, double panelMs) {

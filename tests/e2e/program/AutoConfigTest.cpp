@@ -10,11 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -28,7 +25,7 @@
 #include "platform/posix/PosixSerialDevice.h"
 #include "platform/qt/QtUiDispatcher.h"
 #include "serial/SettingsIndex.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {
@@ -68,27 +65,6 @@ LineSettings lineSettings(const std::string& slave) {
   return s;
 }
 
-void press(ProgramRig& rig, Button& b) {
-  auto* button = qobject_cast<QAbstractButton*>(rig.widget(b));
-  ASSERT_NE(button, nullptr) << b.name();
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void choose(ProgramRig& rig, RadioGroup& group, int position) {
-  auto* box = qobject_cast<QGroupBox*>(rig.widget(group));
-  ASSERT_NE(box, nullptr) << group.name();
-  auto buttons = box->findChildren<QRadioButton*>();
-  ASSERT_LT(position, buttons.size()) << group.name();
-  buttons[position]->click();
-  ASSERT_EQ(group.itemIndex(), position) << group.name();
-}
-
-bool shown(const ProgramRig& rig, const std::string& text) {
-  for (const auto& t : rig.dialogs.texts())
-    if (t == text) return true;
-  return false;
-}
-
 TEST(AutoConfigureProgram, FindsA1200BaudRadioAtTheSixthProbeAndAGetLocalThenWorks) {
   QTemporaryDir dir;
   const auto network =
@@ -103,9 +79,9 @@ TEST(AutoConfigureProgram, FindsA1200BaudRadioAtTheSixthProbeAndAGetLocalThenWor
 
   w.configCom->click();
   ASSERT_TRUE(port.visible());
-  press(rig, port.autoConfigure);
+  ASSERT_TRUE(rig.press(port.autoConfigure));
   EXPECT_EQ(port.autoConfigure.caption(), "Cancel");
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kFound); }, 30s))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kFound); }, 30s))
       << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kFound});
   EXPECT_EQ(rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Info);
@@ -119,12 +95,12 @@ TEST(AutoConfigureProgram, FindsA1200BaudRadioAtTheSixthProbeAndAGetLocalThenWor
   EXPECT_EQ(lineSettings(rig.sim.slavePath()).speed, speed_t{B1200});
 
   // The found settings serve the radio commands.
-  press(rig, port.Ok);
+  ASSERT_TRUE(rig.press(port.Ok));
   ASSERT_TRUE(rig.waitFor([&] { return !port.visible() && w.GetLocal->enabled(); }));
   rig.dialogs.clear();
   const size_t before = rig.sim.commands().size();
   w.GetLocal->click();
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kGetComplete); }, 30s))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }, 30s))
       << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
   const std::vector<std::string> commands = rig.sim.commands();
@@ -163,9 +139,9 @@ TEST(AutoConfigureProgram, OkDuringTheSearchKeepsTheRadioCommandsOffUntilItEnds)
   port.setAutoConfigTiming({50ms, 500ms});
 
   w.configCom->click();
-  press(rig, port.autoConfigure);
+  ASSERT_TRUE(rig.press(port.autoConfigure));
   ASSERT_TRUE(rig.waitFor([&] { return rig.sim.commands().size() >= 2; }, 30s));
-  press(rig, port.Ok);
+  ASSERT_TRUE(rig.press(port.Ok));
   ASSERT_TRUE(rig.waitFor([&] { return !port.visible(); }));
   ASSERT_TRUE(port.autoConfigSearch().running());
   const auto commandsOff = [&] {
@@ -183,7 +159,7 @@ TEST(AutoConfigureProgram, OkDuringTheSearchKeepsTheRadioCommandsOffUntilItEnds)
       },
       30s));
   EXPECT_FALSE(cameOnDuringTheSearch);
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kFound); }, 30s))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kFound); }, 30s))
       << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_TRUE(w.GetLocal->enabled());
   EXPECT_TRUE(w.autoDiscovery->enabled());
@@ -191,7 +167,7 @@ TEST(AutoConfigureProgram, OkDuringTheSearchKeepsTheRadioCommandsOffUntilItEnds)
 
   rig.dialogs.clear();
   w.GetLocal->click();
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kGetComplete); }, 30s))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }, 30s))
       << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
   EXPECT_EQ(mismatchedProbes(rig.sim), (std::vector<int>{9600, 19200, 38400, 4800, 2400}));
@@ -220,12 +196,12 @@ TEST(AutoConfigureProgram, ARadioOnNoTriedSettingEndsWithTheMessageAndTheStartSe
   baud->lineEdit()->selectAll();
   QTest::keyClicks(baud->lineEdit(), "4800");
   ASSERT_EQ(port.baudRate.text(), "4800");
-  choose(rig, port.parity, 1);
-  choose(rig, port.dataBits, 0);
+  ASSERT_TRUE(rig.choose(port.parity, 1));
+  ASSERT_TRUE(rig.choose(port.dataBits, 0));
   ASSERT_EQ(port.settingsSummary(), "COM1:4800,7,e,1");
 
-  press(rig, port.autoConfigure);
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kNotFound); }, 60s))
+  ASSERT_TRUE(rig.press(port.autoConfigure));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kNotFound); }, 60s))
       << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kNotFound});
   EXPECT_EQ(rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Error);
@@ -298,8 +274,8 @@ TEST(AutoConfigureProgram, OverRfc2217FindsA1200Baud7OddRadioAtItsProbeAndAGetLo
   ASSERT_TRUE(serial.usesNetwork());
   port.setAutoConfigTiming({50ms, 500ms});
 
-  press(rig, port.autoConfigure);
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kFound); }, 120s))
+  ASSERT_TRUE(rig.press(port.autoConfigure));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kFound); }, 120s))
       << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kFound});
   EXPECT_EQ(port.autoConfig(), target);
@@ -322,11 +298,11 @@ TEST(AutoConfigureProgram, OverRfc2217FindsA1200Baud7OddRadioAtItsProbeAndAGetLo
   EXPECT_EQ(net.confirmed(), (NetSerialDevice::Confirmed{1200, 7, Parity::Odd, 1}));
 
   // The found settings serve the radio commands.
-  press(rig, port.Ok);
+  ASSERT_TRUE(rig.press(port.Ok));
   ASSERT_TRUE(rig.waitFor([&] { return !port.visible() && w.GetLocal->enabled(); }));
   rig.dialogs.clear();
   w.GetLocal->click();
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kGetComplete); }, 30s))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }, 30s))
       << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
   ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
@@ -363,12 +339,12 @@ TEST(UnableToContactProgram, AfterTheUserChangedThePortSettingsTheMessageNamesTh
     baud->lineEdit()->setFocus();
     baud->lineEdit()->selectAll();
     QTest::keyClicks(baud->lineEdit(), rate);
-    press(rig, port.Ok);
+    ASSERT_TRUE(rig.press(port.Ok));
     ASSERT_FALSE(port.visible());
   };
   typeBaud("9600");
   w.GetLocal->click();
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig, kGetComplete); }, 30s))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }, 30s))
       << ::testing::PrintToString(rig.dialogs.texts());
 
   struct Step {

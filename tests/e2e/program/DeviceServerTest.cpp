@@ -28,7 +28,7 @@
 #include "platform/posix/NetSerialDevice.h"
 #include "platform/posix/PosixSerialDevice.h"
 #include "platform/qt/QtUiDispatcher.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 #include "tests/support/WaitUntil.h"
 
 namespace z70::test {
@@ -130,11 +130,6 @@ class Ser2net {
 constexpr int kSlot = 7;
 const char* kNetwork = "[Local]\nid=7\n\n[Radio 7]\ntype=1\nS0=12\nS13=10\n";
 
-bool shown(const ScriptedDialogs& d, const std::string& text) {
-  const auto t = d.texts();
-  return std::find(t.begin(), t.end(), text) != t.end();
-}
-
 class DeviceServer : public ::testing::TestWithParam<int> {};
 
 TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
@@ -186,7 +181,7 @@ TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
   TTopoConfig& main = rig.program->mainWindow();
   main.GetLocal->click();
   ASSERT_TRUE(rig.waitFor([&] {
-    return shown(rig.dialogs, "Get Local Radio Parameters complete");
+    return rig.shown("Get Local Radio Parameters complete");
   })) << ::testing::PrintToString(rig.dialogs.texts());
   ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
   EXPECT_EQ(main.groupID.text(), "12");
@@ -198,7 +193,7 @@ TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
   rig.dialogs.clear();
   main.groupID.setText("21");
   main.ok.click();
-  ASSERT_TRUE(rig.waitFor([&] { return shown(rig.dialogs, "Set Radio complete"); }))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown("Set Radio complete"); }))
       << ::testing::PrintToString(rig.dialogs.texts());
   ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
   const auto written = rig.sim.commands();
@@ -258,7 +253,7 @@ TEST(DeviceServer, OverRfc2217TheRadioAnswersOnlyToItsDataBitsAndParity) {
     // A radio that does not answer costs the log-on's attempts: half a minute.
     ASSERT_TRUE(rig.waitFor([&] { return !rig.dialogs.texts().empty(); }, 90s));
     ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
-    EXPECT_EQ(shown(rig.dialogs, "Get Local Radio Parameters complete"), t.found)
+    EXPECT_EQ(rig.shown("Get Local Radio Parameters complete"), t.found)
         << ::testing::PrintToString(rig.dialogs.texts());
   }
   EXPECT_EQ(main.groupID.text(), "12");

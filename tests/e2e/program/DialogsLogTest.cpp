@@ -25,7 +25,7 @@
 
 #include "platform/IniFile.h"
 #include "radio/IoExpansionValues.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {
@@ -40,12 +40,6 @@ std::string network(int type) {
   if (type == 0)
     text += "S100=2\nS101=17\nS102=485\nS110=1\nS111=12:34\nS112=07:30\nS113=20\nS114=300\n";
   return text;
-}
-
-bool shown(const ScriptedDialogs& d, const std::string& text) {
-  for (const auto& s : d.shown())
-    if (s.text == text) return true;
-  return false;
 }
 
 // A dialog's title bar offers its close button only (no minimise, no maximise), and it stays
@@ -91,7 +85,7 @@ class Bench {
     if (question) rig.dialogs.answer(*question);
     if (item) item->click();
     if (button) press(*button);
-    const bool ok = rig.waitFor([&] { return shown(rig.dialogs, done); }) &&
+    const bool ok = rig.waitFor([&] { return rig.shown(done); }) &&
                     rig.waitFor([&] { return w.ok.enabled(); });
     rig.dialogs.clear();
     return ok;
@@ -121,19 +115,9 @@ class Bench {
     QTest::keyClicks(e, QString::fromStdString(text));
     QApplication::processEvents();
   }
-  void press(Button& b) {
-    auto* button = qobject_cast<QAbstractButton*>(widget(b));
-    ASSERT_NE(button, nullptr) << b.name();
-    activate(b);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QApplication::processEvents();
-  }
+  void press(Button& b) { ASSERT_TRUE(rig.press(b)) << b.name(); }
   void choose(RadioGroup& group, int position) {
-    auto buttons = qobject_cast<QGroupBox*>(widget(group))->findChildren<QRadioButton*>();
-    ASSERT_LT(position, buttons.size());
-    buttons[position]->click();
-    QApplication::processEvents();
-    ASSERT_EQ(group.itemIndex(), position);
+    ASSERT_TRUE(rig.choose(group, position)) << group.name();
   }
 
  private:

@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTest>
 #include <algorithm>
 #include <ctime>
@@ -22,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {
@@ -236,33 +233,15 @@ class Desk {
 
   // Clicks the option button at position in a selector's group box.
   void choose(RadioGroup& group, int position) {
-    auto* box = qobject_cast<QGroupBox*>(rig_.widget(group));
-    ASSERT_NE(box, nullptr) << group.name();
-    auto buttons = box->findChildren<QRadioButton*>();
-    ASSERT_LT(position, buttons.size()) << group.name();
-    // click() is the user's click without aiming at the indicator.
-    buttons[position]->click();
-    QApplication::processEvents();
-    ASSERT_EQ(group.itemIndex(), position) << group.name();
+    ASSERT_TRUE(rig_.choose(group, position)) << group.name();
   }
 
-  void press(Button& b) {
-    auto* button = qobject_cast<QAbstractButton*>(rig_.widget(b));
-    ASSERT_NE(button, nullptr) << b.name();
-    QTest::mouseClick(button, Qt::LeftButton);
-  }
+  void press(Button& b) { ASSERT_TRUE(rig_.press(b)) << b.name(); }
 
  private:
   ProgramRig& rig_;
   TTopoConfig& w_;
 };
-
-bool shownText(const ScriptedDialogs& d, const std::string& text) {
-  for (const auto& s : d.shown()) {
-    if (s.text == text) return true;
-  }
-  return false;
-}
 
 std::vector<std::string> tail(const std::vector<std::string>& v, size_t from) {
   return {v.begin() + static_cast<std::ptrdiff_t>(std::min(from, v.size())), v.end()};
@@ -287,7 +266,7 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
   // ---- Get
   const std::time_t getStart = std::time(nullptr);
   w.GetLocal->click();
-  ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kGetComplete); }))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }))
       << ::testing::PrintToString(rig.dialogs.texts());
   ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
@@ -327,7 +306,7 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
   // ---- Set
   const std::time_t setStart = std::time(nullptr);
   desk.press(w.ok);
-  ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kSetComplete); }))
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kSetComplete); }))
       << ::testing::PrintToString(rig.dialogs.texts());
   ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
   const std::time_t setEnd = std::time(nullptr);
@@ -469,14 +448,14 @@ class SetRadioRig {
   }
   bool get() {
     w.GetLocal->click();
-    const bool done = rig.waitFor([&] { return shownText(rig.dialogs, kGetComplete); }) &&
+    const bool done = rig.waitFor([&] { return rig.shown(kGetComplete); }) &&
                       rig.waitFor([&] { return w.ok.enabled(); });
     rig.dialogs.clear();
     return done;
   }
   bool setAndWait() {
     Desk(rig).press(w.ok);
-    return rig.waitFor([&] { return shownText(rig.dialogs, kSetComplete); }) &&
+    return rig.waitFor([&] { return rig.shown(kSetComplete); }) &&
            rig.waitFor([&] { return w.ok.enabled(); });
   }
   // Nothing more reaches the radio, given time.
@@ -663,7 +642,7 @@ TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
   expectAll(false, "right after Get");
   // A second get while one runs does nothing.
   w.GetLocal->click();
-  ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kGetComplete); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }));
   ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
   expectAll(true, "after Get");
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
@@ -676,7 +655,7 @@ TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
   rig.dialogs.clear();
   Desk(rig).press(w.ok);
   expectAll(false, "right after Set Radio");
-  ASSERT_TRUE(rig.waitFor([&] { return shownText(rig.dialogs, kSetComplete); }));
+  ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kSetComplete); }));
   ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
   expectAll(true, "after Set Radio");
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kSetComplete});

@@ -14,7 +14,7 @@
 
 #include "app/HistoryWindowView.h"
 #include "app/MonitorHealth.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {

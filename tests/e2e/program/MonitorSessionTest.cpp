@@ -24,7 +24,7 @@
 #include "app/MonitorHealth.h"
 #include "link/LinkTexts.h"
 #include "platform/IniFile.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {
@@ -118,10 +118,6 @@ class MonitorSession : public ::testing::Test {
   Lines polledRow(const std::string& name, int id) {
     std::map<int, std::string> r = lastReplies(id);
     return {name, std::to_string(id), r[10], r[16], r[17]};
-  }
-  bool shown(const std::string& text) {
-    const Lines t = boxes();
-    return std::find(t.begin(), t.end(), text) != t.end();
   }
   bool waitFor(const std::function<bool()>& pred,
                std::chrono::seconds limit = std::chrono::seconds(60)) {
@@ -229,7 +225,7 @@ TEST_F(MonitorSession, ARunFillsTheListAndTreeInSlotOrderAndStopsByMonitor) {
   EXPECT_EQ(boxes(), Lines{});
 
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
   EXPECT_EQ(w().activeGroup.columns.size(), 2u);
@@ -247,13 +243,13 @@ TEST_F(MonitorSession, TheFirstCycleFilesOneDatedRecordPerDialledRadio) {
   start(kNetwork);
   load();
   w().GetLocal->click();
-  ASSERT_TRUE(waitFor([&] { return shown(linktext::kGetLocalComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(linktext::kGetLocalComplete); }));
   ASSERT_TRUE(waitFor([&] { return w().ok.enabled(); }));
   const auto runStart = std::chrono::system_clock::now();
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATD0") >= 2; })) << ::testing::PrintToString(commands());
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
 
   const TpollHistory& history = w().monitorHealth().health().history();
   // The first-generation radio (5) is no poll; entry 11 is radio 21, which answered it.
@@ -334,7 +330,7 @@ TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNo
   EXPECT_EQ(rig_->dialogs.shown().back().text,
             "Radio configuration changes made to Pump (1), save them?");
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
 }
 
 // A first generation radio answers but cannot be read: its row says so by name, no box stops
@@ -369,7 +365,7 @@ TEST_F(MonitorSession, AFirstGenerationRadioIsNamedInItsRowAndNeverStopsTheCycle
   w().activeGroup.mouseDown(5);
   EXPECT_EQ(w().radioName.text(), "Old Well");
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   EXPECT_EQ(boxes(), Lines{kComplete});
 }
 
@@ -412,7 +408,7 @@ TEST_F(MonitorSession, ARadioAnsweringUnderAnotherIDIsThatRadioInTheListHistoryA
         << rig_->program->radioHistory().labelOf(21);
   }
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   const fs::path exported = fs::path(dir_.path().toStdString()) / "alias.csv";
   rig_->dialogs.choose(exported.string());
   w().exportHistory->click();
@@ -481,7 +477,7 @@ TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
 
   // Cancel stops the run.
   w().cancel.click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   EXPECT_EQ(w().activeGroup.columns.size(), 2u);
   ASSERT_EQ(rig_->sim.stop(), 0);
@@ -505,7 +501,7 @@ TEST_F(MonitorSession, CloseProjectEndsTheRunAndLeavesTheLocalLayout) {
   // The local layout's panel as Close leaves it: the defaults.
   const std::string id = w().radioID.text();
   const std::string master = w().masterID.text();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_TRUE(w().activeGroup.items().empty());
@@ -535,7 +531,7 @@ TEST_F(MonitorSession, ARecentProjectChosenWhileMonitoringEndsTheRunBeforeItOpen
   ASSERT_NE(recent, nullptr);
   recent->click();
   EXPECT_EQ(w().caption(), "PlantWave: " + other.string());
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   // The run has ended: no more dials after the hang-up.
   ASSERT_TRUE(waitFor([&] { return !commands().empty() && commands().back() == "ATH"; },
@@ -567,7 +563,7 @@ TEST_F(MonitorSession, ALocalRadioThatCannotMonitorGivesItsMessageThenComplete) 
     start(std::string("[Local]\nid=0\n\n[Radio 0]\n") + c.local + "\n[Radio 1]\ntype=1\n");
     load();
     w().autoDiscovery->click();
-    ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+    ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
     ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
     EXPECT_EQ(boxes(), (Lines{c.message, kComplete}));
     EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
@@ -597,10 +593,10 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndEachReplugResumesItWit
     if (round == 0) {
       // No radio was asked, so power and cables are not blamed.
       w().GetLocal->click();
-      ASSERT_TRUE(waitFor([&] { return shown(linktext::kPortNotOpen); }))
+      ASSERT_TRUE(waitFor([&] { return rig_->shown(linktext::kPortNotOpen); }))
           << ::testing::PrintToString(boxes());
       ASSERT_TRUE(waitFor([&] { return w().GetLocal->enabled(); }));
-      EXPECT_FALSE(shown(linktext::kUnableRadio));
+      EXPECT_FALSE(rig_->shown(linktext::kUnableRadio));
     }
 
     rig_->dialogs.clear();
@@ -617,7 +613,7 @@ TEST_F(MonitorSession, AnUnplugEndsTheRunWithOneMessageAndEachReplugResumesItWit
   // Radio 1 is marked as radio 2's turn begins.
   EXPECT_EQ(state(1), 11);
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   // A stop by the user is no loss: nothing starts again by itself.
   rig_->waitFor([] { return false; }, std::chrono::milliseconds(1500));
   EXPECT_FALSE(w().autoDiscovery->checked());
@@ -666,7 +662,7 @@ TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRun
       << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
   ASSERT_EQ(count("AT&W"), 0);  // the write still runs
   w().activeGroup.mouseDown(2);
-  ASSERT_TRUE(waitFor([&] { return shown("Set Radio complete"); }))
+  ASSERT_TRUE(waitFor([&] { return rig_->shown("Set Radio complete"); }))
       << ::testing::PrintToString(boxes());
   ASSERT_TRUE(waitFor([&] { return w().ok.enabled(); }));
   const Lines writes = writesTo(rig_->sim.log(), -1);
@@ -689,7 +685,7 @@ TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRun
   }
   EXPECT_EQ(w().monitorHealth().health().stats(2), nullptr);
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_EQ(rig_->sim.stop(), 0);
   EXPECT_EQ(rig_->sim.dumpValue(0, 13), "25");
   EXPECT_EQ(rig_->sim.dumpValue(0, 1), "0");
@@ -715,7 +711,7 @@ TEST_F(MonitorSession, RenumberingWhileMonitoringSetsTheRadioUnderItsOldIdWithTh
   EXPECT_EQ(stored(9, "Radio Name"), "Pump");
   EXPECT_EQ(stored(1, "Radio Name"), "(absent)");
   w().cancel.click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_EQ(rig_->sim.stop(), 0);
   // The new ID was written to the radio dialled under its old one, with its own values.
   const Lines log = rig_->sim.log();
@@ -775,7 +771,7 @@ TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOr
   const Lines both = writesTo(rig_->sim.log(), 1);
 
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_EQ(rig_->sim.stop(), 0);
   // Both sets wrote the pump's stored values, register for register, nothing of the relay's
   // and nothing of the edit.
@@ -806,7 +802,7 @@ TEST_F(MonitorSession, CloseProjectDuringARemoteSetNeverSendsTheDefaults) {
   ASSERT_TRUE(waitFor([&] { return writesSent(commands()) >= 1; }));
   ASSERT_EQ(count("AT&W"), 0);  // the write still runs
   w().projectClose->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   ASSERT_EQ(rig_->sim.stop(), 0);
   // Whatever reached the pump is its stored values: retries 7 (or the 10 it had), never the
@@ -830,7 +826,7 @@ TEST_F(MonitorSession, AGetRightAfterStopDoesNotUndoTheStop) {
   w().autoDiscovery->click();  // stop
   ASSERT_TRUE(w().getRemote->enabled());
   w().getRemote->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   // Nothing more goes out, and the notice came once.
   const size_t sent = commands().size();
@@ -941,7 +937,7 @@ TEST_F(MonitorSession, HealthFollowsADriftingNetworkWithADropOutAndTheExportMatc
             std::string::npos);
 
   w().autoDiscovery->click();
-  ASSERT_TRUE(waitFor([&] { return shown(kComplete); }));
+  ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   const fs::path exported = fs::path(dir_.path().toStdString()) / "history.csv";
   rig_->dialogs.choose(exported.string());
   w().exportHistory->click();

@@ -17,7 +17,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {
@@ -41,12 +41,6 @@ S13=11
 S23=EVEN
 S26=PACK
 )";
-
-bool shown(const ScriptedDialogs& d, const std::string& text) {
-  for (const auto& s : d.shown())
-    if (s.text == text) return true;
-  return false;
-}
 
 std::vector<std::string> rows(TTopoConfig& w) {
   std::vector<std::string> out;
@@ -126,7 +120,7 @@ class ProjectSession : public ::testing::Test {
     return key ? key->readString("file" + std::to_string(n)) : std::string();
   }
   bool runToEnd(const std::string& completion) {
-    return rig_->waitFor([&] { return shown(rig_->dialogs, completion); }) &&
+    return rig_->waitFor([&] { return rig_->shown(completion); }) &&
            rig_->waitFor([&] { return w().ok.enabled(); });
   }
   void load() {

@@ -22,7 +22,7 @@
 
 #include "app/MonitorPublish.h"
 #include "app/PublishDialog.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 #include "tests/support/Daemon.h"
 #include "tests/support/FreePort.h"
 

@@ -18,7 +18,7 @@
 
 #include "app/NetworkScan.h"
 #include "platform/IniFile.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "app/MonitorHealth.h"
 #include "app/SiteReportDialog.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {

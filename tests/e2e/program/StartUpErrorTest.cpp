@@ -11,7 +11,7 @@
 #include "fakes/FakePortPresence.h"
 #include "fakes/FakeSerialDevice.h"
 #include "link/LinkTexts.h"
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {

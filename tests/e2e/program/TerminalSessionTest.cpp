@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "tests/e2e/program/ProgramRig.h"
+#include "tests/support/ProgramRig.h"
 
 namespace z70::test {
 namespace {

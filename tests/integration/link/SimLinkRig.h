@@ -22,25 +22,14 @@
 #include "platform/SettingsStore.h"
 #include "platform/posix/PosixPortPresence.h"
 #include "platform/posix/PosixSerialDevice.h"
-#include "serial/CommErrorRecord.h"
+#include "serial/MonitorErrorRecord.h"
 #include "serial/PortWindow.h"
 #include "serial/SerialLink.h"
-#include "tools/radiosim/PtyServer.h"
-#include "tools/radiosim/RadioSim.h"
+#include "support/PtySim.h"
 
 namespace z70::test {
 
 inline constexpr const char* kSettingsKey = "\\Software\\Test\\LinkTest";
-
-// The monitor thread as the port's comm-error record.
-class MonitorErrorRecord : public CommErrorRecord {
- public:
-  explicit MonitorErrorRecord(TMonThread& thread) : thread_(thread) {}
-  void setCommError(int errorNumber) override { thread_.setCommError(errorNumber); }
-
- private:
-  TMonThread& thread_;
-};
 
 // The steady clock sped up as the rig's receive waits are shortened, so the link's measured
 // response times keep the scale of its receive steps (one step stands for 100 ms).
@@ -74,32 +63,17 @@ class SimLinkRig {
   };
 
   SimLinkRig(radiosim::Network network, Config config)
-      : config_(config), scaledClock_(config.rxWait), sim_(std::move(network), config.simOptions) {
+      : config_(config),
+        scaledClock_(config.rxWait),
+        sim_(std::move(network), PtySim::Options{config.wireSpeed, config.simOptions}) {
     if (!config_.timing.clock) config_.timing.clock = &scaledClock_;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("z70-link-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::create_directories(dir_);
-    sim_.setLog([this](const std::string& line) {
-      std::lock_guard g(m_);
-      simLog_.push_back(line);
-    });
-    server_ = std::make_unique<radiosim::PtyServer>(
-        sim_, radiosim::PtyServer::Options{dir_, "COM1", config.wireSpeed});
-    std::string error;
-    started_ = server_->start(&error);
-
-    auto& values = settings_.user(kSettingsKey);
-    values.strings["ComPort"] = "COM1";
-    values.strings["Baud rate"] = std::to_string(config.baud);
-    values.strings["Parity"] = "None";
-    values.integers["Data Bits"] = 8;
-    values.integers["Stop Bits"] = 1;
-    values.integers["autoConfig"] = 0;
+    presetPort(settings_, kSettingsKey, config.baud);
 
     ComPortResolver::Options where;
-    where.comDir = dir_.string();
+    where.comDir = sim_.comDir().string();
     presence_ = std::make_unique<PosixPortPresence>(ComPortResolver(where));
-    device_ = std::make_unique<PosixSerialDevice>(ui, ComPortResolver(where), dir_.string());
+    device_ =
+        std::make_unique<PosixSerialDevice>(ui, ComPortResolver(where), sim_.comDir().string());
     link_ = std::make_unique<SerialLink>(*device_, &dialogs);
     link_->receivePath().setRxWait([this](std::chrono::milliseconds) {
       return link_->receivePath().serialRxEvent().wait(config_.rxWait);
@@ -107,7 +81,7 @@ class SimLinkRig {
     port_ = std::make_unique<TPort>(*link_, *presence_, settings_, kSettingsKey, ui, dialogs);
     exec = std::make_unique<PollExec>(ui, dialogs, *link_, main, config_.timing);
     exec->createMonitor();
-    record_ = std::make_unique<MonitorErrorRecord>(*exec->monitor());
+    record_ = std::make_unique<MonitorErrorRecord>(*exec);
     link_->setCommErrorRecord(record_.get());
     port_->FormCreate();
   }
@@ -119,14 +93,11 @@ class SimLinkRig {
     link_->setCommErrorRecord(nullptr);
     device_->close();
     ui.processEvents();
-    server_->stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
-  bool ready() const { return started_ && device_->isOpen(); }
+  bool ready() const { return sim_.started() && device_->isOpen(); }
   std::string why() const {
-    std::string s = started_ ? "" : "sim not started; ";
+    std::string s = sim_.started() ? "" : "sim not started; ";
     for (const auto& t : dialogs.texts()) s += t + "; ";
     return s + port_->statusText();
   }
@@ -135,27 +106,16 @@ class SimLinkRig {
     return ui.pumpUntil(pred, limit);
   }
   // Commands the simulator received, in order.
-  std::vector<std::string> received() const {
-    std::vector<std::string> out;
-    for (const auto& l : simLog())
-      if (l.rfind("< ", 0) == 0) out.push_back(l.substr(2));
-    return out;
-  }
+  std::vector<std::string> received() const { return sim_.commands(); }
   // The last command may still be on its way to the simulator when the program is done.
   void awaitReceived(std::size_t count) {
     pumpUntil([&] { return received().size() >= count; }, std::chrono::seconds(5));
     ui.pumpFor(std::chrono::milliseconds(20));  // and nothing more follows
   }
-  std::vector<std::string> simLog() const {
-    std::lock_guard g(m_);
-    return simLog_;
-  }
-  void clearSimLog() {
-    std::lock_guard g(m_);
-    simLog_.clear();
-  }
-  radiosim::RadioSim& sim() { return sim_; }
-  radiosim::PtyServer& server() { return *server_; }
+  std::vector<std::string> simLog() const { return sim_.log(); }
+  void clearSimLog() { sim_.clearLog(); }
+  radiosim::RadioSim& sim() { return sim_.sim(); }
+  radiosim::PtyServer& server() { return sim_.server(); }
   TPort& port() { return *port_; }
   SerialLink& link() { return *link_; }
   PosixSerialDevice& device() { return *device_; }
@@ -166,24 +126,15 @@ class SimLinkRig {
   std::unique_ptr<PollExec> exec;
 
  private:
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
   Config config_;
   ScaledClock scaledClock_;
-  std::filesystem::path dir_;
-  radiosim::RadioSim sim_;
-  std::unique_ptr<radiosim::PtyServer> server_;
-  bool started_ = false;
+  PtySim sim_;
   MemorySettingsStore settings_;
   std::unique_ptr<PosixPortPresence> presence_;
   std::unique_ptr<PosixSerialDevice> device_;
   std::unique_ptr<SerialLink> link_;
   std::unique_ptr<TPort> port_;
   std::unique_ptr<MonitorErrorRecord> record_;
-  mutable std::mutex m_;
-  std::vector<std::string> simLog_;
 };
 
 }  // namespace z70::test

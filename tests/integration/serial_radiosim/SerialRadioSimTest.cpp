@@ -31,10 +31,9 @@
 #include "serial/LineSink.h"
 #include "serial/PortWindow.h"
 #include "serial/SerialLink.h"
+#include "tests/support/PtySim.h"
 #include "tests/support/SimProcess.h"
 #include "tools/radiosim/Network.h"
-#include "tools/radiosim/PtyServer.h"
-#include "tools/radiosim/RadioSim.h"
 
 namespace z70 {
 namespace {
@@ -80,33 +79,15 @@ class SimBackend {
 // The demo network (the local radio at 9600 baud, 1 stop bit) in this process.
 class InProcessSim : public SimBackend {
  public:
-  InProcessSim() : sim_(radiosim::Network::demo()) {
-    sim_.setLog([this](const std::string& line) {
-      std::lock_guard g(m_);
-      log_.push_back(line);
-    });
-    server_ =
-        std::make_unique<radiosim::PtyServer>(sim_, radiosim::PtyServer::Options{dir_.path()});
-    std::string error;
-    started_ = server_->start(&error);
-  }
-  ~InProcessSim() override { server_->stop(); }
-  bool started() const override { return started_; }
-  std::string comDir() const override { return dir_.path(); }
-  std::string slavePath() const override { return server_->slavePath(); }
-  Lines log() const override {
-    std::lock_guard g(m_);
-    return log_;
-  }
-  void vanish() override { server_->vanish(); }
+  InProcessSim() : sim_(radiosim::Network::demo()) {}
+  bool started() const override { return sim_.started(); }
+  std::string comDir() const override { return sim_.comDir().string(); }
+  std::string slavePath() const override { return sim_.server().slavePath(); }
+  Lines log() const override { return sim_.log(); }
+  void vanish() override { sim_.server().vanish(); }
 
  private:
-  test::TempDir dir_;
-  radiosim::RadioSim sim_;
-  std::unique_ptr<radiosim::PtyServer> server_;
-  bool started_ = false;
-  mutable std::mutex m_;
-  Lines log_;
+  test::PtySim sim_;
 };
 
 // The radiosim executable with its built-in demo network.

@@ -24,12 +24,11 @@
 #include "platform/SettingsStore.h"
 #include "platform/posix/PosixPortPresence.h"
 #include "platform/posix/PosixSerialDevice.h"
-#include "serial/CommErrorRecord.h"
+#include "serial/MonitorErrorRecord.h"
 #include "serial/PortWindow.h"
 #include "serial/SerialLink.h"
+#include "support/PtySim.h"
 #include "tools/radiosim/Network.h"
-#include "tools/radiosim/PtyServer.h"
-#include "tools/radiosim/RadioSim.h"
 
 namespace z70 {
 namespace {
@@ -56,56 +55,16 @@ radiosim::Network localRadio(int replyDelayMs) {
 }
 
 // One simulator serving COM1 of a folder; a new one may take the name after the old vanished.
-class Sim {
- public:
-  Sim(const std::string& dir, int replyDelayMs) : sim_(localRadio(replyDelayMs)) {
-    sim_.setLog([this](const std::string& line) {
-      std::lock_guard g(m_);
-      log_.push_back(line);
-    });
-    server_ = std::make_unique<radiosim::PtyServer>(sim_, radiosim::PtyServer::Options{dir});
-    std::string error;
-    started_ = server_->start(&error);
-  }
-  ~Sim() { server_->stop(); }
-  bool started() const { return started_; }
-  radiosim::PtyServer& server() { return *server_; }
-  Lines commands() const {
-    std::lock_guard g(m_);
-    Lines out;
-    for (const auto& l : log_)
-      if (l.rfind("< ", 0) == 0) out.push_back(l.substr(2));
-    return out;
-  }
-  bool received(const std::string& command) const {
-    Lines c = commands();
-    return std::find(c.begin(), c.end(), command) != c.end();
-  }
-
- private:
-  radiosim::RadioSim sim_;
-  std::unique_ptr<radiosim::PtyServer> server_;
-  bool started_ = false;
-  mutable std::mutex m_;
-  Lines log_;
-};
-
-// The port's faults go to the monitor thread, as the program wires them.
-class ThreadRecord : public CommErrorRecord {
- public:
-  explicit ThreadRecord(PollExec& exec) : exec_(exec) {}
-  void setCommError(int errorNumber) override {
-    if (TMonThread* t = exec_.monitor()) t->setCommError(errorNumber);
-  }
-
- private:
-  PollExec& exec_;
-};
+std::unique_ptr<test::PtySim> simIn(const std::string& dir, int replyDelayMs) {
+  test::PtySim::Options o;
+  o.comDir = dir;
+  return std::make_unique<test::PtySim>(localRadio(replyDelayMs), o);
+}
 
 class Rig {
  public:
   explicit Rig(int replyDelayMs = 0) {
-    sim = std::make_unique<Sim>(com.path(), replyDelayMs);
+    sim = simIn(com.path(), replyDelayMs);
     ComPortResolver::Options where;
     where.comDir = com.path();
     presence = std::make_unique<PosixPortPresence>(ComPortResolver(where));
@@ -121,7 +80,7 @@ class Rig {
     exec = std::make_unique<PollExec>(ui, dialogs, *link, main,
                                       TlinkTiming{std::chrono::milliseconds(2), 5000ms});
     exec->createMonitor();
-    record = std::make_unique<ThreadRecord>(*exec);
+    record = std::make_unique<MonitorErrorRecord>(*exec);  // as the program wires it
     link->setCommErrorRecord(record.get());
     port->create();
   }
@@ -155,7 +114,7 @@ class Rig {
   // A new simulator on the same name, and the user opens the COM port window again.
   void replugAndReopen() {
     sim.reset();
-    sim = std::make_unique<Sim>(com.path(), 0);
+    sim = simIn(com.path(), 0);
     ASSERT_TRUE(sim->started());
     port->show();
     port->Ok.click();
@@ -165,7 +124,7 @@ class Rig {
   QueueUiDispatcher ui;  // first: the creating thread is the UI thread
   test::TempDir com;
   test::TempDir locks;
-  std::unique_ptr<Sim> sim;
+  std::unique_ptr<test::PtySim> sim;
   MemorySettingsStore settings;
   test::ScriptedDialogs dialogs;
   test::FakeMainWindowLink main;
@@ -174,7 +133,7 @@ class Rig {
   std::unique_ptr<SerialLink> link;
   std::unique_ptr<TPort> port;
   std::unique_ptr<PollExec> exec;
-  std::unique_ptr<ThreadRecord> record;
+  std::unique_ptr<MonitorErrorRecord> record;
 };
 
 enum class When { DuringGet, DuringSet, Idle };
