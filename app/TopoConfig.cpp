@@ -241,8 +241,8 @@ void TTopoConfig::buildMenus() {
   getRemote = &groupRadios.add("getRemote", "");
   setRemote = &groupRadios.add("setRemote", "");
   ResetRadio = &groupRadios.add("ResetRadio", "");
-  compareRadios = &groupRadios.add("compareRadios", "Compare Radios...");
-  copySettings = &groupRadios.add("copySettings", "Copy Settings to Radios...");
+  compareRadios = &groupRadios.add("compareRadios", "&Compare Radios...");
+  copySettings = &groupRadios.add("copySettings", "Cop&y Settings to Radios...");
 
   configCom->onClick = [this] { configComClick(); };
   projectExit->onClick = [this] { projectExitClick(); };
