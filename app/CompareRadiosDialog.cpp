@@ -15,8 +15,15 @@ constexpr int kButtonHeight = 26;
 constexpr int kCaptionWidth = 170;
 constexpr int kMarkWidth = 60;
 constexpr int kColumnWidth = 150;
-constexpr int kTableHeight = 560;
+constexpr int kTableHeight = 430;
+constexpr int kSummaryHeight = 20;
 constexpr int kMinWidth = 560;
+constexpr int kMaxWidth = 1240;
+
+// Room for the heading (the view widens a column to its contents as well).
+int columnWidth(const TcomparedRadio& radio) {
+  return std::max(kColumnWidth, 7 * static_cast<int>(comparedHeading(radio).size()) + 16);
+}
 }  // namespace
 
 std::string comparedHeading(const TcomparedRadio& radio) {
@@ -74,12 +81,13 @@ TcompareRadiosDialog::TcompareRadiosDialog(Dialogs& dialogs)
 }
 
 void TcompareRadiosDialog::layOut() {
-  const int columns = static_cast<int>(std::max<size_t>(2, radios_.size()));
-  const int width =
-      std::max(kMinWidth, kCaptionWidth + kMarkWidth + columns * kColumnWidth + 2 * kGap + 24);
+  int columns = 0;
+  for (const TcomparedRadio& r : radios_) columns += columnWidth(r);
+  const int width = std::min(
+      kMaxWidth, std::max(kMinWidth, kCaptionWidth + kMarkWidth + columns + 2 * kGap + 24));
   int y = kGap;
-  summary.setBounds(kGap, y, width - 2 * kGap, 36);
-  y += 36 + kGap;
+  summary.setBounds(kGap, y, width - 2 * kGap, kSummaryHeight);
+  y += kSummaryHeight + kGap;
   table.setBounds(kGap, y, width - 2 * kGap, kTableHeight);
   y += kTableHeight + kGap;
   exportCsv.setBounds(width - 2 * (kButtonWidth + kGap), y, kButtonWidth, kButtonHeight);
@@ -98,8 +106,8 @@ bool TcompareRadiosDialog::open(std::vector<TcomparedRadio> radios, std::string 
   for (const TcomparedRadio& r : radios_) settings.push_back(r.settings);
   rows_ = compareSettings(settings);
 
-  std::vector<ListView::Column> columns = {{"Parameter", kCaptionWidth}, {"", kMarkWidth}};
-  for (const TcomparedRadio& r : radios_) columns.push_back({comparedHeading(r), kColumnWidth});
+  std::vector<ListView::Column> columns = {{"Parameter", kCaptionWidth}, {"Differs", kMarkWidth}};
+  for (const TcomparedRadio& r : radios_) columns.push_back({comparedHeading(r), columnWidth(r)});
   table.setColumns(std::move(columns));
   std::vector<ListView::Item> items;
   size_t differing = 0;

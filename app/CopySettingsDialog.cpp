@@ -63,12 +63,7 @@ bool isSharedParm(std::int32_t parmNo) {
 }
 
 const std::vector<std::int32_t>& copyableParms() {
-  static const std::vector<std::int32_t> parms = [] {
-    std::vector<std::int32_t> out = comparedParms();
-    std::erase(out, pnRadioID);
-    return out;
-  }();
-  return parms;
+  return comparedParms();
 }
 
 TcopyPlan planCopy(const TcopySource& source, const std::vector<std::int32_t>& ticked) {

@@ -40,8 +40,8 @@ struct TcopySource {
 
 // The settings a whole group must share: a radio that differs in one is cut off.
 bool isSharedParm(std::int32_t parmNo);
-// The parameters a copy offers, in the panel's order: every compared parameter but the Radio
-// ID, which no two radios of a group may share.
+// The parameters a copy offers, in the panel's order: those a comparison shows, which leave
+// out the Radio ID (no two radios of a group may share it).
 const std::vector<std::int32_t>& copyableParms();
 
 // What a copy will do.

@@ -16,7 +16,9 @@ bool valuesDiffer(const std::vector<std::string>& values) {
 const std::vector<std::int32_t>& comparedParms() {
   static const std::vector<std::int32_t> parms = [] {
     std::vector<std::int32_t> out;
-    for (const TparmRow& row : parmRows()) out.push_back(row.parmNo);
+    // The Radio ID names the radio (each column's heading says it) and always differs.
+    for (const TparmRow& row : parmRows())
+      if (row.parmNo != pnRadioID) out.push_back(row.parmNo);
     for (std::int32_t p = pnBlockedFirst; p <= pnBlockedLast; ++p) out.push_back(p);
     return out;
   }();

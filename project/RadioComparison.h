@@ -24,8 +24,8 @@ struct TcomparedRow {
 // A parameter's values across radios differ when any is not the first's.
 bool valuesDiffer(const std::vector<std::string>& values);
 
-// The parameters a comparison shows, in the panel's order: the parameter table's rows, then
-// the twelve blocked frequencies.
+// The parameters a comparison shows, in the panel's order: the parameter table's rows but the
+// Radio ID, then the twelve blocked frequencies.
 const std::vector<std::int32_t>& comparedParms();
 // The caption of one of them.
 std::string parmCaption(std::int32_t parmNo);

@@ -562,6 +562,12 @@ class ListPressFilter : public QObject {
     auto* me = static_cast<QMouseEvent*>(e);
     QTreeWidgetItem* item = w_->itemAt(me->position().toPoint());
     const int row = item ? w_->indexOfTopLevelItem(item) : -1;
+    if (m_.multiSelect && me->button() == Qt::RightButton && row >= 0 &&
+        m_.selectedRows().size() > 1) {
+      // The popup acts on the rows selected, when the press falls on one of them.
+      const std::vector<int> rows = m_.selectedRows();
+      if (std::find(rows.begin(), rows.end(), row) != rows.end()) return true;
+    }
     if (m_.multiSelect && me->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonPress) {
       // Ctrl or Shift adds to the selection; the current row (and what shows it) stays.
       if (me->modifiers() & Qt::ControlModifier) {
@@ -572,8 +578,8 @@ class ListPressFilter : public QObject {
         m_.extendTo(row);
         return true;
       }
-      m_.setAddedRows({});
     }
+    if (m_.multiSelect) m_.setAddedRows({});
     m_.mouseDown(row);
     // The press was taken, so the toolkit reports no double-click of its own.
     if (e->type() == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton && item &&

@@ -99,13 +99,13 @@ TEST_F(CompareRadiosDialogTest, RowsShowEachParameterByItsCaptionAndMarkThoseTha
     EXPECT_EQ(item.background.has_value(), c.differs) << c.caption;
     EXPECT_EQ(std::vector<std::string>(item.subItems.begin() + 1, item.subItems.end()), c.values);
   }
-  // The Radio ID is no setting two radios share, yet it is shown.
-  EXPECT_NE(rowOf(dialog_.rows(), pnRadioID), nullptr);
+  // The Radio ID names the column; as a row it would always differ.
+  EXPECT_EQ(rowOf(dialog_.rows(), pnRadioID), nullptr);
   // Each column says where its values come from.
   ASSERT_EQ(dialog_.table.columns.size(), 5u);
   EXPECT_EQ(dialog_.table.columns[2].caption, "Master (0), project");
   EXPECT_EQ(dialog_.table.columns[4].caption, "Tank (5), read live");
-  EXPECT_NE(dialog_.summary.caption().find("3 of 30 parameters differ"), std::string::npos)
+  EXPECT_NE(dialog_.summary.caption().find("3 of 29 parameters differ"), std::string::npos)
       << dialog_.summary.caption();
   EXPECT_NE(dialog_.summary.caption().find("read live"), std::string::npos);
 }
