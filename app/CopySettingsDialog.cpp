@@ -129,6 +129,28 @@ std::vector<TcopyResultRow> copyResultRows(const TcopySource& source,
   return rows;
 }
 
+std::vector<TcopyResultRow> plannedRows(const TcopySource& source, const TcopyPlan& plan) {
+  std::vector<TcopyResultRow> rows;
+  auto target = [&](std::int32_t id) -> const TcopySource::Target* {
+    for (const TcopySource::Target& t : source.targets)
+      if (t.radioId == id) return &t;
+    return nullptr;
+  };
+  auto row = [&](std::int32_t id, std::string state) {
+    const TcopySource::Target* t = target(id);
+    std::map<std::int32_t, std::string> before;
+    if (t)
+      for (const auto& [parm, text] : plan.values) before[parm] = t->stored.text(parm).value_or("");
+    rows.push_back({radioName(t ? t->name : "", id), valuesText(before), valuesText(plan.values),
+                    std::move(state)});
+  };
+  for (std::int32_t id : plan.plan.order) row(id, "planned");
+  for (const TbyHand& b : plan.plan.byHand) row(b.radioId, "not reachable: " + b.reason);
+  if (!plan.problem.empty())
+    for (const TcopySource::Target& t : source.targets) row(t.radioId, "not planned");
+  return rows;
+}
+
 TcopySettingsDialog::TcopySettingsDialog(Dialogs& dialogs, UiDispatcher& ui, TchangeRadios* radios)
     : Form("copySettings"), dialogs_(dialogs), ui_(ui), radios_(radios) {
   setCaption("Copy Settings to Radios");
@@ -147,6 +169,7 @@ TcopySettingsDialog::TcopySettingsDialog(Dialogs& dialogs, UiDispatcher& ui, Tch
     add(box).setBounds(kGap + (i / perColumn) * columnWidth, top + (i % perColumn) * kTickHeight,
                        columnWidth - 4, kTickHeight);
     box.setCaption(parmCaption(parm));
+    box.onClick = [this] { showPlanned(); };
     ++i;
   }
   top += perColumn * kTickHeight + kGap;
@@ -188,8 +211,7 @@ bool TcopySettingsDialog::open(TcopySource source, Tproject* project) {
     parms[i].setChecked(false);
     ++i;
   }
-  results.setItems({});
-  showOrder();
+  showPlanned();
   copy.setEnabled(true);
   cancel.setCaption("Close");
   showModal();
@@ -211,9 +233,23 @@ void TcopySettingsDialog::showOrder() {
       "farthest from the master first, as the last monitoring run found them.");
 }
 
+void TcopySettingsDialog::showPlanned() {
+  if (copying_) return;
+  const TcopyPlan plan = planCopy(source_, ticked());
+  showRows(plannedRows(source_, plan));
+  if (!plan.problem.empty() && plan.problem != copytext::kNothingTicked)
+    orderText.setCaption(plan.problem);
+  else
+    showOrder();
+}
+
 void TcopySettingsDialog::showResults(const TchangeJournal& journal) {
+  showRows(copyResultRows(source_, journal));
+}
+
+void TcopySettingsDialog::showRows(const std::vector<TcopyResultRow>& rows) {
   std::vector<ListView::Item> items;
-  for (const TcopyResultRow& row : copyResultRows(source_, journal)) {
+  for (const TcopyResultRow& row : rows) {
     ListView::Item item;
     item.caption = row.radio;
     item.subItems = {row.before, row.after, row.verified};

@@ -31,6 +31,7 @@ struct TcopySource {
   struct Target {
     std::int32_t radioId = 0;
     std::string name;
+    TradioSettings stored;  // what the project holds for it
   };
   std::vector<Target> targets;
   // The local master and the project's radios as the last poll found them; none: no run yet.
@@ -83,6 +84,8 @@ struct TcopyResultRow {
 };
 std::vector<TcopyResultRow> copyResultRows(const TcopySource& source,
                                            const TchangeJournal& journal);
+// Before Copy: the rows in the plan's order, "before" what the project holds.
+std::vector<TcopyResultRow> plannedRows(const TcopySource& source, const TcopyPlan& plan);
 
 // "Copy Settings to Radios": the current radio's parameters with tick boxes, the other selected
 // radios as targets; "Copy" writes each target's settings with the ticked values as one
@@ -122,6 +125,9 @@ class TcopySettingsDialog : public Form, private TchangeProgress {
   void stepped(const TchangeJournal& journal, std::int32_t radioId) override;
   bool cancelRequested() override;
   void showResults(const TchangeJournal& journal);
+  void showRows(const std::vector<TcopyResultRow>& rows);
+  // A tick changed: the plan as it stands.
+  void showPlanned();
   void showOrder();
   void saveToProject(const TchangeJournal& journal);
 

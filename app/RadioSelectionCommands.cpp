@@ -85,7 +85,8 @@ void copySettingsClick(TradioList& list, const std::optional<TrunTree>& runTree,
   source.fromName = radios.front()->radioName;
   source.from = project->radioSettings(source.fromId);
   for (size_t i = 1; i < radios.size(); ++i)
-    source.targets.push_back({radios[i]->radioID, radios[i]->radioName});
+    source.targets.push_back(
+        {radios[i]->radioID, radios[i]->radioName, project->radioSettings(radios[i]->radioID)});
   if (runTree) source.tree = planRadios(*project, *runTree, &source.masterId);
   dialog->open(std::move(source), project);
 }

@@ -38,7 +38,12 @@ TcopySource sourceFor(std::vector<int32_t> targets, bool withTree = true) {
   s.from.set(pnGroupID, "13");
   s.from.set(pnRetries, "10");
   s.from.set(pnSecurityID, "99");
-  for (int32_t id : targets) s.targets.push_back({id, "R" + std::to_string(id)});
+  for (int32_t id : targets) {
+    TradioSettings stored;
+    stored.set(pnRetries, std::to_string(id));
+    stored.set(pnGroupID, "12");
+    s.targets.push_back({id, "R" + std::to_string(id), stored});
+  }
   if (withTree) {
     s.masterId = 0;
     s.tree = demoTree();
@@ -143,6 +148,18 @@ TEST_F(CopySettingsDialogTest, ListsTheSourcesValuesAndTheTargets) {
   ASSERT_EQ(dialog_.parms.size(), copyableParms().size());
   EXPECT_EQ(dialog_.parms.front().caption(), "Group ID: 13");
   EXPECT_TRUE(dialog_.ticked().empty());
+  // Before Copy, the plan as the ticks make it: the project's values before, the order.
+  using Rows = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(table(), (Rows{{"R5 (5)", "", "", "not planned"}, {"R1 (1)", "", "", "not planned"}}));
+  tick(pnRetries);
+  EXPECT_EQ(table(), (Rows{{"R5 (5)", "Retries 5", "Retries 10", "planned"},
+                           {"R1 (1)", "Retries 1", "Retries 10", "planned"}}));
+  tick(pnGroupID);  // shared: along the tree, radio 5 behind the repeater first all the same
+  EXPECT_EQ(table(), (Rows{{"R5 (5)", "Group ID 12; Retries 5", "Group ID 13; Retries 10",
+                            "planned"},
+                           {"R1 (1)", "Group ID 12; Retries 1", "Group ID 13; Retries 10",
+                            "planned"}}));
+  EXPECT_TRUE(radios_.written.empty());
 }
 
 TEST_F(CopySettingsDialogTest, CopiesTheTickedValuesVerifiesAndShowsEachRadio) {
