@@ -5,12 +5,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/CopySettingsDialog.h"
+#include "app/RadioSelectionCommands.h"
 #include "fakes/ScriptedDialogs.h"
 #include "platform/QueueUiDispatcher.h"
+#include "project/Project.h"
 #include "radio/ParmNumbers.h"
 #include "support/SimChangeRadios.h"
 
@@ -98,6 +101,37 @@ TEST(CopyableParms, LeaveOutTheRadioIdAndOfferTheBlockedFrequencies) {
   EXPECT_EQ(parms.front(), pnGroupID);
   EXPECT_EQ(std::count_if(parms.begin(), parms.end(), isBlockedFrequencyParm),
             blockedFrequencyCount);
+}
+
+TEST(PlanRadios, TakeTheirParentsFromTheRunsTreeAndTheirRolesFromTheProject) {
+  char templ[] = "/tmp/z70-planradios-XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  const fs::path dir = templ;
+  std::string text = "[Program]\r\nProduct=PlantWave\r\n[Project]\r\nGroup ID=12\r\n";
+  for (auto [id, mode, roaming] : {std::tuple{0, "Master", "No"}, {1, "Slave", "No"},
+                                   {4, "Repeater", "No"}, {5, "Slave", "Yes"}, {6, "Slave", "No"}})
+    text += "[Radio" + std::to_string(id) + "]\r\nRadio ID=" + std::to_string(id) +
+            "\r\nRadio Mode=" + mode + "\r\nRoaming=" + roaming +
+            "\r\nRadio Model=WQ(D)-Z70\r\n";
+  std::ofstream(dir / "site.Z70", std::ios::binary) << text;
+  const TprojectNames names{"PlantWave", "Radio Model", {"WQX-Z70", "WQ(D)-Z70", ""}, "r"};
+  auto project = openProjectFile(names, (dir / "site.Z70").string());
+  ASSERT_TRUE(project);
+  // Drawing order: a node, then the nodes below it.
+  TrunTree tree;
+  tree.nodes = {{0, "", 0}, {1, "", 1}, {4, "", 1}, {5, "", 2}};
+  std::optional<int32_t> master;
+  const auto radios = planRadios(*project, tree, &master);
+  project->abandon();
+  fs::remove_all(dir);
+  EXPECT_EQ(master, std::optional<int32_t>(0));
+  EXPECT_EQ(radios, (std::vector<TplanRadio>{{0, false, false, true, std::nullopt},
+                                             {1, false, false, true, 0},
+                                             {4, true, false, true, 0},
+                                             {5, false, true, true, 4},
+                                             {6, false, false, false, std::nullopt}}));
+  // The plan of the whole network follows from them.
+  EXPECT_EQ(planNetworkChange(*master, radios).order, (std::vector<int32_t>{5, 1, 4, 0}));
 }
 
 class CopySettingsDialogTest : public ::testing::Test {
