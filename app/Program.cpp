@@ -64,8 +64,16 @@ Program::Program(Services s)
   siteReport_ = std::make_unique<TsiteReportDialog>(s.dialogs, s.ui, s.clock);
   siteReport_->create();
 
+  compareRadios_ = std::make_unique<TcompareRadiosDialog>(s.dialogs);
+  compareRadios_->create();
+  // SEAM: the program's TchangeRadios over the radio link goes here (or later through
+  // setRadios); until one is connected, Copy says it cannot reach the radios.
+  copySettings_ = std::make_unique<TcopySettingsDialog>(s.dialogs, s.ui, nullptr);
+  copySettings_->create();
+
   topoConfig_->setPeers({port_.get(), terminal_.get(), blockedFrequencies_.get(),
-                         qvez70sRegs_.get(), splash_.get(), siteReport_.get()});
+                         qvez70sRegs_.get(), splash_.get(), siteReport_.get(),
+                         compareRadios_.get(), copySettings_.get()});
 }
 
 Program::~Program() {

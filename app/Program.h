@@ -10,6 +10,8 @@
 #include "app/HistoryWindow.h"
 #include "app/PublishDialog.h"
 #include "app/RadioLink.h"
+#include "app/CompareRadiosDialog.h"
+#include "app/CopySettingsDialog.h"
 #include "app/SiteReportDialog.h"
 #include "app/SplashScreen.h"
 #include "app/TopoConfig.h"
@@ -63,6 +65,8 @@ class Program {
   ThealthLimitsDialog& healthLimits() { return *healthLimits_; }
   TpublishDialog& publishDialog() { return *publishDialog_; }
   TsiteReportDialog& siteReport() { return *siteReport_; }
+  TcompareRadiosDialog& compareRadios() { return *compareRadios_; }
+  TcopySettingsDialog& copySettings() { return *copySettings_; }
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
   TradioLink& radioLink() { return *link_; }
@@ -87,6 +91,8 @@ class Program {
   std::unique_ptr<ThistoryWindow> radioHistory_;
   std::unique_ptr<ThistoryWindow> rssiOverview_;
   std::unique_ptr<TsiteReportDialog> siteReport_;
+  std::unique_ptr<TcompareRadiosDialog> compareRadios_;
+  std::unique_ptr<TcopySettingsDialog> copySettings_;
   std::unique_ptr<ThealthLimitsDialog> healthLimits_;
   std::unique_ptr<TpublishDialog> publishDialog_;
   // Declared last so that the monitor thread ends before any window goes.

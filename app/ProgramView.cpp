@@ -8,6 +8,8 @@
 #include "app/PublishDialogView.h"
 #include "app/HistoryWindowView.h"
 #include "app/NetworkScanView.h"
+#include "app/CompareRadiosDialogView.h"
+#include "app/CopySettingsDialogView.h"
 #include "app/SiteReportDialogView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
@@ -50,6 +52,8 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   rssiOverview_ = std::make_unique<HistoryWindowView>(program.rssiOverview());
   healthLimits_ = std::make_unique<HealthLimitsDialogView>(program.healthLimits());
   siteReport_ = std::make_unique<SiteReportDialogView>(program.siteReport());
+  compareRadios_ = std::make_unique<CompareRadiosDialogView>(program.compareRadios());
+  copySettings_ = std::make_unique<CopySettingsDialogView>(program.copySettings());
   publish_ = std::make_unique<PublishDialogView>(program.publishDialog());
   scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
 }

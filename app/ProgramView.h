@@ -16,6 +16,8 @@ class HistoryWindowView;
 class HealthLimitsDialogView;
 class PublishDialogView;
 class SiteReportDialogView;
+class CompareRadiosDialogView;
+class CopySettingsDialogView;
 class NetworkScanView;
 class QtDialogs;
 
@@ -42,6 +44,8 @@ class ProgramView {
   std::unique_ptr<HistoryWindowView> rssiOverview_;
   std::unique_ptr<HealthLimitsDialogView> healthLimits_;
   std::unique_ptr<SiteReportDialogView> siteReport_;
+  std::unique_ptr<CompareRadiosDialogView> compareRadios_;
+  std::unique_ptr<CopySettingsDialogView> copySettings_;
   std::unique_ptr<PublishDialogView> publish_;
   std::unique_ptr<NetworkScanView> scan_;
 };

@@ -71,6 +71,14 @@ Tradio* TradioList::radioOfRow(int row) const {
   return r ? *r : nullptr;
 }
 
+std::vector<Tradio*> TradioList::selectedRadios() const {
+  std::vector<Tradio*> out;
+  for (int row : w_.activeGroup.selectedRows())
+    if (Tradio* radio = radioOfRow(row); radio && std::find(out.begin(), out.end(), radio) == out.end())
+      out.push_back(radio);
+  return out;
+}
+
 int TradioList::rowOf(const Tradio* radio) const {
   if (!radio) return -1;
   const int n = static_cast<int>(w_.activeGroup.items().size());

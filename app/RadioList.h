@@ -79,6 +79,9 @@ class TradioList : public TpanelProject {
   std::vector<TrunTreeNode> treeNodes() const;
 
   Tradio* currentRadioEntry() const { return currentRadio_; }
+  // The radios of the selected rows: the current radio first, then those added to the
+  // selection (Ctrl+click) in the order they were added.
+  std::vector<Tradio*> selectedRadios() const;
   int currentListItem() const { return currentListItem_; }
   Tradio* radioOfRow(int row) const;
   // The first row showing this ID; -1 when none does.

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/MainWindowKeys.h"
 #include "app/ProgramVersion.h"
+#include "app/RadioSelectionCommands.h"
 #include "app/SiteReportDialog.h"
 #include "diag/Terminal.h"
 #include "platform/Dialogs.h"
@@ -175,6 +176,7 @@ void TTopoConfig::buildControls() {
   add(activeGroup).setBounds(400, 37, 267, 515);
   activeGroup.columns = {{"Name", 100, true}, {"ID", 30}};
   activeGroup.popupMenu = &groupRadios;
+  activeGroup.multiSelect = true;
   add(groupSplitter).setBounds(667, 37, 3, 515);
   add(allGroups).setBounds(670, 37, 0, 515);
   allGroups.sorted = true;
@@ -239,6 +241,8 @@ void TTopoConfig::buildMenus() {
   getRemote = &groupRadios.add("getRemote", "");
   setRemote = &groupRadios.add("setRemote", "");
   ResetRadio = &groupRadios.add("ResetRadio", "");
+  compareRadios = &groupRadios.add("compareRadios", "&Compare Radios...");
+  copySettings = &groupRadios.add("copySettings", "Cop&y Settings to Radios...");
 
   configCom->onClick = [this] { configComClick(); };
   projectExit->onClick = [this] { projectExitClick(); };
@@ -247,6 +251,14 @@ void TTopoConfig::buildMenus() {
   siteReport->onClick = [this] { siteReportClick(); };
   projectClose->onClick = [this] { projectCommands_.projectCloseClick(); };
   Delete1->onClick = [this] { radioList_.Delete1Click(); };
+  // Live values: the program's radio link connects here (null: the project's values).
+  compareRadios->onClick = [this] {
+    compareRadiosClick(radioList_, peers_.compareRadios, ctx_.dialogs, nullptr);
+  };
+  copySettings->onClick = [this] {
+    copySettingsClick(radioList_, monitorHealth_.lastRunTree(), peers_.copySettings,
+                      ctx_.dialogs);
+  };
   newRadio.onClick = [this] { radioList_.newRadioClick(); };
   activeGroup.onMouseDown = [this](int row) { radioList_.activeGroupMouseDown(row); };
   EmulateGroup1->onClick = [this] { EmulateGroup1Click(); };

@@ -26,6 +26,8 @@
 namespace z70 {
 
 class TsiteReportDialog;
+class TcompareRadiosDialog;
+class TcopySettingsDialog;
 
 class TblockedFrequencies;
 class Tqvez70sRegs;
@@ -75,6 +77,8 @@ class TTopoConfig : public Form, public TparmPanel {
     Tqvez70sRegs* ioDialog = nullptr;
     Form* splash = nullptr;
     TsiteReportDialog* siteReport = nullptr;
+    TcompareRadiosDialog* compareRadios = nullptr;
+    TcopySettingsDialog* copySettings = nullptr;
   };
 
   explicit TTopoConfig(AppContext& ctx);
@@ -167,6 +171,8 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* getRemote = nullptr;        // "Get Radio Parameters" of the current radio
   MenuItem* setRemote = nullptr;        // "Set Parameters": Set Radio for the current radio
   MenuItem* ResetRadio = nullptr;       // "&Reset" of the current radio
+  MenuItem* compareRadios = nullptr;    // "Compare Radios...": the selected radios side by side
+  MenuItem* copySettings = nullptr;     // "Copy Settings to Radios...": current to the others
 
   // ---- Handlers
   void FormCreate();

@@ -12,6 +12,7 @@
 #include "link/NetworkPlan.h"
 #include "project/Project.h"
 #include "project/ProjectKeys.h"
+#include "project/RadioComparison.h"
 #include "radio/FieldNumber.h"
 #include "radio/ParmNumbers.h"
 
@@ -361,12 +362,12 @@ int diffProject(TcliContext& ctx, const std::string& projectFile,
   std::vector<std::vector<std::string>> table;
   for (const auto& name : names) {
     std::vector<std::string> cells;
-    bool differs = false;
+    std::vector<std::string> folded;
     for (const auto& r : records) {
       cells.push_back(r.find(name).value_or(""));
-      if (TradioRecord::foldName(cells.back()) != TradioRecord::foldName(cells.front()))
-        differs = true;
+      folded.push_back(TradioRecord::foldName(cells.back()));
     }
+    const bool differs = valuesDiffer(folded);
     if (json) {
       rows.push_back({{"name", name}, {"values", cells}, {"differs", differs}});
     } else {

@@ -49,6 +49,10 @@ std::string cannotWrite(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
+std::string historycsv::cell(const std::string& text) {
+  return nameCell(text);
+}
+
 ThistorySample sampleOf(const TpollRecord& poll) {
   using readingtext::parseFixed;
   ThistorySample s;

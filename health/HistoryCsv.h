@@ -23,6 +23,9 @@ namespace historycsv {
 std::string header();
 // A poll as a row, with its line end.
 std::string row(const ThistorySample& sample, const std::string& name);
+// A cell of text that comes from outside (a radio's name): kept as text where a spreadsheet
+// would run it as a formula, quoted where it holds a comma, quote or line break.
+std::string cell(const std::string& text);
 // "2026-12-15T14:03:07.250Z"
 std::string isoTime(int64_t timeMs);
 // Every poll of the history, header first. False when the stream failed.

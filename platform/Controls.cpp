@@ -327,6 +327,7 @@ size_t ListView::addItem(Item item) {
 void ListView::setItems(std::vector<Item> items) {
   const bool hadSel = selected_ >= 0;
   items_ = std::move(items);
+  added_.clear();
   selected_ = -1;
   rowsChanged();
   if (hadSel && onSelectItem) onSelectItem();
@@ -334,12 +335,14 @@ void ListView::setItems(std::vector<Item> items) {
 void ListView::insertItem(size_t index, Item item) {
   index = std::min(index, items_.size());
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+  added_.clear();
   if (selected_ >= static_cast<int>(index)) selected_++;
   rowsChanged();
 }
 void ListView::removeItem(size_t index) {
   if (index >= items_.size()) return;
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+  added_.clear();
   if (selected_ == static_cast<int>(index)) {
     selected_ = -1;
     rowsChanged();
@@ -352,6 +355,7 @@ void ListView::removeItem(size_t index) {
 void ListView::clear() {
   bool hadSel = selected_ >= 0;
   items_.clear();
+  added_.clear();
   selected_ = -1;
   rowsChanged();
   if (hadSel && onSelectItem) onSelectItem();
@@ -374,8 +378,42 @@ void ListView::setSelectedIndex(int i) {
   if (i < -1 || i >= static_cast<int>(items_.size())) i = -1;
   if (i == selected_) return;
   selected_ = i;
+  std::erase(added_, i);
   notifyChanged();
   if (onSelectItem) onSelectItem();
+}
+std::vector<int> ListView::selectedRows() const {
+  std::vector<int> rows;
+  if (selected_ >= 0) rows.push_back(selected_);
+  rows.insert(rows.end(), added_.begin(), added_.end());
+  return rows;
+}
+void ListView::setAddedRows(std::vector<int> rows) {
+  std::vector<int> kept;
+  for (int r : rows)
+    if (multiSelect && r >= 0 && r < static_cast<int>(items_.size()) && r != selected_ &&
+        std::find(kept.begin(), kept.end(), r) == kept.end())
+      kept.push_back(r);
+  if (kept == added_) return;
+  added_ = std::move(kept);
+  notifyChanged();
+}
+void ListView::toggleRow(int row) {
+  if (row < 0 || row >= static_cast<int>(items_.size()) || row == selected_) return;
+  std::vector<int> rows = added_;
+  if (std::find(rows.begin(), rows.end(), row) != rows.end())
+    std::erase(rows, row);
+  else
+    rows.push_back(row);
+  setAddedRows(std::move(rows));
+}
+void ListView::extendTo(int row) {
+  if (row < 0 || row >= static_cast<int>(items_.size())) return;
+  std::vector<int> rows = added_;
+  const int from = selected_ >= 0 ? selected_ : row;
+  const int step = row >= from ? 1 : -1;
+  for (int r = from; r != row + step; r += step) rows.push_back(r);
+  setAddedRows(std::move(rows));
 }
 void ListView::rowsChanged() {
   if (rowsObserver_)

@@ -359,6 +359,18 @@ class ListView : public Control {
   int selectedIndex() const { return selected_; }
   // Selects a row (-1: none); runs onSelectItem when it changes.
   void setSelectedIndex(int i);
+  // More rows may be selected besides the current one (selectedIndex): Ctrl+click adds or takes
+  // out one, Shift+click those up to it; a plain click leaves only the current. Rows change
+  // structurally: the added ones go.
+  bool multiSelect = false;
+  // The current row first (when there is one), then the added rows in the order they came.
+  std::vector<int> selectedRows() const;
+  const std::vector<int>& addedRows() const { return added_; }
+  void setAddedRows(std::vector<int> rows);
+  // Ctrl+click: adds the row, or takes it out again; the current row stays as it is.
+  void toggleRow(int row);
+  // Shift+click: adds every row from the current one to this one.
+  void extendTo(int row);
   Handler onSelectItem;
   Handler onClick;
   Handler onDblClick;
@@ -386,6 +398,7 @@ class ListView : public Control {
   void rowsChanged();
   std::vector<Item> items_;
   int selected_ = -1;
+  std::vector<int> added_;  // selected besides selected_, in the order they came
   SortMark sortMark_;
   Handler rowsObserver_;
   std::function<void(size_t)> itemObserver_;

@@ -561,7 +561,26 @@ class ListPressFilter : public QObject {
     if (!m_.onMouseDown) return false;
     auto* me = static_cast<QMouseEvent*>(e);
     QTreeWidgetItem* item = w_->itemAt(me->position().toPoint());
-    m_.mouseDown(item ? w_->indexOfTopLevelItem(item) : -1);
+    const int row = item ? w_->indexOfTopLevelItem(item) : -1;
+    if (m_.multiSelect && me->button() == Qt::RightButton && row >= 0 &&
+        m_.selectedRows().size() > 1) {
+      // The popup acts on the rows selected, when the press falls on one of them.
+      const std::vector<int> rows = m_.selectedRows();
+      if (std::find(rows.begin(), rows.end(), row) != rows.end()) return true;
+    }
+    if (m_.multiSelect && me->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonPress) {
+      // Ctrl or Shift adds to the selection; the current row (and what shows it) stays.
+      if (me->modifiers() & Qt::ControlModifier) {
+        m_.toggleRow(row);
+        return true;
+      }
+      if (me->modifiers() & Qt::ShiftModifier) {
+        m_.extendTo(row);
+        return true;
+      }
+    }
+    if (m_.multiSelect) m_.setAddedRows({});
+    m_.mouseDown(row);
     // The press was taken, so the toolkit reports no double-click of its own.
     if (e->type() == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton && item &&
         m_.onDblClick)
@@ -665,9 +684,27 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
   auto echo = std::make_shared<bool>(false);
   auto icons = std::make_shared<RowIcons>(images, states);
   w->setRootIsDecorated(false);
-  w->setSelectionMode(QAbstractItemView::SingleSelection);
+  w->setSelectionMode(m.multiSelect ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
   w->setColumnCount(0);
   fillListHeader(m, w);
+  if (m.multiSelect) {
+    // The keyboard's selection (Shift+arrows) reaches the model as added rows.
+    QObject::connect(w, &QTreeWidget::itemSelectionChanged, w, [&m, w, echo] {
+      if (*echo) return;
+      Guard g(*echo);
+      std::vector<int> rows = m.addedRows();
+      std::vector<int> selected;
+      for (QTreeWidgetItem* item : w->selectedItems())
+        selected.push_back(w->indexOfTopLevelItem(item));
+      std::erase_if(rows, [&](int r) {
+        return std::find(selected.begin(), selected.end(), r) == selected.end();
+      });
+      for (int r : selected)
+        if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+      m.setAddedRows(std::move(rows));
+    });
+  }
   QObject::connect(w, &QTreeWidget::currentItemChanged, w, [&m, w, echo](QTreeWidgetItem* cur) {
     if (*echo) return;
     Guard g(*echo);
@@ -713,6 +750,11 @@ void bindListView(z70::ListView& m, QTreeWidget* w, const z70::ImageList* images
     showSortMark(m, w);
     int sel = m.selectedIndex();
     w->setCurrentItem(sel >= 0 && sel < w->topLevelItemCount() ? w->topLevelItem(sel) : nullptr);
+    if (m.multiSelect) {
+      for (int r = 0; r < w->topLevelItemCount(); ++r) w->topLevelItem(r)->setSelected(false);
+      for (int r : m.selectedRows())
+        if (r < w->topLevelItemCount()) w->topLevelItem(r)->setSelected(true);
+    }
   });
 }
 

@@ -195,7 +195,9 @@ TEST_F(TopoConfigTest, MenusHoldTheirItemsInOrderWithAccelerators) {
        {"1.0 Seconds", "1.5 Seconds", "2.0 seconds", "2.5 Seconds", "3.0 Seconds", "3.5 Seconds",
         "4.0 Seconds"}},
       {w.Help1, {"Log File", "&Terminal...", "About"}},
-      {&w.groupRadios, {"&Delete", "Get Radio Parameters", "Set Parameters", "&Reset"}},
+      {&w.groupRadios,
+       {"&Delete", "Get Radio Parameters", "Set Parameters", "&Reset", "&Compare Radios...",
+        "Cop&y Settings to Radios..."}},
   };
   for (const auto& e : table) {
     std::vector<std::string> captions;

@@ -7,6 +7,7 @@
 
 #include "link/NetworkChange.h"
 #include "radio/ParmNumbers.h"
+#include "support/SimChangeRadios.h"
 #include "tools/radiosim/RadioSim.h"
 
 namespace z70 {
@@ -15,69 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using radiosim::Network;
 using radiosim::RadioSim;
-
-const radiosim::SerialSettings k9600{9600, 1};
-
-// The change's radio calls spoken to the simulator as plain commands through its local
-// master: only the three group registers travel (Group ID, Security ID, RF band).
-class SimRadios : public TchangeRadios {
- public:
-  explicit SimRadios(RadioSim& sim) : sim_(sim) {}
-
-  std::optional<TradioSettings> read(int32_t id) override {
-    if (!dial(id)) return std::nullopt;
-    TradioSettings s;
-    for (int32_t parm : {pnGroupID, pnSecurityID, pnRfBand}) {
-      auto r = sim_.command("ATS" + std::to_string(parm) + "?", k9600);
-      if (r.lines.size() != 2) return std::nullopt;
-      s.set(parm, r.lines[0]);
-    }
-    return s;
-  }
-  bool write(int32_t id, const TradioSettings& snapshot) override {
-    if (!dial(id)) return false;
-    for (const auto& [parm, text] : snapshot.texts()) {
-      written.push_back(id);
-      if (id == ignoresWrites) continue;
-      if (command("ATS" + std::to_string(parm) + "=" + text) != "OK") return false;
-    }
-    return true;
-  }
-  bool store(int32_t id) override {
-    stored.push_back(id);
-    if (!dial(id) || command("AT&W") != "OK") return false;
-    sim_.command("AT&R", k9600);
-    return id != unconfirmedStore;
-  }
-  bool discard(int32_t id) override {
-    discarded.push_back(id);
-    if (!dial(id)) return false;
-    sim_.command("AT&R", k9600);
-    return true;
-  }
-  std::map<int32_t, bool> poll(const std::vector<int32_t>& ids) override {
-    std::map<int32_t, bool> answered;
-    for (int32_t id : ids) answered[id] = dial(id);
-    return answered;
-  }
-
-  std::vector<int32_t> written, stored, discarded;
-  int32_t unconfirmedStore = -1;  // this radio's store takes place but reports a failure
-  int32_t ignoresWrites = -1;     // this radio acknowledges writes but keeps its values
-
- private:
-  std::string command(const std::string& c) {
-    auto r = sim_.command(c, k9600);
-    return r.lines.empty() ? "" : r.lines.back();
-  }
-  // Reaches the radio and checks that it answers.
-  bool dial(int32_t id) {
-    sim_.command("+++", k9600);
-    if (command("ATD" + std::to_string(id)) != "OK") return false;
-    return command("ATI") == "OK";
-  }
-  RadioSim& sim_;
-};
+using SimRadios = test::SimChangeRadios;
 
 // Records each step and stops the change when asked to after so many stored radios.
 class Steps : public TchangeProgress {

@@ -287,3 +287,30 @@ TEST(TimerModel, FiresOnlyWhileEnabled) {
   t.fire();
   EXPECT_EQ(n, 1);
 }
+
+TEST(ListViewModel, AddedRowsFollowTheCurrentInTheirOrderAndGoWithTheRows) {
+  ListView lv("lv");
+  lv.multiSelect = true;
+  for (const char* r : {"r0", "r1", "r2", "r3", "r4"}) lv.addItem({r, {}, 0, -1, {}});
+  lv.setSelectedIndex(2);
+  lv.toggleRow(4);
+  lv.toggleRow(0);
+  lv.toggleRow(2);  // the current row stays current, not added
+  EXPECT_EQ(lv.selectedRows(), (std::vector<int>{2, 4, 0}));
+  lv.toggleRow(4);  // a second Ctrl+click takes it out
+  EXPECT_EQ(lv.selectedRows(), (std::vector<int>{2, 0}));
+  lv.extendTo(4);
+  EXPECT_EQ(lv.selectedRows(), (std::vector<int>{2, 0, 3, 4}));
+  lv.setSelectedIndex(3);  // the new current is no longer an added row
+  EXPECT_EQ(lv.selectedRows(), (std::vector<int>{3, 0, 4}));
+  lv.removeItem(1);
+  EXPECT_EQ(lv.selectedRows(), (std::vector<int>{2}));
+}
+
+TEST(ListViewModel, ASingleSelectionListAddsNoRows) {
+  ListView lv("lv");
+  for (const char* r : {"r0", "r1"}) lv.addItem({r, {}, 0, -1, {}});
+  lv.setSelectedIndex(0);
+  lv.toggleRow(1);
+  EXPECT_EQ(lv.selectedRows(), (std::vector<int>{0}));
+}
