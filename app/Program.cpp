@@ -64,8 +64,12 @@ Program::Program(Services s)
   siteReport_ = std::make_unique<TsiteReportDialog>(s.dialogs, s.ui, s.clock);
   siteReport_->create();
 
+  networkChange_ = std::make_unique<TnetworkChangeCommand>(*topoConfig_, s.dialogs, s.ui);
+  networkChange_->dialog().create();
+
   topoConfig_->setPeers({port_.get(), terminal_.get(), blockedFrequencies_.get(),
-                         qvez70sRegs_.get(), splash_.get(), siteReport_.get()});
+                         qvez70sRegs_.get(), splash_.get(), siteReport_.get(),
+                         networkChange_.get()});
 }
 
 Program::~Program() {

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/HealthLimitsDialog.h"
 #include "app/HistoryWindow.h"
+#include "app/NetworkChangeCommand.h"
 #include "app/PublishDialog.h"
 #include "app/RadioLink.h"
 #include "app/SiteReportDialog.h"
@@ -63,6 +64,7 @@ class Program {
   ThealthLimitsDialog& healthLimits() { return *healthLimits_; }
   TpublishDialog& publishDialog() { return *publishDialog_; }
   TsiteReportDialog& siteReport() { return *siteReport_; }
+  TnetworkChangeCommand& networkChange() { return *networkChange_; }
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
   TradioLink& radioLink() { return *link_; }
@@ -87,6 +89,7 @@ class Program {
   std::unique_ptr<ThistoryWindow> radioHistory_;
   std::unique_ptr<ThistoryWindow> rssiOverview_;
   std::unique_ptr<TsiteReportDialog> siteReport_;
+  std::unique_ptr<TnetworkChangeCommand> networkChange_;
   std::unique_ptr<ThealthLimitsDialog> healthLimits_;
   std::unique_ptr<TpublishDialog> publishDialog_;
   // Declared last so that the monitor thread ends before any window goes.

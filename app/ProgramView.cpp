@@ -9,6 +9,7 @@
 #include "app/HistoryWindowView.h"
 #include "app/NetworkScanView.h"
 #include "app/SiteReportDialogView.h"
+#include "app/NetworkChangeDialogView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
@@ -50,6 +51,7 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   rssiOverview_ = std::make_unique<HistoryWindowView>(program.rssiOverview());
   healthLimits_ = std::make_unique<HealthLimitsDialogView>(program.healthLimits());
   siteReport_ = std::make_unique<SiteReportDialogView>(program.siteReport());
+  networkChange_ = std::make_unique<NetworkChangeDialogView>(program.networkChange().dialog());
   publish_ = std::make_unique<PublishDialogView>(program.publishDialog());
   scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
 }

@@ -16,6 +16,7 @@ class HistoryWindowView;
 class HealthLimitsDialogView;
 class PublishDialogView;
 class SiteReportDialogView;
+class NetworkChangeDialogView;
 class NetworkScanView;
 class QtDialogs;
 
@@ -42,6 +43,7 @@ class ProgramView {
   std::unique_ptr<HistoryWindowView> rssiOverview_;
   std::unique_ptr<HealthLimitsDialogView> healthLimits_;
   std::unique_ptr<SiteReportDialogView> siteReport_;
+  std::unique_ptr<NetworkChangeDialogView> networkChange_;
   std::unique_ptr<PublishDialogView> publish_;
   std::unique_ptr<NetworkScanView> scan_;
 };

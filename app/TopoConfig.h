@@ -26,6 +26,7 @@
 namespace z70 {
 
 class TsiteReportDialog;
+class TnetworkChangeCommand;
 
 class TblockedFrequencies;
 class Tqvez70sRegs;
@@ -75,6 +76,7 @@ class TTopoConfig : public Form, public TparmPanel {
     Tqvez70sRegs* ioDialog = nullptr;
     Form* splash = nullptr;
     TsiteReportDialog* siteReport = nullptr;
+    TnetworkChangeCommand* networkChange = nullptr;
   };
 
   explicit TTopoConfig(AppContext& ctx);
@@ -143,6 +145,8 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* projectLoad = nullptr;
   MenuItem* projectNew = nullptr;
   MenuItem* siteReport = nullptr;  // "Site &Report...": the site report of the open project
+  // "Change Network Settings...": a shared setting changed on every radio, the master last.
+  MenuItem* changeNetwork = nullptr;
   MenuItem* projectExit = nullptr;
   MenuItem* EmulateGroup1 = nullptr;
   MenuItem* autoDiscover = nullptr;   // "&Online Monitor": the monitoring menu

@@ -86,4 +86,9 @@ std::string saveJournal(const TchangeJournal& journal, const std::string& path);
 std::optional<TchangeJournal> loadJournal(const std::string& path, std::string* problem,
                                           bool* missing = nullptr);
 
+// The values each radio runs with after the journal's pass, for the project to keep: per radio
+// ID the new values of every radio applied (back: the old values of every radio returned).
+std::map<int32_t, std::map<int32_t, std::string>> valuesRunNow(const TchangeJournal& journal,
+                                                               bool back);
+
 }  // namespace z70
