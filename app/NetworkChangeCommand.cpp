@@ -1,5 +1,7 @@
 #include "app/NetworkChangeCommand.h"
 
+#include <chrono>
+
 #include "app/TopoConfig.h"
 #include "project/SharedSettings.h"
 #include "radio/ParmNumbers.h"
@@ -42,6 +44,12 @@ TnetworkChangeCommand::TnetworkChangeCommand(TTopoConfig& main, Dialogs& dialogs
 TnetworkChangeCommand::~TnetworkChangeCommand() {
   *alive_ = false;
   cancel_.store(true);
+  // The worker's radio calls run their link work on this thread: it keeps serving them until
+  // the worker stops before its next radio.
+  while (worker_.joinable() && !workerDone_.load()) {
+    ui_.processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   join();
 }
 
@@ -98,13 +106,18 @@ bool TnetworkChangeCommand::startChange(const TchangeJournal& journal,
     return false;
   }
   std::string problem = "The radio link is not ready for a network change.";
+  std::map<int32_t, int32_t> types;
+  if (Tproject* project = main_.currentProject())
+    for (const TpollEntry& e : project->getPollArray())
+      types[e.radioId] = e.radioType;
   std::unique_ptr<TchangeRadios> radios =
-      radios_ ? radios_->radiosForChange(journal, &problem) : nullptr;
+      radios_ ? radios_->radiosForChange(journal, types, &problem) : nullptr;
   if (!radios) {
     dialogs_.error(problem);
     return false;
   }
   cancel_.store(false);
+  workerDone_.store(false);
   main_.mainFormProcsEnable(false);
   // The worker gets its values now and reaches the window only through posts.
   worker_ = std::thread([this, radios = std::move(radios), journal, journalPath, rollback,
@@ -114,6 +127,7 @@ bool TnetworkChangeCommand::startChange(const TchangeJournal& journal,
     TchangeJournal j = journal;
     const TchangeResult result = rollback ? change.rollback(j) : change.change(j);
     radios.reset();
+    workerDone_.store(true);
     ui_.post([this, alive, result, j] {
       if (!*alive) return;
       join();

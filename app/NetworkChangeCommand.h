@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,7 +21,9 @@ class TTopoConfig;
 class TchangeRadiosSource {
  public:
   virtual ~TchangeRadiosSource() = default;
+  // types: each radio's type as the project knows it.
   virtual std::unique_ptr<TchangeRadios> radiosForChange(const TchangeJournal& journal,
+                                                         const std::map<int32_t, int32_t>& types,
                                                          std::string* problem) = 0;
 };
 
@@ -62,6 +65,7 @@ class TnetworkChangeCommand : private TnetworkChangeHost {
   TchangeRadiosSource* radios_ = nullptr;
   std::thread worker_;
   std::atomic<bool> cancel_{false};
+  std::atomic<bool> workerDone_{true};
   // Shared with posted reports: false once this object is gone, so a late report is dropped.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -64,7 +64,9 @@ Program::Program(Services s)
   siteReport_ = std::make_unique<TsiteReportDialog>(s.dialogs, s.ui, s.clock);
   siteReport_->create();
 
+  networkChangeLink_ = std::make_unique<TnetworkChangeLink>(s.ui, *serialLink_);
   networkChange_ = std::make_unique<TnetworkChangeCommand>(*topoConfig_, s.dialogs, s.ui);
+  networkChange_->setRadiosSource(networkChangeLink_.get());
   networkChange_->dialog().create();
 
   topoConfig_->setPeers({port_.get(), terminal_.get(), blockedFrequencies_.get(),

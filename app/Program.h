@@ -9,6 +9,7 @@
 #include "app/HealthLimitsDialog.h"
 #include "app/HistoryWindow.h"
 #include "app/NetworkChangeCommand.h"
+#include "app/NetworkChangeLink.h"
 #include "app/PublishDialog.h"
 #include "app/RadioLink.h"
 #include "app/SiteReportDialog.h"
@@ -89,6 +90,7 @@ class Program {
   std::unique_ptr<ThistoryWindow> radioHistory_;
   std::unique_ptr<ThistoryWindow> rssiOverview_;
   std::unique_ptr<TsiteReportDialog> siteReport_;
+  std::unique_ptr<TnetworkChangeLink> networkChangeLink_;
   std::unique_ptr<TnetworkChangeCommand> networkChange_;
   std::unique_ptr<ThealthLimitsDialog> healthLimits_;
   std::unique_ptr<TpublishDialog> publishDialog_;
