@@ -4,6 +4,7 @@
 
 #include "app/TopoConfig.h"
 #include "project/SharedSettings.h"
+#include "radio/FieldNumber.h"
 #include "radio/ParmNumbers.h"
 
 namespace z70 {
@@ -142,7 +143,13 @@ std::string TnetworkChangeCommand::keepValues(
     const std::map<int32_t, std::map<int32_t, std::string>>& values) {
   Tproject* project = main_.currentProject();
   if (!project) return "the project was closed";
-  return keepRadioValues(*project, values);
+  std::string problem = keepRadioValues(*project, values);
+  // The group fields show the shared values as the radios now hold them; the project writes
+  // them back when it closes, so they must not keep the old ones.
+  if (!values.empty())
+    for (const auto& [parm, text] : values.begin()->second)
+      main_.setFormValue(parm, fieldInteger(text).value_or(0), text);
+  return problem;
 }
 
 }  // namespace z70

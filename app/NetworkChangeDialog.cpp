@@ -94,11 +94,13 @@ TnetworkChangeDialog::TnetworkChangeDialog(Dialogs& dialogs, TnetworkChangeHost&
   top += 20;
   add(progress).setBounds(kGap, top, kWidth - 2 * kGap, 20);
   top += 20 + kGap;
-  int left = kWidth - 5 * (kButtonWidth + kGap);
-  for (Button* b : {&plan, &start, &resume, &rollback, &cancel}) {
-    add(*b).setBounds(left, top, kButtonWidth, 26);
-    left += kButtonWidth + kGap;
-  }
+  // Resume and Roll Back take the places of Plan and Start: one pair shows at a time.
+  const int left = kWidth - 3 * (kButtonWidth + kGap);
+  add(plan).setBounds(left, top, kButtonWidth, 26);
+  add(start).setBounds(left + kButtonWidth + kGap, top, kButtonWidth, 26);
+  add(resume).setBounds(left, top, kButtonWidth, 26);
+  add(rollback).setBounds(left + kButtonWidth + kGap, top, kButtonWidth, 26);
+  add(cancel).setBounds(kWidth - kButtonWidth - kGap, top, kButtonWidth, 26);
   plan.setCaption("&Plan");
   plan.setHint("Check the values and show the order in which the radios are changed");
   plan.onClick = [this] { planClick(); };
@@ -238,7 +240,10 @@ void TnetworkChangeDialog::planClick() {
     return;
   }
   problems.setCaption("");
-  const TnetworkPlan plan = planNetworkChange(*master, radios);
+  TnetworkPlan plan = planNetworkChange(*master, radios);
+  std::map<int32_t, int32_t> types;
+  for (const auto& r : source_.radios) types[r.radioId] = r.radioType;
+  explainFirstGeneration(plan, types);
   journal_ = TchangeJournal::start(std::filesystem::path(source_.projectFile).filename().string(),
                                    *master, parsed.values, plan, radios);
   showPlan(*journal_);
@@ -320,6 +325,9 @@ void TnetworkChangeDialog::run(bool back) {
   const size_t total = journal_->radios.size();
   progress.setProgress(0, static_cast<int>(std::max<size_t>(total, 1)), "");
   state.setCaption(back ? "Rolling back..." : "Starting...");
+  heading.setCaption(std::string(back ? "Returning" : "Changing") +
+                     " the radios in this order. Cancel stops before the next radio; the "
+                     "command offers to resume later.");
   setStage(Tstage::Running);
   if (!host_.startChange(*journal_, source_.journalPath, back)) {
     state.setCaption("");
@@ -393,8 +401,8 @@ void TnetworkChangeDialog::finished(const TchangeResult& result, const TchangeJo
 
 void TnetworkChangeDialog::showResult(const TchangeJournal& journal) {
   heading.setCaption(back_ ? "Rollback result" : "Result");
-  table.setColumns({{"Radio ID", 64}, {"Name", 140, true}, {"Before", 130, true},
-                    {"After", 130, true}, {"State", 120, true}, {"Final poll", 70}});
+  table.setColumns({{"Radio ID", 64}, {"Name", 130, true}, {"Before", 110, true},
+                    {"After", 110, true}, {"Final poll", 70}, {"State", 180}});
   std::vector<ListView::Item> rows;
   for (const TjournalRadio& r : journal.radios) {
     const auto polled = journal.finalPoll.find(r.radioId);
@@ -406,14 +414,14 @@ void TnetworkChangeDialog::showResult(const TchangeJournal& journal) {
     const bool bad = r.state == TchangeState::Failed || r.back == TchangeState::Failed ||
                      (polled != journal.finalPoll.end() && !polled->second);
     rows.push_back(row(std::to_string(r.radioId),
-                       {nameOf(r.radioId), valuesText(r.oldValues), valuesText(r.newValues), st,
-                        answered},
+                       {nameOf(r.radioId), valuesText(r.oldValues), valuesText(r.newValues),
+                        answered, st},
                        bad ? std::optional(kFailedColour) : std::nullopt, r.note));
   }
   for (const TbyHand& b : journal.plan.byHand)
     rows.push_back(row(std::to_string(b.radioId),
-                       {nameOf(b.radioId), "-", valuesText(journal.values),
-                        "change by hand: " + b.reason, "-"},
+                       {nameOf(b.radioId), "-", valuesText(journal.values), "-",
+                        "change by hand: " + b.reason},
                        kByHandColour, b.reason));
   table.setItems(std::move(rows));
 }

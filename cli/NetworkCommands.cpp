@@ -22,10 +22,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// A first generation radio takes no part in monitoring, so the change cannot reach it either.
-constexpr const char* kFirstGeneration =
-    "a first generation radio, which cannot be reached while monitoring";
-
 std::unique_ptr<Tproject> openExisting(TcliContext& ctx, const std::string& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
@@ -236,11 +232,7 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
       tree.push_back(r);
     }
     TnetworkPlan plan = planNetworkChange(masterId, tree);
-    for (TbyHand& b : plan.byHand) {
-      const auto type = types.find(b.radioId);
-      if (b.reason == plantext::kNoAnswer && type != types.end() && type->second == rtV1)
-        b.reason = kFirstGeneration;
-    }
+    explainFirstGeneration(plan, types);
     if (options.dryRun) {
       project->abandon();
       if (options.json) {

@@ -54,7 +54,8 @@ TsharedValues parseSharedSettings(const std::vector<std::string>& assignments) {
 std::string keepRadioValues(Tproject& project,
                             const std::map<int32_t, std::map<int32_t, std::string>>& values) {
   for (const auto& [id, parms] : values) {
-    if (!project.radio(id)) continue;
+    // A radio the file does not hold yet (found by monitoring, never saved) is left to the user.
+    if (!project.radio(id) || !project.radioSectionExists(id)) continue;
     TradioSettings s = project.radioSettings(id);
     for (const auto& [parm, text] : parms) s.set(parm, text);
     if (TprojectResult w = project.writeRadioSettings(id, s); !w) return w.message;

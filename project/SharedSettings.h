@@ -32,7 +32,8 @@ struct TsharedValues {
 TsharedValues parseSharedSettings(const std::vector<std::string>& assignments);
 
 // Writes into the project the values the radios now run with (per radio ID, parameter -> text),
-// each radio in one write; radios the project lacks are left out. Empty, else why not.
+// each radio in one write; radios the project file does not hold are left out. Empty, else why
+// not.
 std::string keepRadioValues(Tproject& project,
                             const std::map<int32_t, std::map<int32_t, std::string>>& values);
 
