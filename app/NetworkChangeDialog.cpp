@@ -13,7 +13,7 @@ namespace z70 {
 
 namespace {
 constexpr int kGap = 8;
-constexpr int kWidth = 700;
+constexpr int kWidth = 860;
 constexpr int kRow = 24;
 constexpr int kTickWidth = 170;
 constexpr int kValueWidth = 230;
@@ -53,6 +53,10 @@ ListView::Item row(std::string caption, std::vector<std::string> cells,
   item.background = background;
   item.hint = std::move(hint);
   return item;
+}
+
+std::vector<ListView::Column> planColumns() {
+  return {{"Step", 40}, {"Radio ID", 64}, {"Name", 150, true}, {"Role", 70}, {"Note", 300}};
 }
 
 // Rows to change by hand are marked pale yellow, failed or silent radios pale red.
@@ -145,8 +149,7 @@ void TnetworkChangeDialog::open(TnetworkChangeSource source) {
 }
 
 void TnetworkChangeDialog::showValues() {
-  table.setColumns({{"Step", 40}, {"Radio ID", 64}, {"Name", 160, true}, {"Role", 70},
-                    {"Note", 300, true}});
+  table.setColumns(planColumns());
   table.clear();
   heading.setCaption(source_.lastRun
                          ? "Tick the settings to change and give their new values, then Plan."
@@ -254,8 +257,7 @@ void TnetworkChangeDialog::planClick() {
 }
 
 void TnetworkChangeDialog::showPlan(const TchangeJournal& journal) {
-  table.setColumns({{"Step", 40}, {"Radio ID", 64}, {"Name", 160, true}, {"Role", 70},
-                    {"Note", 300, true}});
+  table.setColumns(planColumns());
   std::vector<ListView::Item> rows;
   int step = 1;
   for (const TjournalRadio& r : journal.radios) {
@@ -271,7 +273,7 @@ void TnetworkChangeDialog::showPlan(const TchangeJournal& journal) {
     rows.push_back(row("-",
                        {std::to_string(b.radioId), nameOf(b.radioId), roleOf(b.radioId),
                         "not reachable, change by hand: " + b.reason},
-                       kByHandColour));
+                       kByHandColour, b.reason));
   table.setItems(std::move(rows));
 }
 
@@ -401,8 +403,8 @@ void TnetworkChangeDialog::finished(const TchangeResult& result, const TchangeJo
 
 void TnetworkChangeDialog::showResult(const TchangeJournal& journal) {
   heading.setCaption(back_ ? "Rollback result" : "Result");
-  table.setColumns({{"Radio ID", 64}, {"Name", 130, true}, {"Before", 110, true},
-                    {"After", 110, true}, {"Final poll", 70}, {"State", 180}});
+  table.setColumns({{"Radio ID", 64}, {"Name", 130, true}, {"Before", 150, true},
+                    {"After", 150, true}, {"Final poll", 70}, {"State", 180}});
   std::vector<ListView::Item> rows;
   for (const TjournalRadio& r : journal.radios) {
     const auto polled = journal.finalPoll.find(r.radioId);
