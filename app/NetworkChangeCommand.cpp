@@ -143,7 +143,11 @@ std::string TnetworkChangeCommand::keepValues(
     const std::map<int32_t, std::map<int32_t, std::string>>& values) {
   Tproject* project = main_.currentProject();
   if (!project) return "the project was closed";
+  Tradio* shown = main_.radioList().currentRadioEntry();
   std::string problem = keepRadioValues(*project, values);
+  // A project write shows the radio written in the panel; the radio the panel showed comes
+  // back, as the file now holds it.
+  if (shown && project->radio(shown->radioID) == shown) shown->getParms();
   // The group fields show the shared values as the radios now hold them; the project writes
   // them back when it closes, so they must not keep the old ones.
   if (!values.empty())

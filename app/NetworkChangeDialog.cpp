@@ -13,7 +13,7 @@ namespace z70 {
 
 namespace {
 constexpr int kGap = 8;
-constexpr int kWidth = 860;
+constexpr int kWidth = 940;
 constexpr int kRow = 24;
 constexpr int kTickWidth = 170;
 constexpr int kValueWidth = 230;
@@ -392,12 +392,16 @@ void TnetworkChangeDialog::finished(const TchangeResult& result, const TchangeJo
       text = "Nothing to do: " + result.message;
       break;
     default:
-      text = result.message + " Choose the command again to resume or roll back.";
+      text = result.message;
+      if (!text.empty() && text.back() != '.') text += '.';
+      text += " Choose the command again to resume or roll back.";
       break;
   }
   state.setCaption(text);
-  progress.setProgress(static_cast<int>(journal.radios.size()),
-                       static_cast<int>(std::max<size_t>(journal.radios.size(), 1)), "");
+  int done = 0;
+  for (const auto& r : journal.radios)
+    if ((back_ ? r.back : r.state) == TchangeState::Applied) ++done;
+  progress.setProgress(done, static_cast<int>(std::max<size_t>(journal.radios.size(), 1)), "");
   setStage(Tstage::Ended);
 }
 

@@ -265,11 +265,12 @@ TEST_F(NetworkChangeDialogTest, AFailedPassKeepsNothingAndPointsToResumeOrRollBa
   TchangeJournal j = journalIn(TchangeState::Planned);
   j.radios[0].state = TchangeState::Failed;
   j.radios[0].note = changetext::kNoAnswer;
-  dialog.finished({TchangeEnd::Failed, "Radio 5 did not answer."}, j);
+  dialog.finished({TchangeEnd::Failed, "radio 5 did not answer"}, j);
   EXPECT_FALSE(host.kept.has_value());
   EXPECT_EQ(dialog.state.caption(),
-            "Radio 5 did not answer. Choose the command again to resume or roll back.");
+            "radio 5 did not answer. Choose the command again to resume or roll back.");
   EXPECT_EQ(cells(dialog.table.items()[0])[5], "failed: did not answer");
+  EXPECT_EQ(dialog.progress.position(), 0);  // no radio runs with the new values
 }
 
 TEST_F(NetworkChangeDialogTest, AnUnfinishedJournalIsOfferedToResumeOrToRollBack) {
