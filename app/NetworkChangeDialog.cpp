@@ -1,6 +1,7 @@
 #include "app/NetworkChangeDialog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 
@@ -393,6 +394,8 @@ void TnetworkChangeDialog::finished(const TchangeResult& result, const TchangeJo
       break;
     default:
       text = result.message;
+      if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
       if (!text.empty() && text.back() != '.') text += '.';
       text += " Choose the command again to resume or roll back.";
       break;

@@ -268,7 +268,7 @@ TEST_F(NetworkChangeDialogTest, AFailedPassKeepsNothingAndPointsToResumeOrRollBa
   dialog.finished({TchangeEnd::Failed, "radio 5 did not answer"}, j);
   EXPECT_FALSE(host.kept.has_value());
   EXPECT_EQ(dialog.state.caption(),
-            "radio 5 did not answer. Choose the command again to resume or roll back.");
+            "Radio 5 did not answer. Choose the command again to resume or roll back.");
   EXPECT_EQ(cells(dialog.table.items()[0])[5], "failed: did not answer");
   EXPECT_EQ(dialog.progress.position(), 0);  // no radio runs with the new values
 }
