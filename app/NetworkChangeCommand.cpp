@@ -38,8 +38,7 @@ class PostedProgress : public TchangeProgress {
 
 }  // namespace
 
-TnetworkChangeCommand::TnetworkChangeCommand(TTopoConfig& main, Dialogs& dialogs,
-                                             UiDispatcher& ui)
+TnetworkChangeCommand::TnetworkChangeCommand(TTopoConfig& main, Dialogs& dialogs, UiDispatcher& ui)
     : main_(main), dialogs_(dialogs), ui_(ui), dialog_(dialogs, *this) {}
 
 TnetworkChangeCommand::~TnetworkChangeCommand() {
@@ -109,8 +108,7 @@ bool TnetworkChangeCommand::startChange(const TchangeJournal& journal,
   std::string problem = "The radio link is not ready for a network change.";
   std::map<int32_t, int32_t> types;
   if (Tproject* project = main_.currentProject())
-    for (const TpollEntry& e : project->getPollArray())
-      types[e.radioId] = e.radioType;
+    for (const TpollEntry& e : project->getPollArray()) types[e.radioId] = e.radioType;
   std::unique_ptr<TchangeRadios> radios =
       radios_ ? radios_->radiosForChange(journal, types, &problem) : nullptr;
   if (!radios) {
@@ -121,21 +119,21 @@ bool TnetworkChangeCommand::startChange(const TchangeJournal& journal,
   workerDone_.store(false);
   main_.mainFormProcsEnable(false);
   // The worker gets its values now and reaches the window only through posts.
-  worker_ = std::thread([this, radios = std::move(radios), journal, journalPath, rollback,
-                         alive = alive_]() mutable {
-    PostedProgress progress(ui_, dialog_, cancel_, alive);
-    TnetworkChange change(*radios, progress, journalPath);
-    TchangeJournal j = journal;
-    const TchangeResult result = rollback ? change.rollback(j) : change.change(j);
-    radios.reset();
-    workerDone_.store(true);
-    ui_.post([this, alive, result, j] {
-      if (!*alive) return;
-      join();
-      main_.mainFormProcsEnable(true);
-      dialog_.finished(result, j);
-    });
-  });
+  worker_ = std::thread(
+      [this, radios = std::move(radios), journal, journalPath, rollback, alive = alive_]() mutable {
+        PostedProgress progress(ui_, dialog_, cancel_, alive);
+        TnetworkChange change(*radios, progress, journalPath);
+        TchangeJournal j = journal;
+        const TchangeResult result = rollback ? change.rollback(j) : change.change(j);
+        radios.reset();
+        workerDone_.store(true);
+        ui_.post([this, alive, result, j] {
+          if (!*alive) return;
+          join();
+          main_.mainFormProcsEnable(true);
+          dialog_.finished(result, j);
+        });
+      });
   return true;
 }
 

@@ -54,8 +54,7 @@ class TnetworkChangeCommand : private TnetworkChangeHost {
   bool startChange(const TchangeJournal& journal, const std::string& journalPath,
                    bool rollback) override;
   void cancelChange() override { cancel_.store(true); }
-  std::string keepValues(
-      const std::map<int32_t, std::map<int32_t, std::string>>& values) override;
+  std::string keepValues(const std::map<int32_t, std::map<int32_t, std::string>>& values) override;
   void join();
 
   TTopoConfig& main_;

@@ -7,8 +7,8 @@
 
 #include "project/ProjectKeys.h"
 #include "project/SharedSettings.h"
-#include "radio/ParmTable.h"
 #include "radio/ParmNumbers.h"
+#include "radio/ParmTable.h"
 
 namespace z70 {
 
@@ -22,8 +22,8 @@ constexpr int kButtonWidth = 100;
 constexpr int kTableHeight = 240;
 
 constexpr std::array<const char*, TnetworkChangeDialog::kSettings> kCaptions = {
-    "&Group ID", "S&ecurity ID", "RF &Band", "Re&TX Broadcasts", "&Flush Time",
-    "Bloc&ked Frequencies"};
+    "&Group ID",        "S&ecurity ID", "RF &Band",
+    "Re&TX Broadcasts", "&Flush Time",  "Bloc&ked Frequencies"};
 constexpr std::array<int32_t, TnetworkChangeDialog::kSettings - 1> kParms = {
     pnGroupID, pnSecurityID, pnRfBand, pnReTXBroadcasts, pnFlushTime};
 
@@ -137,11 +137,10 @@ void TnetworkChangeDialog::open(TnetworkChangeSource source) {
   if (unfinished) {
     journal_ = source_.journal;
     showPlan(*journal_);
-    heading.setCaption(
-        "An unfinished change was found in " +
-        std::filesystem::path(source_.journalPath).filename().string() +
-        (journal_->phase == TchangePhase::Rollback ? " (while rolling back)" : "") +
-        ": resume it, or roll back the radios already changed.");
+    heading.setCaption("An unfinished change was found in " +
+                       std::filesystem::path(source_.journalPath).filename().string() +
+                       (journal_->phase == TchangePhase::Rollback ? " (while rolling back)" : "") +
+                       ": resume it, or roll back the radios already changed.");
     setStage(Tstage::Offer);
   } else {
     showValues();
@@ -162,7 +161,8 @@ void TnetworkChangeDialog::showValues() {
 std::vector<std::string> TnetworkChangeDialog::assignments() const {
   std::vector<std::string> out;
   for (size_t i = 0; i < kBlocked; ++i)
-    if (ticks_[i].checked()) out.push_back(sharedParmKey(kParms[i]) + "=" + trimmed(values_[i].text()));
+    if (ticks_[i].checked())
+      out.push_back(sharedParmKey(kParms[i]) + "=" + trimmed(values_[i].text()));
   if (ticks_[kBlocked].checked()) {
     std::vector<std::string> mhz;
     std::stringstream in(values_[kBlocked].text());
@@ -265,10 +265,10 @@ void TnetworkChangeDialog::showPlan(const TchangeJournal& journal) {
     std::string note = stateName(r.state);
     if (r.back != TchangeState::None) note += ", rollback " + std::string(stateName(r.back));
     if (!r.note.empty()) note += ": " + r.note;
-    rows.push_back(row(std::to_string(step++),
-                       {std::to_string(r.radioId), nameOf(r.radioId), roleOf(r.radioId), note},
-                       r.state == TchangeState::Failed ? std::optional(kFailedColour)
-                                                       : std::nullopt));
+    rows.push_back(
+        row(std::to_string(step++),
+            {std::to_string(r.radioId), nameOf(r.radioId), roleOf(r.radioId), note},
+            r.state == TchangeState::Failed ? std::optional(kFailedColour) : std::nullopt));
   }
   for (const TbyHand& b : journal.plan.byHand)
     rows.push_back(row("-",
@@ -301,10 +301,9 @@ void TnetworkChangeDialog::startClick() {
   if (stage_ != Tstage::Planned || !journal_) return;
   if (!journal_->plan.byHand.empty()) {
     const size_t n = journal_->plan.byHand.size();
-    const std::string text =
-        std::to_string(n) + (n == 1 ? " radio is" : " radios are") +
-        " not reachable and must be changed by hand; until then "
-        "they cannot talk to the network. Change the others now?";
+    const std::string text = std::to_string(n) + (n == 1 ? " radio is" : " radios are") +
+                             " not reachable and must be changed by hand; until then "
+                             "they cannot talk to the network. Change the others now?";
     if (dialogs_.warningYesNo(text) != Dialogs::Answer::Yes) return;
   }
   run(false);
@@ -410,8 +409,12 @@ void TnetworkChangeDialog::finished(const TchangeResult& result, const TchangeJo
 
 void TnetworkChangeDialog::showResult(const TchangeJournal& journal) {
   heading.setCaption(back_ ? "Rollback result" : "Result");
-  table.setColumns({{"Radio ID", 64}, {"Name", 130, true}, {"Before", 150, true},
-                    {"After", 150, true}, {"Final poll", 70}, {"State", 180}});
+  table.setColumns({{"Radio ID", 64},
+                    {"Name", 130, true},
+                    {"Before", 150, true},
+                    {"After", 150, true},
+                    {"Final poll", 70},
+                    {"State", 180}});
   std::vector<ListView::Item> rows;
   for (const TjournalRadio& r : journal.radios) {
     const auto polled = journal.finalPoll.find(r.radioId);
@@ -422,16 +425,16 @@ void TnetworkChangeDialog::showResult(const TchangeJournal& journal) {
     if (!r.note.empty()) st += ": " + r.note;
     const bool bad = r.state == TchangeState::Failed || r.back == TchangeState::Failed ||
                      (polled != journal.finalPoll.end() && !polled->second);
-    rows.push_back(row(std::to_string(r.radioId),
-                       {nameOf(r.radioId), valuesText(r.oldValues), valuesText(r.newValues),
-                        answered, st},
-                       bad ? std::optional(kFailedColour) : std::nullopt, r.note));
+    rows.push_back(
+        row(std::to_string(r.radioId),
+            {nameOf(r.radioId), valuesText(r.oldValues), valuesText(r.newValues), answered, st},
+            bad ? std::optional(kFailedColour) : std::nullopt, r.note));
   }
   for (const TbyHand& b : journal.plan.byHand)
-    rows.push_back(row(std::to_string(b.radioId),
-                       {nameOf(b.radioId), "-", valuesText(journal.values), "-",
-                        "change by hand: " + b.reason},
-                       kByHandColour, b.reason));
+    rows.push_back(row(
+        std::to_string(b.radioId),
+        {nameOf(b.radioId), "-", valuesText(journal.values), "-", "change by hand: " + b.reason},
+        kByHandColour, b.reason));
   table.setItems(std::move(rows));
 }
 

@@ -54,7 +54,8 @@ class TnetworkChangeHost {
   virtual void cancelChange() = 0;
   // The values the radios now run with go into the open project and it is saved; empty, else
   // why not.
-  virtual std::string keepValues(const std::map<int32_t, std::map<int32_t, std::string>>& values) = 0;
+  virtual std::string keepValues(
+      const std::map<int32_t, std::map<int32_t, std::string>>& values) = 0;
 };
 
 // "&Project › Change Network Settings...": the user ticks the shared settings to change and
@@ -77,16 +78,16 @@ class TnetworkChangeDialog : public Form {
 
   CheckBox& tick(size_t n) { return ticks_[n]; }
   Edit& value(size_t n) { return values_[n]; }
-  Label problems{"problems"};     // why the values cannot be taken
-  Label heading{"heading"};       // what the table shows
-  ListView table{"table"};        // the plan, then the result
+  Label problems{"problems"};  // why the values cannot be taken
+  Label heading{"heading"};    // what the table shows
+  ListView table{"table"};     // the plan, then the result
   ProgressBar progress{"progress"};
-  Label state{"state"};           // current radio, step N of M, its state
-  Button plan{"plan"};            // "&Plan": checks the values and shows the plan
-  Button start{"start"};          // "&Start": writes, after the plan was shown
-  Button resume{"resume"};        // "&Resume": the unfinished journal's change to its end
-  Button rollback{"rollback"};    // "Roll &Back": returns the changed radios
-  Button cancel{"cancel"};        // "Cancel": stops a running change, or closes
+  Label state{"state"};         // current radio, step N of M, its state
+  Button plan{"plan"};          // "&Plan": checks the values and shows the plan
+  Button start{"start"};        // "&Start": writes, after the plan was shown
+  Button resume{"resume"};      // "&Resume": the unfinished journal's change to its end
+  Button rollback{"rollback"};  // "Roll &Back": returns the changed radios
+  Button cancel{"cancel"};      // "Cancel": stops a running change, or closes
 
   Tstage stage() const { return stage_; }
   const std::optional<TchangeJournal>& journal() const { return journal_; }
@@ -120,10 +121,10 @@ class TnetworkChangeDialog : public Form {
   Dialogs& dialogs_;
   TnetworkChangeHost& host_;
   std::array<CheckBox, kSettings> ticks_{CheckBox{"tGroup"}, CheckBox{"tSecurity"},
-                                         CheckBox{"tBand"}, CheckBox{"tRetx"},
+                                         CheckBox{"tBand"},  CheckBox{"tRetx"},
                                          CheckBox{"tFlush"}, CheckBox{"tBlocked"}};
   std::array<Edit, kSettings> values_{Edit{"vGroup"}, Edit{"vSecurity"}, Edit{"vBand"},
-                                      Edit{"vRetx"}, Edit{"vFlush"}, Edit{"vBlocked"}};
+                                      Edit{"vRetx"},  Edit{"vFlush"},    Edit{"vBlocked"}};
   TnetworkChangeSource source_;
   std::optional<TchangeJournal> journal_;
   Tstage stage_ = Tstage::Values;

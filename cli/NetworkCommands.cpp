@@ -8,10 +8,10 @@
 #include "cli/CliNetworkChange.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
-#include "project/RecordSettings.h"
 #include "link/NetworkPlan.h"
 #include "project/Project.h"
 #include "project/ProjectKeys.h"
+#include "project/RecordSettings.h"
 #include "project/SharedSettings.h"
 #include "radio/FieldNumber.h"
 #include "radio/ParmNumbers.h"
@@ -36,7 +36,9 @@ std::unique_ptr<Tproject> openExisting(TcliContext& ctx, const std::string& file
 }
 
 // The record key of a parameter, as get prints it.
-std::string keyOf(int32_t parm) { return sharedParmKey(parm); }
+std::string keyOf(int32_t parm) {
+  return sharedParmKey(parm);
+}
 
 // "Group ID=13" ... as (parameter number -> the text a write sends), checked by the record's
 // rules; nullopt after the reasons are out.

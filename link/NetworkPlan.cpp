@@ -1,10 +1,10 @@
 #include "link/NetworkPlan.h"
 
-#include "radio/RadioTypes.h"
-
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include "radio/RadioTypes.h"
 
 namespace z70 {
 

@@ -25,14 +25,12 @@ class RecordingHost : public TnetworkChangeHost {
     std::string path;
     bool rollback = false;
   };
-  bool startChange(const TchangeJournal& journal, const std::string& path,
-                   bool rollback) override {
+  bool startChange(const TchangeJournal& journal, const std::string& path, bool rollback) override {
     starts.push_back({journal, path, rollback});
     return accept;
   }
   void cancelChange() override { ++cancels; }
-  std::string keepValues(
-      const std::map<int32_t, std::map<int32_t, std::string>>& values) override {
+  std::string keepValues(const std::map<int32_t, std::map<int32_t, std::string>>& values) override {
     kept = values;
     return keepProblem;
   }
@@ -231,7 +229,8 @@ TEST_F(NetworkChangeDialogTest, ProgressNamesTheCurrentRadioItsStepAndStateAndCa
   EXPECT_TRUE(dialog.visible());  // a running change is not left behind a closed window
 }
 
-TEST_F(NetworkChangeDialogTest, TheResultTableShowsBeforeAfterStateAndFinalPollAndTheProjectKeepsIt) {
+TEST_F(NetworkChangeDialogTest,
+       TheResultTableShowsBeforeAfterStateAndFinalPollAndTheProjectKeepsIt) {
   planGroup13();
   dialogs.answer(Dialogs::Answer::Yes);
   dialog.startClick();
@@ -242,9 +241,9 @@ TEST_F(NetworkChangeDialogTest, TheResultTableShowsBeforeAfterStateAndFinalPollA
 
   EXPECT_EQ(dialog.stage(), TnetworkChangeDialog::Tstage::Ended);
   ASSERT_EQ(dialog.table.items().size(), 6u);
-  EXPECT_EQ(cells(dialog.table.items()[0]),
-            (std::vector<std::string>{"5", "Tank", "Group ID 12", "Group ID 13", "answered",
-                                      "applied"}));
+  EXPECT_EQ(
+      cells(dialog.table.items()[0]),
+      (std::vector<std::string>{"5", "Tank", "Group ID 12", "Group ID 13", "answered", "applied"}));
   EXPECT_EQ(cells(dialog.table.items()[1])[4], "silent");
   EXPECT_TRUE(dialog.table.items()[1].background.has_value());  // silent: marked
   EXPECT_EQ(cells(dialog.table.items()[4])[0], "3");
@@ -292,8 +291,8 @@ TEST_F(NetworkChangeDialogTest, AnUnfinishedJournalIsOfferedToResumeOrToRollBack
     EXPECT_FALSE(d.plan.visible());
     EXPECT_FALSE(d.start.visible());
     EXPECT_NE(d.heading.caption().find("unfinished change"), std::string::npos);
-    EXPECT_EQ(cells(d.table.items()[0]), (std::vector<std::string>{"1", "5", "Tank", "remote",
-                                                                   "applied"}));
+    EXPECT_EQ(cells(d.table.items()[0]),
+              (std::vector<std::string>{"1", "5", "Tank", "remote", "applied"}));
     if (rollBack) {
       dialogs.answer(Dialogs::Answer::Yes);
       d.rollbackClick();
