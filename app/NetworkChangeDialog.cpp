@@ -14,7 +14,7 @@ namespace z70 {
 
 namespace {
 constexpr int kGap = 8;
-constexpr int kWidth = 940;
+constexpr int kWidth = 1080;
 constexpr int kRow = 24;
 constexpr int kTickWidth = 170;
 constexpr int kValueWidth = 230;
@@ -409,10 +409,10 @@ void TnetworkChangeDialog::finished(const TchangeResult& result, const TchangeJo
 
 void TnetworkChangeDialog::showResult(const TchangeJournal& journal) {
   heading.setCaption(back_ ? "Rollback result" : "Result");
-  table.setColumns({{"Radio ID", 64},
-                    {"Name", 130, true},
-                    {"Before", 150, true},
-                    {"After", 150, true},
+  table.setColumns({{"Radio ID", 56},
+                    {"Name", 120, true},
+                    {"Before", 160, true},
+                    {"After", 160, true},
                     {"Final poll", 70},
                     {"State", 180}});
   std::vector<ListView::Item> rows;

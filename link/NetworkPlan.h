@@ -45,7 +45,7 @@ inline constexpr const char* kNoAnswer = "did not answer the poll";
 inline constexpr const char* kNoPath = "no known path to the master";
 // A first generation radio takes no part in monitoring, so the change cannot reach it either.
 inline constexpr const char* kFirstGeneration =
-    "a first generation radio, which cannot be reached while monitoring";
+    "a first generation radio, not reachable while monitoring";
 std::string behindUnknown(int32_t parentId);
 std::string behindUnreachable(int32_t parentId);
 }  // namespace plantext
