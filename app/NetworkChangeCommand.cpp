@@ -141,11 +141,17 @@ std::string TnetworkChangeCommand::keepValues(
     const std::map<int32_t, std::map<int32_t, std::string>>& values) {
   Tproject* project = main_.currentProject();
   if (!project) return "the project was closed";
+  // A project write shows the radio written in the panel, and the panel's name box names the
+  // current radio: the current radio's name and fields come back after the writes.
   Tradio* shown = main_.radioList().currentRadioEntry();
+  const std::string shownName = shown ? shown->radioName : std::string();
+  const std::string nameBox = main_.radioName.text();
   std::string problem = keepRadioValues(*project, values);
-  // A project write shows the radio written in the panel; the radio the panel showed comes
-  // back, as the file now holds it.
-  if (shown && project->radio(shown->radioID) == shown) shown->getParms();
+  if (shown && project->radio(shown->radioID) == shown) {
+    if (project->radioSectionExists(shown->radioID)) shown->getParms();
+    main_.radioName.setText(nameBox);
+    main_.radioList().setCurrentRadioName(shownName);
+  }
   // The group fields show the shared values as the radios now hold them; the project writes
   // them back when it closes, so they must not keep the old ones.
   if (!values.empty())

@@ -76,6 +76,12 @@ TEST(NetworkChangeSession, TheGroupIdOfEveryReachableRadioChangesTheMasterLast) 
     return std::find(t.begin(), t.end(), "Monitoring complete") != t.end();
   }));
 
+  const auto rowNames = [&] {
+    std::vector<std::string> names;
+    for (const ListView::Item& row : w.activeGroup.items()) names.push_back(row.caption);
+    return names;
+  };
+  const std::vector<std::string> namesBefore = rowNames();
   w.changeNetwork->click();
   TnetworkChangeDialog& d = rig.program->networkChange().dialog();
   ASSERT_TRUE(d.visible());
@@ -108,6 +114,9 @@ TEST(NetworkChangeSession, TheGroupIdOfEveryReachableRadioChangesTheMasterLast) 
                           std::chrono::minutes(5)));
   EXPECT_EQ(d.state.caption().rfind("Done.", 0), 0u) << d.state.caption();
   EXPECT_TRUE(w.autoDiscovery->enabled());
+  // Keeping the values renames no radio of the list.
+  EXPECT_EQ(rowNames(), namesBefore);
+  EXPECT_EQ(w.groupID.text(), "13");
 
   // The project keeps the new Group ID; the journal lies beside it, complete.
   EXPECT_NE(slurp(project).find("Group ID=13"), std::string::npos);
