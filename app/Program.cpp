@@ -71,9 +71,14 @@ Program::Program(Services s)
   copySettings_ = std::make_unique<TcopySettingsDialog>(s.dialogs, s.ui, nullptr);
   copySettings_->create();
 
+  networkChangeLink_ = std::make_unique<TnetworkChangeLink>(s.ui, *serialLink_);
+  networkChange_ = std::make_unique<TnetworkChangeCommand>(*topoConfig_, s.dialogs, s.ui);
+  networkChange_->setRadiosSource(networkChangeLink_.get());
+  networkChange_->dialog().create();
+
   topoConfig_->setPeers({port_.get(), terminal_.get(), blockedFrequencies_.get(),
                          qvez70sRegs_.get(), splash_.get(), siteReport_.get(),
-                         compareRadios_.get(), copySettings_.get()});
+                         compareRadios_.get(), copySettings_.get(), networkChange_.get()});
 }
 
 Program::~Program() {

@@ -8,6 +8,8 @@
 #include "app/Application.h"
 #include "app/HealthLimitsDialog.h"
 #include "app/HistoryWindow.h"
+#include "app/NetworkChangeCommand.h"
+#include "app/NetworkChangeLink.h"
 #include "app/PublishDialog.h"
 #include "app/RadioLink.h"
 #include "app/CompareRadiosDialog.h"
@@ -67,6 +69,7 @@ class Program {
   TsiteReportDialog& siteReport() { return *siteReport_; }
   TcompareRadiosDialog& compareRadios() { return *compareRadios_; }
   TcopySettingsDialog& copySettings() { return *copySettings_; }
+  TnetworkChangeCommand& networkChange() { return *networkChange_; }
   Tqvez70sRegs& ioDialog() { return *qvez70sRegs_; }
   TsplashScreen& splash() { return *splash_; }
   TradioLink& radioLink() { return *link_; }
@@ -93,6 +96,8 @@ class Program {
   std::unique_ptr<TsiteReportDialog> siteReport_;
   std::unique_ptr<TcompareRadiosDialog> compareRadios_;
   std::unique_ptr<TcopySettingsDialog> copySettings_;
+  std::unique_ptr<TnetworkChangeLink> networkChangeLink_;
+  std::unique_ptr<TnetworkChangeCommand> networkChange_;
   std::unique_ptr<ThealthLimitsDialog> healthLimits_;
   std::unique_ptr<TpublishDialog> publishDialog_;
   // Declared last so that the monitor thread ends before any window goes.

@@ -11,6 +11,7 @@
 #include "app/CompareRadiosDialogView.h"
 #include "app/CopySettingsDialogView.h"
 #include "app/SiteReportDialogView.h"
+#include "app/NetworkChangeDialogView.h"
 #include "app/SplashScreenView.h"
 #include "app/TopoConfigView.h"
 #include "diag/TerminalView.h"
@@ -54,6 +55,7 @@ ProgramView::ProgramView(z70::Program& program, QtDialogs* dialogs) {
   siteReport_ = std::make_unique<SiteReportDialogView>(program.siteReport());
   compareRadios_ = std::make_unique<CompareRadiosDialogView>(program.compareRadios());
   copySettings_ = std::make_unique<CopySettingsDialogView>(program.copySettings());
+  networkChange_ = std::make_unique<NetworkChangeDialogView>(program.networkChange().dialog());
   publish_ = std::make_unique<PublishDialogView>(program.publishDialog());
   scan_ = std::make_unique<NetworkScanView>(main.networkScan().results());
 }

@@ -18,6 +18,7 @@ class PublishDialogView;
 class SiteReportDialogView;
 class CompareRadiosDialogView;
 class CopySettingsDialogView;
+class NetworkChangeDialogView;
 class NetworkScanView;
 class QtDialogs;
 
@@ -46,6 +47,7 @@ class ProgramView {
   std::unique_ptr<SiteReportDialogView> siteReport_;
   std::unique_ptr<CompareRadiosDialogView> compareRadios_;
   std::unique_ptr<CopySettingsDialogView> copySettings_;
+  std::unique_ptr<NetworkChangeDialogView> networkChange_;
   std::unique_ptr<PublishDialogView> publish_;
   std::unique_ptr<NetworkScanView> scan_;
 };

@@ -435,13 +435,16 @@ std::vector<TrunTreeNode> TradioList::treeNodes() const {
   std::map<const TreeView::Node*, const Tradio*> radioOf;
   for (const auto& [radio, node] : nodes_) radioOf[node] = radio;
   std::vector<TrunTreeNode> out;
-  const std::function<void(const TreeView::Node&, int)> walk = [&](const TreeView::Node& n,
-                                                                   int depth) {
-    if (auto it = radioOf.find(&n); it != radioOf.end())
-      out.push_back({it->second->radioID, n.text, depth});
-    for (const auto& c : n.children) walk(*c, depth + 1);
-  };
-  for (const auto& root : w_.allGroups.roots()) walk(*root, 0);
+  const std::function<void(const TreeView::Node&, int, std::optional<int32_t>)> walk =
+      [&](const TreeView::Node& n, int depth, std::optional<int32_t> parent) {
+        std::optional<int32_t> self = parent;
+        if (auto it = radioOf.find(&n); it != radioOf.end()) {
+          out.push_back({it->second->radioID, n.text, depth, parent});
+          self = it->second->radioID;
+        }
+        for (const auto& c : n.children) walk(*c, depth + 1, self);
+      };
+  for (const auto& root : w_.allGroups.roots()) walk(*root, 0, std::nullopt);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/MainWindowKeys.h"
+#include "app/NetworkChangeCommand.h"
 #include "app/ProgramVersion.h"
 #include "app/RadioSelectionCommands.h"
 #include "app/SiteReportDialog.h"
@@ -196,6 +197,7 @@ void TTopoConfig::buildMenus() {
   projectLoad = &ProjectMenu->add("projectLoad", "");
   projectNew = &ProjectMenu->add("projectNew", "");
   siteReport = &ProjectMenu->add("siteReport", "");
+  changeNetwork = &ProjectMenu->add("changeNetwork", "");
   projectExit = &ProjectMenu->add("projectExit", "");
   ProjectMenu->add("N2", "-");
   EmulateGroup1 = &ProjectMenu->add("EmulateGroup1", "Emulate Group");
@@ -249,6 +251,9 @@ void TTopoConfig::buildMenus() {
   projectNew->onClick = [this] { projectCommands_.projectNewClick(); };
   projectLoad->onClick = [this] { projectCommands_.projectLoadClick(); };
   siteReport->onClick = [this] { siteReportClick(); };
+  changeNetwork->onClick = [this] {
+    if (peers_.networkChange) peers_.networkChange->choose();
+  };
   projectClose->onClick = [this] { projectCommands_.projectCloseClick(); };
   Delete1->onClick = [this] { radioList_.Delete1Click(); };
   // Live values: the program's radio link connects here (null: the project's values).
@@ -332,6 +337,8 @@ void TTopoConfig::FormCreate() {
   projectLoad->setCaption("&Load Project...");
   projectNew->setCaption("&Create New Project...");
   siteReport->setCaption("Site &Report...");
+  changeNetwork->setCaption("Change Network Se&ttings...");
+  changeNetwork->setHint("Needs a project file and the radio link free: monitoring stopped");
   ProjectMenu->setCaption("&Project");
   ResetRadio->setCaption("&Reset");
   SetPollInterval->setCaption("Set Poll Interval...");

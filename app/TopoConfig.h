@@ -28,6 +28,7 @@ namespace z70 {
 class TsiteReportDialog;
 class TcompareRadiosDialog;
 class TcopySettingsDialog;
+class TnetworkChangeCommand;
 
 class TblockedFrequencies;
 class Tqvez70sRegs;
@@ -79,6 +80,7 @@ class TTopoConfig : public Form, public TparmPanel {
     TsiteReportDialog* siteReport = nullptr;
     TcompareRadiosDialog* compareRadios = nullptr;
     TcopySettingsDialog* copySettings = nullptr;
+    TnetworkChangeCommand* networkChange = nullptr;
   };
 
   explicit TTopoConfig(AppContext& ctx);
@@ -147,6 +149,8 @@ class TTopoConfig : public Form, public TparmPanel {
   MenuItem* projectLoad = nullptr;
   MenuItem* projectNew = nullptr;
   MenuItem* siteReport = nullptr;  // "Site &Report...": the site report of the open project
+  // "Change Network Settings...": a shared setting changed on every radio, the master last.
+  MenuItem* changeNetwork = nullptr;
   MenuItem* projectExit = nullptr;
   MenuItem* EmulateGroup1 = nullptr;
   MenuItem* autoDiscover = nullptr;   // "&Online Monitor": the monitoring menu

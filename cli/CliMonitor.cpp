@@ -31,14 +31,28 @@ std::string utcNow() {
 }  // namespace
 
 CliMonitor::CliMonitor(QueueUiDispatcher& ui, CliPort& port, Dialogs& dialogs, Sink& sink)
-    : ui_(ui), port_(port), sink_(sink), exec_(ui, dialogs, port.link(), *this) {
+    : ownPump_(std::make_unique<QueueLinkPump>(ui)),
+      pump_(*ownPump_),
+      port_(port),
+      sink_(sink),
+      exec_(ui, dialogs, port.link(), *this) {
   exec_.createMonitor();
   port_.setErrorRecord(this);
 }
 
+CliMonitor::CliMonitor(TlinkPump& pump, TtransferPort& port, Dialogs& dialogs, Sink& sink)
+    : pump_(pump), port_(port), sink_(sink), exec_(pump.ui(), dialogs, port.link(), *this) {
+  pump_.onUi([this] {
+    exec_.createMonitor();
+    port_.setErrorRecord(this);
+  });
+}
+
 CliMonitor::~CliMonitor() {
-  port_.setErrorRecord(nullptr);
-  exec_.terminateMonitor();
+  pump_.onUi([this] {
+    port_.setErrorRecord(nullptr);
+    exec_.terminateMonitor();
+  });
   if (exec_.monitor()) exec_.monitor()->waitForEnd();
 }
 
@@ -50,27 +64,32 @@ bool CliMonitor::enoughCycles() const {
 }
 
 int CliMonitor::run(const TpollArray& radios, int cycles, const volatile std::sig_atomic_t* stop) {
-  cycles_ = cycles;
-  polls_.clear();
-  for (const TpollEntry& r : radios) polls_[r.radioId] = 0;
-  ended_ = false;
-  sinkFailed_ = false;
-  exec_.startMonitorTask(radios);
   bool stopping = false;
-  // No overall time limit: every exchange has its own time-out.
-  while (!ui_.pumpUntil(
-      [&] {
-        if (!stopping && !ended_ && (enoughCycles() || sinkFailed_ || (stop && *stop))) {
-          stopping = true;
-          exec_.stopMonitorTask();
-        }
-        return ended_;
-      },
-      std::chrono::seconds(1))) {
-  }
-  if (sinkFailed_) return cli::kExitOutput;
-  if (stopping) return cli::kExitOk;
-  return port_.failed() ? cli::kExitPort : cli::kExitRadio;
+  pump_.onUi([&] {
+    cycles_ = cycles;
+    polls_.clear();
+    for (const TpollEntry& r : radios) polls_[r.radioId] = 0;
+    ended_ = false;
+    sinkFailed_ = false;
+    exec_.startMonitorTask(radios);
+  });
+  pump_.until([&] {
+    if (!stopping && !ended_ && (enoughCycles() || sinkFailed_ || (stop && *stop))) {
+      stopping = true;
+      exec_.stopMonitorTask();
+    }
+    return ended_;
+  });
+  int rc = cli::kExitRadio;
+  pump_.onUi([&] {
+    if (sinkFailed_)
+      rc = cli::kExitOutput;
+    else if (stopping)
+      rc = cli::kExitOk;
+    else
+      rc = port_.failed() ? cli::kExitPort : cli::kExitRadio;
+  });
+  return rc;
 }
 
 void CliMonitor::markPolledRadio(const TpollRecord& poll) {

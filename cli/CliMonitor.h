@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/CliPort.h"
+#include "cli/LinkPump.h"
 #include "health/PollHistory.h"
 #include "link/MainWindowLink.h"
 #include "link/PollExec.h"
@@ -33,8 +35,9 @@ struct TcliPoll {
 // through the local master) and hands one record per poll to a sink. Stops after a number of
 // polls of every radio, or when the link gives up.
 //
-// Threads: the main thread is the UI thread and pumps the dispatcher; the monitor thread reaches
-// this object only through hand-offs.
+// Threads: run() comes from one caller thread and runs its link work on the link's UI thread
+// through the pump (z70cli: the main thread is both and pumps); the sink and the observer are
+// called on the link's UI thread. The monitor thread reaches this object only through hand-offs.
 class CliMonitor : public TmainWindowLink, public CommErrorRecord {
  public:
   class Sink {
@@ -52,6 +55,7 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
   };
 
   CliMonitor(QueueUiDispatcher& ui, CliPort& port, Dialogs& dialogs, Sink& sink);
+  CliMonitor(TlinkPump& pump, TtransferPort& port, Dialogs& dialogs, Sink& sink);
   ~CliMonitor() override;
   CliMonitor(const CliMonitor&) = delete;
   CliMonitor& operator=(const CliMonitor&) = delete;
@@ -80,8 +84,9 @@ class CliMonitor : public TmainWindowLink, public CommErrorRecord {
  private:
   bool enoughCycles() const;
 
-  QueueUiDispatcher& ui_;
-  CliPort& port_;
+  std::unique_ptr<QueueLinkPump> ownPump_;  // the command line's, when given its queue
+  TlinkPump& pump_;
+  TtransferPort& port_;
   Sink& sink_;
   Observer* observer_ = nullptr;
   PollExec exec_;

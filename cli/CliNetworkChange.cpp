@@ -1,7 +1,7 @@
 #include "cli/CliNetworkChange.h"
 
 #include "cli/ExitCodes.h"
-#include "cli/RecordSettings.h"
+#include "project/RecordSettings.h"
 #include "radio/ParmNumbers.h"
 #include "radio/RadioTypes.h"
 
@@ -23,12 +23,26 @@ class Collect : public CliMonitor::Sink {
 
 CliChangeRadios::CliChangeRadios(QueueUiDispatcher& ui, CliPort& port, CliDialogs& dialogs,
                                  std::map<int32_t, int32_t> types)
-    : ui_(ui), port_(port), dialogs_(dialogs), types_(std::move(types)) {}
+    : ownPump_(std::make_unique<QueueLinkPump>(ui)),
+      pump_(*ownPump_),
+      port_(port),
+      dialogs_(dialogs),
+      types_(std::move(types)) {}
+
+CliChangeRadios::CliChangeRadios(TlinkPump& pump, TtransferPort& port, CliDialogs& dialogs,
+                                 std::map<int32_t, int32_t> types)
+    : pump_(pump), port_(port), dialogs_(dialogs), types_(std::move(types)) {}
 
 CliChangeRadios::~CliChangeRadios() = default;
 
+bool CliChangeRadios::portFailed() {
+  bool failed = false;
+  pump_.onUi([&] { failed = port_.failed(); });
+  return failed;
+}
+
 CliTransfer& CliChangeRadios::transfer() {
-  if (!transfer_) transfer_ = std::make_unique<CliTransfer>(ui_, port_, dialogs_);
+  if (!transfer_) transfer_ = std::make_unique<CliTransfer>(pump_, port_, dialogs_);
   return *transfer_;
 }
 
@@ -38,13 +52,13 @@ std::optional<TradioSettings> CliChangeRadios::readLocal() {
 }
 
 std::optional<TradioSettings> CliChangeRadios::read(int32_t radioId) {
-  if (port_.failed() || transfer().get(radioId) != cli::kExitOk) return std::nullopt;
+  if (portFailed() || transfer().get(radioId) != cli::kExitOk) return std::nullopt;
   readTypes_[radioId] = transfer().radioType();
   return transfer().settings();
 }
 
 bool CliChangeRadios::write(int32_t radioId, const TradioSettings& snapshot) {
-  if (port_.failed()) return false;
+  if (portFailed()) return false;
   // Written as "Set Parameters" writes a radio: the record's checks, the radio's clock now.
   const auto type = readTypes_.find(radioId);
   const int32_t identified = type != readTypes_.end() ? type->second : snapshot.radioType;
@@ -56,15 +70,15 @@ bool CliChangeRadios::write(int32_t radioId, const TradioSettings& snapshot) {
 }
 
 bool CliChangeRadios::store(int32_t radioId) {
-  return !port_.failed() && transfer().store(radioId) == cli::kExitOk;
+  return !portFailed() && transfer().store(radioId) == cli::kExitOk;
 }
 
 bool CliChangeRadios::discard(int32_t radioId) {
-  return !port_.failed() && transfer().restart(radioId) == cli::kExitOk;
+  return !portFailed() && transfer().restart(radioId) == cli::kExitOk;
 }
 
 std::vector<TcliPoll> CliChangeRadios::pollRecords(const std::vector<int32_t>& radioIds) {
-  if (port_.failed()) return {};
+  if (portFailed()) return {};
   // One link on the port at a time.
   transfer_.reset();
   TpollArray radios;
@@ -73,7 +87,7 @@ std::vector<TcliPoll> CliChangeRadios::pollRecords(const std::vector<int32_t>& r
     radios.push_back({id, t != types_.end() ? t->second : rtV2});
   }
   Collect sink;
-  CliMonitor monitor(ui_, port_, dialogs_, sink);
+  CliMonitor monitor(pump_, port_, dialogs_, sink);
   monitor.run(radios, 1, nullptr);
   return sink.polls;
 }

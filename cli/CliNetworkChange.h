@@ -20,11 +20,17 @@ namespace z70 {
 // radio while monitoring; a poll is one monitoring cycle. Each call pumps the link until its
 // transfer is over.
 //
-// Threads: the main thread, which is the link's UI thread.
+// z70cli and the program share it: z70cli calls it on its main thread, which is the link's UI
+// thread; the program calls it on the worker thread of a change, the link's work running on the
+// window's thread through the pump.
+//
+// Threads: one caller thread; the link's work through the pump.
 class CliChangeRadios : public TchangeRadios {
  public:
   // types: each radio's type as the project knows it (for the poll).
   CliChangeRadios(QueueUiDispatcher& ui, CliPort& port, CliDialogs& dialogs,
+                  std::map<int32_t, int32_t> types);
+  CliChangeRadios(TlinkPump& pump, TtransferPort& port, CliDialogs& dialogs,
                   std::map<int32_t, int32_t> types);
   ~CliChangeRadios() override;
 
@@ -34,7 +40,7 @@ class CliChangeRadios : public TchangeRadios {
   // One poll of the radios; every record, as the monitoring cycle made them.
   std::vector<TcliPoll> pollRecords(const std::vector<int32_t>& radioIds);
   // The link said the port failed.
-  bool portFailed() const { return port_.failed(); }
+  bool portFailed();
 
   std::optional<TradioSettings> read(int32_t radioId) override;
   bool write(int32_t radioId, const TradioSettings& snapshot) override;
@@ -45,8 +51,9 @@ class CliChangeRadios : public TchangeRadios {
  private:
   CliTransfer& transfer();
 
-  QueueUiDispatcher& ui_;
-  CliPort& port_;
+  std::unique_ptr<QueueLinkPump> ownPump_;  // the command line's, when given its queue
+  TlinkPump& pump_;
+  TtransferPort& port_;
   CliDialogs& dialogs_;
   std::map<int32_t, int32_t> types_;
   std::map<int32_t, int32_t> readTypes_;  // the type each radio identified itself as

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/LinkPump.h"
 #include "platform/SerialDevice.h"
 #include "platform/SerialDeviceSwitch.h"
 #include "platform/UiDispatcher.h"
@@ -33,7 +34,7 @@ struct TportChoice {
 //
 // Threads: as SerialLink says; the device's notifications arrive on the UI thread (the thread
 // that pumps the dispatcher). The search runs on the UI thread.
-class CliPort : public AutoConfigPort, private CommErrorRecord {
+class CliPort : public AutoConfigPort, public TtransferPort, private CommErrorRecord {
  public:
   CliPort(UiDispatcher& ui, TportChoice choice);
   CliPort(const CliPort&) = delete;
@@ -42,13 +43,13 @@ class CliPort : public AutoConfigPort, private CommErrorRecord {
   // Opens the port; on failure the message says why (and how to get permission, or who holds
   // the lock).
   bool open(std::string& message);
-  void setErrorRecord(CommErrorRecord* record) { record_ = record; }
+  void setErrorRecord(CommErrorRecord* record) override { record_ = record; }
   // The device reported an error since it was opened (it vanished, a write failed).
-  bool failed() const { return failed_; }
+  bool failed() const override { return failed_; }
   // Why the port failed, as the user is told.
   std::string failureText() { return link_.commErrorText(device_.lastError()); }
   // The radio link's port.
-  SerialLink& link() { return link_; }
+  SerialLink& link() override { return link_; }
 
   // ---- AutoConfigPort (UI thread)
   int settingsIndex() override;

@@ -9,22 +9,35 @@
 namespace z70 {
 
 CliTransfer::CliTransfer(QueueUiDispatcher& ui, CliPort& port, CliDialogs& dialogs)
-    : ui_(ui), port_(port), dialogs_(dialogs), fold_(dialogs), exec_(ui, dialogs, port.link(), *this) {
+    : ownPump_(std::make_unique<QueueLinkPump>(ui)),
+      pump_(*ownPump_),
+      port_(port),
+      dialogs_(dialogs),
+      fold_(dialogs),
+      exec_(ui, dialogs, port.link(), *this) {
   exec_.createMonitor();
   port_.setErrorRecord(this);
 }
 
-CliTransfer::~CliTransfer() {
-  port_.setErrorRecord(nullptr);
-  exec_.terminateMonitor();
-  if (exec_.monitor()) exec_.monitor()->waitForEnd();
+CliTransfer::CliTransfer(TlinkPump& pump, TtransferPort& port, CliDialogs& dialogs)
+    : pump_(pump),
+      port_(port),
+      dialogs_(dialogs),
+      fold_(dialogs),
+      exec_(pump.ui(), dialogs, port.link(), *this) {
+  pump_.onUi([this] {
+    exec_.createMonitor();
+    port_.setErrorRecord(this);
+  });
 }
 
-void CliTransfer::pumpUntil(const std::function<bool()>& done) {
-  // No overall time limit: every exchange of the link has its own time-out, and a slow radio
-  // at 300 baud takes minutes for a whole transfer.
-  while (!ui_.pumpUntil(done, std::chrono::seconds(1))) {
-  }
+CliTransfer::~CliTransfer() {
+  pump_.onUi([this] {
+    port_.setErrorRecord(nullptr);
+    exec_.terminateMonitor();
+  });
+  // The monitor thread may still hand off to the link's UI thread while it ends.
+  if (exec_.monitor()) exec_.monitor()->waitForEnd();
 }
 
 int CliTransfer::outcome(bool completed) const {
@@ -33,27 +46,39 @@ int CliTransfer::outcome(bool completed) const {
 }
 
 int CliTransfer::get(std::optional<std::int32_t> remoteId) {
-  fold_.reset();
+  pump_.onUi([this] { fold_.reset(); });
   if (remoteId) return runRemote(*remoteId, Tremote::Get);
-  dialogs_.clear();
-  ended_ = false;
-  // Without a project the local radio is read as radio 0 of no known type.
-  exec_.startGetLocalParamsTask({{0, 0}});
-  if (!exec_.monitorBusy() && !ended_) return cli::kExitRadio;
-  pumpUntil([this] { return ended_; });
-  return outcome(dialogs_.saidInfo(linktext::kGetLocalComplete));
+  bool started = false;
+  pump_.onUi([this, &started] {
+    dialogs_.clear();
+    ended_ = false;
+    // Without a project the local radio is read as radio 0 of no known type.
+    exec_.startGetLocalParamsTask({{0, 0}});
+    started = exec_.monitorBusy() || ended_;
+  });
+  if (!started) return cli::kExitRadio;
+  pump_.until([this] { return ended_; });
+  int rc = cli::kExitRadio;
+  pump_.onUi([this, &rc] { rc = outcome(dialogs_.saidInfo(linktext::kGetLocalComplete)); });
+  return rc;
 }
 
 int CliTransfer::set(std::optional<std::int32_t> remoteId, const TradioSettings& settings) {
   if (remoteId) return runRemote(*remoteId, Tremote::Set, &settings);
   const auto id = fieldInteger(settings.text(pnRadioID).value_or(""));
   if (!id) return cli::kExitUsage;
-  dialogs_.clear();
-  ended_ = false;
-  exec_.startSetRadioTask({{*id, settings.radioType}}, settings);
-  if (!exec_.monitorBusy() && !ended_) return cli::kExitRadio;
-  pumpUntil([this] { return ended_; });
-  return outcome(dialogs_.saidInfo(linktext::kSetRadioComplete));
+  bool started = false;
+  pump_.onUi([&] {
+    dialogs_.clear();
+    ended_ = false;
+    exec_.startSetRadioTask({{*id, settings.radioType}}, settings);
+    started = exec_.monitorBusy() || ended_;
+  });
+  if (!started) return cli::kExitRadio;
+  pump_.until([this] { return ended_; });
+  int rc = cli::kExitRadio;
+  pump_.onUi([this, &rc] { rc = outcome(dialogs_.saidInfo(linktext::kSetRadioComplete)); });
+  return rc;
 }
 
 int CliTransfer::writeOnly(std::int32_t remoteId, const TradioSettings& settings) {
@@ -69,33 +94,35 @@ int CliTransfer::restart(std::int32_t remoteId) {
 }
 
 int CliTransfer::runRemote(std::int32_t remoteId, Tremote what, const TradioSettings* settings) {
-  dialogs_.clear();
-  ended_ = false;
-  // The radio's own type is learnt from its identification once it is dialled.
-  const std::int32_t type = isRadioType(radioType()) ? radioType() : rtV2;
-  const TpollArray radio{{remoteId, type}};
-  exec_.startMonitorTask(radio);
-  switch (what) {
-    case Tremote::Get:
-      exec_.startGetRemoteTask(radio);
-      break;
-    case Tremote::Set:
-      exec_.startSetRemoteTask(radio, *settings);
-      break;
-    case Tremote::WriteOnly:
-      exec_.startWriteRemoteTask(radio, *settings);
-      break;
-    case Tremote::Store:
-      exec_.startStoreRemoteTask(radio);
-      break;
-    case Tremote::Restart:
-      exec_.startResetRemoteTask(radio);
-      break;
-  }
+  pump_.onUi([&] {
+    dialogs_.clear();
+    ended_ = false;
+    // The radio's own type is learnt from its identification once it is dialled.
+    const std::int32_t type = isRadioType(radioType()) ? radioType() : rtV2;
+    const TpollArray radio{{remoteId, type}};
+    exec_.startMonitorTask(radio);
+    switch (what) {
+      case Tremote::Get:
+        exec_.startGetRemoteTask(radio);
+        break;
+      case Tremote::Set:
+        exec_.startSetRemoteTask(radio, *settings);
+        break;
+      case Tremote::WriteOnly:
+        exec_.startWriteRemoteTask(radio, *settings);
+        break;
+      case Tremote::Store:
+        exec_.startStoreRemoteTask(radio);
+        break;
+      case Tremote::Restart:
+        exec_.startResetRemoteTask(radio);
+        break;
+    }
+  });
   // Once the pending task runs, its end ends monitoring too, instead of resuming the cycle.
   bool taken = false;
   std::optional<TlistEnd> end;
-  pumpUntil([&] {
+  pump_.until([&] {
     if (!taken && exec_.pendingTask()) {
       taken = true;
       exec_.monitor()->setCallback([this, &end](TlistEnd e) {
@@ -105,10 +132,14 @@ int CliTransfer::runRemote(std::int32_t remoteId, Tremote what, const TradioSett
     }
     return ended_;
   });
-  // A remote radio that is dialled but never answers fails without a message of the link's.
-  if (end && end != TlistEnd::Completed && dialogs_.errors().empty())
-    dialogs_.error(linktext::kUnableRadio);
-  return outcome(end == TlistEnd::Completed);
+  int rc = cli::kExitRadio;
+  pump_.onUi([&] {
+    // A remote radio that is dialled but never answers fails without a message of the link's.
+    if (end && end != TlistEnd::Completed && dialogs_.errors().empty())
+      dialogs_.error(linktext::kUnableRadio);
+    rc = outcome(end == TlistEnd::Completed);
+  });
+  return rc;
 }
 
 void CliTransfer::setFormValue(int32_t parmNo, int32_t value, const std::string& text) {

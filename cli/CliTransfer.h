@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/CliDialogs.h"
 #include "cli/CliPort.h"
+#include "cli/LinkPump.h"
 #include "cli/SettingsFold.h"
 #include "link/MainWindowLink.h"
 #include "link/PollExec.h"
@@ -23,11 +25,14 @@ namespace z70 {
 // the transfer ends when the pending task does. It is the link's host: the values a get hands
 // over go into a TsettingsFold.
 //
-// Threads: the main thread is the UI thread; it pumps the dispatcher while a transfer runs. The
-// monitor thread reaches this object only through hand-offs.
+// Threads: each call comes from one caller thread and runs its link work on the link's UI
+// thread through the pump (z70cli: the main thread is both and pumps; the program: a worker
+// thread calls while the window's thread runs the link). The monitor thread reaches this object
+// only through hand-offs.
 class CliTransfer : public TmainWindowLink, public CommErrorRecord {
  public:
   CliTransfer(QueueUiDispatcher& ui, CliPort& port, CliDialogs& dialogs);
+  CliTransfer(TlinkPump& pump, TtransferPort& port, CliDialogs& dialogs);
   ~CliTransfer() override;
   CliTransfer(const CliTransfer&) = delete;
   CliTransfer& operator=(const CliTransfer&) = delete;
@@ -66,12 +71,11 @@ class CliTransfer : public TmainWindowLink, public CommErrorRecord {
  private:
   enum class Tremote { Get, Set, WriteOnly, Store, Restart };
   int runRemote(std::int32_t remoteId, Tremote what, const TradioSettings* settings = nullptr);
-  // Pumps the dispatcher until done holds.
-  void pumpUntil(const std::function<bool()>& done);
   int outcome(bool completed) const;
 
-  QueueUiDispatcher& ui_;
-  CliPort& port_;
+  std::unique_ptr<QueueLinkPump> ownPump_;  // the command line's, when given its queue
+  TlinkPump& pump_;
+  TtransferPort& port_;
   CliDialogs& dialogs_;
   TsettingsFold fold_;
   PollExec exec_;

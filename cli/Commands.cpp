@@ -13,7 +13,7 @@
 #include "cli/CliPublish.h"
 #include "cli/CliTransfer.h"
 #include "cli/ExitCodes.h"
-#include "cli/RecordSettings.h"
+#include "project/RecordSettings.h"
 #include "health/HistoryCsv.h"
 #include "platform/QueueUiDispatcher.h"
 #include "platform/posix/ComPortResolver.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/CliPort.h"
-#include "cli/RadioRecord.h"
+#include "project/RadioRecord.h"
 #include "project/ProjectNames.h"
 #include "publish/MonitorPublishing.h"
 

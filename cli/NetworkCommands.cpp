@@ -8,11 +8,12 @@
 #include "cli/CliNetworkChange.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
-#include "cli/RecordSettings.h"
 #include "link/NetworkPlan.h"
 #include "project/Project.h"
 #include "project/ProjectKeys.h"
 #include "project/RadioComparison.h"
+#include "project/RecordSettings.h"
+#include "project/SharedSettings.h"
 #include "radio/FieldNumber.h"
 #include "radio/ParmNumbers.h"
 
@@ -22,55 +23,19 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// A first generation radio takes no part in monitoring, so the change cannot reach it either.
-constexpr const char* kFirstGeneration =
-    "a first generation radio, which cannot be reached while monitoring";
-
-// The settings a network shares, which network-change may set.
-std::vector<int32_t> sharedParms() {
-  std::vector<int32_t> parms = {pnGroupID, pnSecurityID, pnRfBand, pnReTXBroadcasts, pnFlushTime};
-  for (int32_t p = pnBlockedFirst; p <= pnBlockedLast; ++p) parms.push_back(p);
-  return parms;
-}
-
 // The record key of a parameter, as get prints it.
 std::string keyOf(int32_t parm) {
-  if (isBlockedFrequencyParm(parm)) return "s" + std::to_string(parm);
-  return std::string(projectRow(parm).projectKey);
+  return sharedParmKey(parm);
 }
 
 // "Group ID=13" ... as (parameter number -> the text a write sends), checked by the record's
 // rules; nullopt after the reasons are out.
 std::optional<std::map<int32_t, std::string>> parseSets(TcliContext& ctx,
                                                         const std::vector<std::string>& sets) {
-  TrecordParse parsed = parseAssignments(sets);
-  if (!parsed.record) {
-    ctx.err << "z70cli: " << parsed.problem << '\n';
-    return std::nullopt;
-  }
-  std::map<int32_t, std::string> named;  // parameter -> record name given
-  for (const auto& entry : parsed.record->entries()) {
-    std::optional<int32_t> parm;
-    for (int32_t p : sharedParms())
-      if (TradioRecord::sameName(entry.name, keyOf(p))) parm = p;
-    if (!parm) {
-      ctx.err << "z70cli: " << entry.name
-              << " is not a setting the whole network shares (Group ID, Security ID, RF Band, "
-                 "ReTX Broadcasts, Flush Time, s30 to s41)\n";
-      return std::nullopt;
-    }
-    named[*parm] = entry.name;
-  }
-  TradioRecord values = recordValues(factorySettings());
-  std::int32_t type = rtIoExpansion;
-  const auto problems = applyRecord(*parsed.record, values, type);
-  for (const auto& p : problems) ctx.err << "z70cli: " << p << '\n';
-  if (!problems.empty()) return std::nullopt;
-  const SystemClock clock;
-  const TradioSettings settings = writeSettings(values, shownRadioType(type), clock);
-  std::map<int32_t, std::string> out;
-  for (const auto& [parm, name] : named) out[parm] = settings.text(parm).value_or("");
-  return out;
+  TsharedValues parsed = parseSharedSettings(sets);
+  for (const auto& p : parsed.problems) ctx.err << "z70cli: " << p << '\n';
+  if (!parsed.problems.empty()) return std::nullopt;
+  return parsed.values;
 }
 
 std::string nameOf(const Tproject& project, int32_t id) {
@@ -149,14 +114,9 @@ class ProgressLines : public TchangeProgress {
 
 // The project keeps the values the radios now run with.
 void saveValues(TcliContext& ctx, Tproject& project, const TchangeJournal& journal, bool back) {
-  for (const TjournalRadio& r : journal.radios) {
-    const bool moved = back ? r.back == TchangeState::Applied : r.state == TchangeState::Applied;
-    if (!moved || !project.radio(r.radioId)) continue;
-    TradioSettings s = project.radioSettings(r.radioId);
-    for (const auto& [parm, text] : back ? r.oldValues : r.newValues) s.set(parm, text);
-    if (TprojectResult w = project.writeRadioSettings(r.radioId, s); !w)
-      ctx.err << "z70cli: " << w.message << '\n';
-  }
+  if (const std::string problem = keepRadioValues(project, valuesRunNow(journal, back));
+      !problem.empty())
+    ctx.err << "z70cli: " << problem << '\n';
 }
 
 int endOf(const TchangeResult& result, bool portFailed) {
@@ -275,11 +235,7 @@ int networkChange(TcliContext& ctx, const TportChoice& port, const std::string& 
       tree.push_back(r);
     }
     TnetworkPlan plan = planNetworkChange(masterId, tree);
-    for (TbyHand& b : plan.byHand) {
-      const auto type = types.find(b.radioId);
-      if (b.reason == plantext::kNoAnswer && type != types.end() && type->second == rtV1)
-        b.reason = kFirstGeneration;
-    }
+    explainFirstGeneration(plan, types);
     if (options.dryRun) {
       project->abandon();
       if (options.json) {

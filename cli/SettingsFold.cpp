@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/RecordSettings.h"
+#include "project/RecordSettings.h"
 #include "radio/FieldNumber.h"
 #include "radio/PanelTexts.h"
 #include "radio/ParmNumbers.h"

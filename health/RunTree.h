@@ -1,17 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace z70 {
 
 // One radio of a monitoring run's group tree: its ID, its name as the tree showed it and how
-// deep it hung (0: a root, 1: below a master, 2: below a repeater below a master, ...).
+// deep it hung (0: a root, 1: below a master, 2: below a repeater below a master, ...), and
+// the radio it hung under (none for a root): the path a network change must keep open.
 struct TrunTreeNode {
   int32_t radioId = 0;
   std::string name;
   int depth = 0;
+  std::optional<int32_t> parentId = std::nullopt;
   bool operator==(const TrunTreeNode&) const = default;
 };
 

@@ -214,4 +214,14 @@ bool TchangeLock::busy() const {
   return !lock_.held() && lock_.error() == EWOULDBLOCK;
 }
 
+std::map<int32_t, std::map<int32_t, std::string>> valuesRunNow(const TchangeJournal& journal,
+                                                               bool back) {
+  std::map<int32_t, std::map<int32_t, std::string>> out;
+  for (const TjournalRadio& r : journal.radios) {
+    const bool moved = back ? r.back == TchangeState::Applied : r.state == TchangeState::Applied;
+    if (moved) out[r.radioId] = back ? r.oldValues : r.newValues;
+  }
+  return out;
+}
+
 }  // namespace z70

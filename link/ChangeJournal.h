@@ -109,5 +109,9 @@ class TchangeLock {
   FileLock lock_;
   std::string problem_;
 };
+// The values each radio runs with after the journal's pass, for the project to keep: per radio
+// ID the new values of every radio applied (back: the old values of every radio returned).
+std::map<int32_t, std::map<int32_t, std::string>> valuesRunNow(const TchangeJournal& journal,
+                                                               bool back);
 
 }  // namespace z70

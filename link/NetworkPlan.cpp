@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "radio/RadioTypes.h"
+
 namespace z70 {
 
 namespace plantext {
@@ -79,6 +81,14 @@ TnetworkPlan planNetworkChange(int32_t masterId, const std::vector<TplanRadio>& 
   for (const Tplaced& p : placed) plan.order.push_back(p.radioId);
   plan.order.push_back(masterId);
   return plan;
+}
+
+void explainFirstGeneration(TnetworkPlan& plan, const std::map<int32_t, int32_t>& types) {
+  for (TbyHand& b : plan.byHand) {
+    const auto type = types.find(b.radioId);
+    if (b.reason == plantext::kNoAnswer && type != types.end() && type->second == rtV1)
+      b.reason = plantext::kFirstGeneration;
+  }
 }
 
 }  // namespace z70

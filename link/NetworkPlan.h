@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct TnetworkPlan {
 namespace plantext {
 inline constexpr const char* kNoAnswer = "did not answer the poll";
 inline constexpr const char* kNoPath = "no known path to the master";
+// A first generation radio takes no part in monitoring, so the change cannot reach it either.
+inline constexpr const char* kFirstGeneration =
+    "a first generation radio, not reachable while monitoring";
 std::string behindUnknown(int32_t parentId);
 std::string behindUnreachable(int32_t parentId);
 }  // namespace plantext
@@ -49,5 +53,9 @@ std::string behindUnreachable(int32_t parentId);
 // The plan for the radios of a project; masterId is the local master's radio ID (changed last
 // whether the project lists it or not). Plain function; any thread.
 TnetworkPlan planNetworkChange(int32_t masterId, const std::vector<TplanRadio>& radios);
+
+// A radio of the first generation left silent is not blamed for it: its reason says it cannot
+// be reached while monitoring. types: each radio's type as the project knows it.
+void explainFirstGeneration(TnetworkPlan& plan, const std::map<int32_t, int32_t>& types);
 
 }  // namespace z70

@@ -38,6 +38,7 @@ class SerialLink : public TlinkPort, public CommandSender {
   void setStatusLine(PortStatusLine* status) { status_ = status; }
   // The monitor thread's comm-error record.
   void setCommErrorRecord(CommErrorRecord* record) { record_ = record; }
+  CommErrorRecord* commErrorRecord() const { return record_; }
   // The terminal's echo of the traffic, both ways.
   void setLineSink(LineSink* sink) {
     echo_ = sink;

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "cli/RadioRecord.h"
-#include "cli/RecordSettings.h"
+#include "project/RadioRecord.h"
+#include "project/RecordSettings.h"
 #include "fakes/FixedClock.h"
 
 namespace z70 {

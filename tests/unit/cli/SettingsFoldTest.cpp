@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/CliDialogs.h"
-#include "cli/RecordSettings.h"
+#include "project/RecordSettings.h"
 #include "cli/SettingsFold.h"
 #include "radio/ParmNumbers.h"
 #include "radio/RadioTypes.h"

@@ -1,4 +1,4 @@
-#include "cli/RadioRecord.h"
+#include "project/RadioRecord.h"
 
 #include <algorithm>
 #include <cctype>

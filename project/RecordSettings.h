@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/RadioRecord.h"
+#include "project/RadioRecord.h"
 #include "platform/Clock.h"
 #include "radio/RadioSettings.h"
 

@@ -1,4 +1,4 @@
-#include "cli/RecordSettings.h"
+#include "project/RecordSettings.h"
 
 #include <algorithm>
 
