@@ -197,6 +197,8 @@ TTopoConfig::TTopoConfig(AppContext& ctx)
       parmEditor_(radioParms_, ctx.dialogs),
       formValues_(parmEditor_, ctx.clock) {
   wireControls();
+  // Hidden until a transfer runs; hiding also tells the radio list, which exists from here.
+  hideTransferProgress();
   applyFixedGeometry();
   attachParameterPanel();
   seams.createUntitledProject = [this] { createUntitledProject(); };
@@ -333,7 +335,6 @@ void TTopoConfig::buildControls() {
   transferCancel.setCaption(kTransferCancelCaption);
   transferCancel.isCancel = true;
   placeTransferProgress();
-  hideTransferProgress();
   // The middle panel is wide enough for its design text; the COM port window sets the panels'
   // texts and widths from then on.
   comPortStatus.panels = {{"", 100, false}, {"Local/Monitor", 90, false}, {"Status", 50, true}};
