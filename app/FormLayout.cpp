@@ -40,8 +40,10 @@ void TformLayout::formMode(std::uint8_t m) {
   // 5. The window's height fits the buttons and the status bar below them; its maximum height
   // never falls below that.
   const int minHeight = w.logoPanel.height() + w.panel.defaults.top() + w.panel.defaults.height() +
-                        (w.window.height() - w.window.clientHeight()) + w.comPortStatus.height() + kGap;
-  w.window.setConstraints(w.window.minWidth(), minHeight, w.window.maxWidth(), std::max(kMaxHeight, minHeight));
+                        (w.window.height() - w.window.clientHeight()) + w.comPortStatus.height() +
+                        kGap;
+  w.window.setConstraints(w.window.minWidth(), minHeight, w.window.maxWidth(),
+                          std::max(kMaxHeight, minHeight));
 
   // 6.
   std::unique_ptr<SettingsKey> key = w.settings.openUserKey(w.brand.settingsKey, false);
@@ -63,7 +65,7 @@ void TformLayout::formMode(std::uint8_t m) {
     Trace::write(kClass, "FormMode", "Exception");
     const int atLeast = m == layoutmode::cfgDiscovery ? kDiscoveryMinWidth
                         : m == layoutmode::cfgProject ? kProjectMinWidth
-                                                       : 0;
+                                                      : 0;
     if (w.window.width() < atLeast) setWindowSize(atLeast, w.window.height());
     // The list fills the window right of the parameter box even when the width did not
     // change, so coming back from monitoring leaves no empty strip where the tree was.
@@ -82,18 +84,24 @@ void TformLayout::formMode(std::uint8_t m) {
 void TformLayout::showParameterControls() {
   Window& w = w_;
   for (Control* c : std::initializer_list<Control*>{
-           &w.lSecurityID, &w.panel.securityID, &w.lRetries,    &w.panel.retries,  &w.panel.reTXBroadcasts,
-           &w.panel.repeaters,   &w.lRFband,    &w.panel.rfband,      &w.panel.roaming,  &w.panel.masterID,
-           &w.lFlushTime,  &w.panel.flushTime,  &w.lBitRate,    &w.panel.baudRate, &w.panel.dataBits,
-           &w.panel.stopBits,    &w.panel.parity,     &w.panel.handShaking, &w.panel.protocol, &w.panel.bufferMode})
+           &w.lSecurityID,    &w.panel.securityID,     &w.lRetries,
+           &w.panel.retries,  &w.panel.reTXBroadcasts, &w.panel.repeaters,
+           &w.lRFband,        &w.panel.rfband,         &w.panel.roaming,
+           &w.panel.masterID, &w.lFlushTime,           &w.panel.flushTime,
+           &w.lBitRate,       &w.panel.baudRate,       &w.panel.dataBits,
+           &w.panel.stopBits, &w.panel.parity,         &w.panel.handShaking,
+           &w.panel.protocol, &w.panel.bufferMode})
     c->setVisible(true);
 }
 
 void TformLayout::placeButtons(int bw, bool withCancel, bool withNewRadio) {
   Window& w = w_;
-  w.panel.defaults.setBounds(w.panel.radioParameters.left(), w.panel.defaults.top(), bw, w.panel.defaults.height());
-  w.panel.ok.setBounds(w.panel.defaults.left() + bw, w.panel.defaults.top(), bw, w.panel.ok.height());
-  if (withCancel) w.cancel.setBounds(w.panel.ok.left() + bw, w.panel.defaults.top(), bw, w.cancel.height());
+  w.panel.defaults.setBounds(w.panel.radioParameters.left(), w.panel.defaults.top(), bw,
+                             w.panel.defaults.height());
+  w.panel.ok.setBounds(w.panel.defaults.left() + bw, w.panel.defaults.top(), bw,
+                       w.panel.ok.height());
+  if (withCancel)
+    w.cancel.setBounds(w.panel.ok.left() + bw, w.panel.defaults.top(), bw, w.cancel.height());
   if (withNewRadio) {
     const int left = withCancel ? w.cancel.left() + bw : w.panel.ok.left() + bw;
     w.panel.newRadio.setBounds(left, w.panel.defaults.top(), bw, w.panel.newRadio.height());
@@ -106,8 +114,9 @@ void TformLayout::localLayout() {
   placeButtons(bw, true, false);
   w.cancel.setEnabled(true);
   w.cancel.setVisible(false);
-  for (Control* c : std::initializer_list<Control*>{&w.panel.newRadio, &w.lRadioName, &w.panel.radioName,
-                                                    &w.activeGroup, &w.groupSplitter, &w.allGroups})
+  for (Control* c :
+       std::initializer_list<Control*>{&w.panel.newRadio, &w.lRadioName, &w.panel.radioName,
+                                       &w.activeGroup, &w.groupSplitter, &w.allGroups})
     c->setVisible(false);
   // "Blocked MHz" takes the room of the hidden Cancel column, up to 5 pixels from the edge.
   w.panel.Blocked.setLeft(w.cancel.left());
@@ -127,7 +136,8 @@ void TformLayout::projectLayout(SettingsKey* key) {
   placeButtons(bw, false, true);
   w.cancel.setVisible(false);
   w.panel.newRadio.setVisible(true);
-  for (Control* c : std::initializer_list<Control*>{&w.lRadioName, &w.panel.radioName, &w.activeGroup})
+  for (Control* c :
+       std::initializer_list<Control*>{&w.lRadioName, &w.panel.radioName, &w.activeGroup})
     c->setVisible(true);
   w.groupSplitter.setVisible(false);
   w.allGroups.setVisible(false);
@@ -154,8 +164,8 @@ void TformLayout::discoveryLayout(SettingsKey* key) {
   // Enabled by the monitoring while it runs.
   w.cancel.setEnabled(false);
   w.panel.newRadio.setVisible(true);
-  for (Control* c : std::initializer_list<Control*>{&w.lRadioName, &w.panel.radioName, &w.activeGroup,
-                                                    &w.groupSplitter, &w.allGroups})
+  for (Control* c : std::initializer_list<Control*>{&w.lRadioName, &w.panel.radioName,
+                                                    &w.activeGroup, &w.groupSplitter, &w.allGroups})
     c->setVisible(true);
   w.window.setConstraints(w.window.minWidth(), w.window.minHeight(), 0, 0);
   alignHorizontally();
@@ -171,7 +181,8 @@ void TformLayout::discoveryLayout(SettingsKey* key) {
     setSplitterLeft(w.window.clientWidth() - tree);
   } else {
     setSplitterLeft(std::max(projectWidth, readInteger(key, keys::kSplitterPos)));
-    setWindowSize(std::max(discoveryWidth, readInteger(key, keys::kDiscoveryWidth)), w.window.height());
+    setWindowSize(std::max(discoveryWidth, readInteger(key, keys::kDiscoveryWidth)),
+                  w.window.height());
     setWindowSize(w.window.width(), readInteger(key, keys::kDiscoveryHeight));
     setTreeWidth(readInteger(key, keys::kTreeWidth));
     setListWidth(w.window.clientWidth() - w.configParms.width() - treeWidth);

@@ -190,8 +190,7 @@ void TmonitorHealth::healthLimitsClick() {
     std::unique_ptr<SettingsKey> key =
         w_.settings.openUserKey(w_.brand.settingsKey + kLimitsKey, true);
     if (!key || !saveHealthLimits(*key, limits))
-      w_.dialogs.error(
-          "The limits could not be stored; they hold until the program ends.");
+      w_.dialogs.error("The limits could not be stored; they hold until the program ends.");
     // Every row polled so far is judged again.
     for (const auto& [id, stats] : health_.allStats()) showRow(id, std::string());
   });

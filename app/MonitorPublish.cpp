@@ -41,7 +41,8 @@ bool savePublishOptions(SettingsKey& key, const TpublishOptions& o) {
   return key.writeString(kMetrics, o.metricsListen) && ok;
 }
 
-TmonitorPublish::TmonitorPublish(const Window& window, TradioList& list) : w_(window), list_(list) {}
+TmonitorPublish::TmonitorPublish(const Window& window, TradioList& list)
+    : w_(window), list_(list) {}
 
 // The thread goes first: it says "offline" for a run still publishing.
 TmonitorPublish::~TmonitorPublish() = default;

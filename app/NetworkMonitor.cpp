@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/FormLayout.h"
 #include "app/MonitorHealth.h"
 #include "app/MonitorPublish.h"
 #include "app/ProjectCommands.h"
 #include "app/ProjectTexts.h"
 #include "app/RadioList.h"
-#include "app/FormLayout.h"
 #include "link/RadioTransfers.h"
-#include "radio/ParmEditor.h"
 #include "platform/Trace.h"
+#include "radio/ParmEditor.h"
 #include "radio/ParmNumbers.h"
 #include "serial/PortWindow.h"
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/RadioList.h"
 #include "app/ProjectCommands.h"
+#include "app/RadioList.h"
 #include "link/RadioTransfers.h"
 #include "platform/Dialogs.h"
-#include "radio/RadioParms.h"
 #include "project/Project.h"
 #include "project/ProjectKeys.h"
 #include "radio/PanelTexts.h"
+#include "radio/RadioParms.h"
 #include "radio/RadioTypes.h"
 
 namespace z70 {

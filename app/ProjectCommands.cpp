@@ -87,8 +87,7 @@ void TprojectCommands::setProjectOpen(bool open) {
 }
 
 std::string TprojectCommands::dialogFolder() const {
-  std::unique_ptr<SettingsKey> key =
-      w_.settings.openUserKey(w_.brand.settingsKey, false);
+  std::unique_ptr<SettingsKey> key = w_.settings.openUserKey(w_.brand.settingsKey, false);
   if (!key) return {};
   const std::filesystem::path last = key->readString(keys::recentFile(1));
   if (last.empty()) return {};
@@ -121,13 +120,13 @@ bool TprojectCommands::closeProject() {
 void TprojectCommands::projectNewClick() {
   if (!w_.projectNew->enabled()) return;
   if (!closeProject()) return;
-  const std::string path = w_.dialogs.saveFile(
-      str(projectMsg::saveDialogTitle), w_.projectFilter, dialogFolder(), w_.projectDefaultExt);
+  const std::string path = w_.dialogs.saveFile(str(projectMsg::saveDialogTitle), w_.projectFilter,
+                                               dialogFolder(), w_.projectDefaultExt);
   if (path.empty()) return;
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec);
-  if (exists && w_.dialogs.warningOkCancel(projectMsg::replaceExisting(path)) !=
-                    Dialogs::Answer::Ok)
+  if (exists &&
+      w_.dialogs.warningOkCancel(projectMsg::replaceExisting(path)) != Dialogs::Answer::Ok)
     return;
   if (exists && !std::filesystem::remove(path, ec)) {
     w_.dialogs.error(projectMsg::cannotReplace(path, ec.message()));
@@ -155,8 +154,8 @@ void TprojectCommands::projectNewClick() {
 void TprojectCommands::projectLoadClick() {
   if (!w_.projectLoad->enabled()) return;
   if (w_.configMode != layoutmode::cfgLocal && !list_.askToSaveChanges()) return;
-  const std::string path = w_.dialogs.openFile(str(projectMsg::openDialogTitle),
-                                                         w_.projectFilter, dialogFolder());
+  const std::string path =
+      w_.dialogs.openFile(str(projectMsg::openDialogTitle), w_.projectFilter, dialogFolder());
   if (path.empty()) return;
   openFile(path, true);
 }
@@ -194,8 +193,8 @@ void TprojectCommands::openFile(const std::filesystem::path& path, bool remember
     const std::string product = IniFile(path).readString(std::string(kProgramSection),
                                                          std::string(kProductKey), std::string());
     std::error_code ec;
-    w_.dialogs.error(projectMsg::openRefused(
-        path.string(), std::filesystem::exists(path, ec), product, names().productLabel));
+    w_.dialogs.error(projectMsg::openRefused(path.string(), std::filesystem::exists(path, ec),
+                                             product, names().productLabel));
     // Close without its question: the panel shows no radio of a project now.
     w_.panel.newRadio.setCaption(str(panelText::newRadio));
     closeProject();
@@ -216,8 +215,7 @@ void TprojectCommands::openFile(const std::filesystem::path& path, bool remember
 }
 
 void TprojectCommands::updateRecentList(const std::string& path) {
-  std::unique_ptr<SettingsKey> key =
-      w_.settings.openUserKey(w_.brand.settingsKey, false);
+  std::unique_ptr<SettingsKey> key = w_.settings.openUserKey(w_.brand.settingsKey, false);
   if (!key) return;
   if (key->readString(keys::recentFile(1)) == path) {
     key->writeString(keys::recentFile(1), path);

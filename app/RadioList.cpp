@@ -4,8 +4,8 @@
 #include <charconv>
 #include <functional>
 
-#include "app/ProjectTexts.h"
 #include "app/MainWindowServices.h"
+#include "app/ProjectTexts.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectKeys.h"
 #include "radio/FieldNumber.h"
@@ -24,8 +24,7 @@ std::string str(std::string_view s) {
 
 }  // namespace
 
-TradioList::TradioList(const Window& window)
-    : w_(window), lastPoll_(window.clock, locale_) {}
+TradioList::TradioList(const Window& window) : w_(window), lastPoll_(window.clock, locale_) {}
 
 bool TradioList::discovering() const {
   return w_.configMode == layoutmode::cfgDiscovery;
@@ -225,8 +224,8 @@ void TradioList::Delete1Click() {
   const int row = w_.activeGroup.selectedIndex();
   Tradio* target = radioOfRow(row);
   if (target && project_) {
-    if (w_.dialogs.warningYesNo(
-            projectMsg::deleteRadio(target->radioName, target->radioID)) != Dialogs::Answer::Yes)
+    if (w_.dialogs.warningYesNo(projectMsg::deleteRadio(target->radioName, target->radioID)) !=
+        Dialogs::Answer::Yes)
       return;
     bool stoppedMonitoring = false;
     if (discovering()) {

@@ -66,7 +66,6 @@ void placeLabel(Label& label, Control& field, int left, int top, int fieldLeft) 
   label.focusControl = &field;
 }
 
-
 // The menus: one declaration per item, read by creation (name, place, order), wiring (handler)
 // and FormCreate (caption). To add an item, add its line here; give it a slot only when code
 // must reach it by name.
@@ -178,7 +177,9 @@ class TTopoConfig::LinkFace : public TmainWindowLink {
   void markPolledRadio(const TpollRecord& poll) override { w_.networkMonitor_.pollEnded(poll); }
   void discoverThisCleanup() override { w_.networkMonitor_.discoverThisCleanup(); }
   void scanFound(const TscanHit& hit) override { w_.networkScan_.scanFound(hit); }
-  void scanEnded(TlistEnd end, int32_t dialled) override { w_.networkScan_.scanEnded(end, dialled); }
+  void scanEnded(TlistEnd end, int32_t dialled) override {
+    w_.networkScan_.scanEnded(end, dialled);
+  }
 
  private:
   TTopoConfig& w_;
@@ -227,20 +228,19 @@ bool TTopoConfig::build() {
 // ---- The faces of the window its parts are given
 
 TformLayout::Window TTopoConfig::layoutFace() {
-  return {*this,          *this,        ctx_.settings, brand_,       configMode,  panel,
-          logoPanel,      configParms,  groupParms,    lSecurityID,  lRFband,     lFlushTime,
-          lRadioName,     lRetries,     lBitRate,      cancel,       comPortStatus, activeGroup,
-          groupSplitter,  allGroups};
+  return {*this,       *this,      ctx_.settings, brand_,      configMode,    panel,      logoPanel,
+          configParms, groupParms, lSecurityID,   lRFband,     lFlushTime,    lRadioName, lRetries,
+          lBitRate,    cancel,     comPortStatus, activeGroup, groupSplitter, allGroups};
 }
 
 TradioList::Window TTopoConfig::listFace() {
-  return {ctx_.dialogs, ctx_.clock, configMode, panel,  parmEditor_,   radioParms_,   activeGroup,
-          allGroups,    cancel,     autoDiscovery, projectClose, monitorHealth_};
+  return {ctx_.dialogs, ctx_.clock, configMode, panel,         parmEditor_,  radioParms_,
+          activeGroup,  allGroups,  cancel,     autoDiscovery, projectClose, monitorHealth_};
 }
 
 TprojectCommands::Window TTopoConfig::projectFace() {
-  return {*this,        *this,        ctx_.dialogs,  ctx_.settings, brand_,        configMode,
-          panel,        parmEditor_,  radioParms_,   projectNew,    projectLoad,   projectClose,
+  return {*this,        *this,         ctx_.dialogs,  ctx_.settings,    brand_,      configMode,
+          panel,        parmEditor_,   radioParms_,   projectNew,       projectLoad, projectClose,
           autoDiscover, autoDiscovery, projectFilter, projectDefaultExt};
 }
 
@@ -253,8 +253,8 @@ TmonitorPublish::Window TTopoConfig::publishFace() {
 }
 
 TnetworkMonitor::Window TTopoConfig::monitorFace() {
-  return {*this,       layout_, parmEditor_,  configMode, gpNameWidth, activeGroup,    panel.ok,
-          cancel,      autoDiscovery, configCom, GetLocal, Delete1,    transfers_,     peers_.comPort};
+  return {*this,  layout_,       parmEditor_, configMode, gpNameWidth, activeGroup, panel.ok,
+          cancel, autoDiscovery, configCom,   GetLocal,   Delete1,     transfers_,  peers_.comPort};
 }
 
 TnetworkScan::Window TTopoConfig::scanFace() {
@@ -443,10 +443,10 @@ void TTopoConfig::FormCreate() {
   projectDefaultExt = "Z70";
 
   // 9. Hints.
-  panel.groupID.setHint("All radios must have the same group ID to communicate. " + rangeOf(pnGroupID) +
-                  ".");
+  panel.groupID.setHint("All radios must have the same group ID to communicate. " +
+                        rangeOf(pnGroupID) + ".");
   panel.securityID.setHint("Each group of radios must be assigned a unique security ID code. " +
-                     rangeOf(pnSecurityID));
+                           rangeOf(pnSecurityID));
   panel.rfband.setHint("All radios must use the same frequency band. Range 1 to 4");
   panel.flushTime.setHint(
       "Period of time (in seconds) the network table is to be kept before flushing. " +
@@ -454,7 +454,8 @@ void TTopoConfig::FormCreate() {
   panel.repeaters.setHint("Set to Yes if there are any repeaters in the radio group.");
   panel.reTXBroadcasts.setHint("Set to Yes for Master to retransmit broadcasted packets.");
   panel.Blocked.setHint("Edit frequencies to avoid in the ISM band");
-  panel.radioID.setHint("Each radio within a group must have a unique ID. " + rangeOf(pnRadioID, "-"));
+  panel.radioID.setHint("Each radio within a group must have a unique ID. " +
+                        rangeOf(pnRadioID, "-"));
   panel.retries.setHint("Number of retries before a frame is discarded. " + rangeOf(pnRetries));
   panel.baudRate.setHint("Serial port baud rate.");
   panel.radioMode.setHint("Operating mode of Radio.");

@@ -130,7 +130,9 @@ TEST_F(TopoConfigTest, CreationRunsTheLaterStepsInOrderAfterTheSettings) {
   std::vector<std::string> calls;
   w.seams.createUntitledProject = [&] { calls.push_back("project"); };
   w.panel.defaults.onClick = [&] { calls.push_back("defaults"); };
-  w.panel.radioMode.onClick = [&] { calls.push_back("mode " + std::to_string(w.panel.radioMode.itemIndex())); };
+  w.panel.radioMode.onClick = [&] {
+    calls.push_back("mode " + std::to_string(w.panel.radioMode.itemIndex()));
+  };
   w.seams.formMode = [&](std::uint8_t m) { calls.push_back("layout " + std::to_string(m)); };
   w.seams.createMonitor = [&] { calls.push_back("monitor"); };
   w.create();

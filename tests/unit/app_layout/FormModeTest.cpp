@@ -56,10 +56,13 @@ TEST_F(LayoutTest, BoxesButtonsAndStatusBarAreFivePixelsApart) {
     w().FormMode(mode);
     const TTopoConfig& f = w();
     EXPECT_EQ(f.groupParms.height(), f.panel.Blocked.top() + f.panel.Blocked.height() + 5);
-    EXPECT_EQ(f.panel.radioParameters.height(), f.panel.radioType.top() + f.panel.radioType.height() + 5);
+    EXPECT_EQ(f.panel.radioParameters.height(),
+              f.panel.radioType.top() + f.panel.radioType.height() + 5);
     EXPECT_EQ(f.panel.radioParameters.top(), f.groupParms.top() + f.groupParms.height() + 5);
-    EXPECT_EQ(f.panel.defaults.top(), f.panel.radioParameters.top() + f.panel.radioParameters.height() + 5);
-    for (const Button* b : {&f.panel.ok, &f.cancel, &f.panel.newRadio}) EXPECT_EQ(b->top(), f.panel.defaults.top());
+    EXPECT_EQ(f.panel.defaults.top(),
+              f.panel.radioParameters.top() + f.panel.radioParameters.height() + 5);
+    for (const Button* b : {&f.panel.ok, &f.cancel, &f.panel.newRadio})
+      EXPECT_EQ(b->top(), f.panel.defaults.top());
     EXPECT_EQ(f.panel.radioMode.top(), f.panel.dataBits.top());
     EXPECT_EQ(f.panel.radioMode.left(), f.panel.protocol.left());
     // The minimum height leaves 5 pixels between the buttons and the status bar.
@@ -319,12 +322,14 @@ TEST_F(LayoutTest, ModeZeroIsTheLocalLayout) {
 
 TEST_F(LayoutTest, EveryParameterControlShowsAgain) {
   start();
-  for (Control* c : std::initializer_list<Control*>{&w().panel.securityID, &w().lRetries, &w().panel.masterID,
-                                                    &w().panel.bufferMode, &w().lBitRate})
+  for (Control* c :
+       std::initializer_list<Control*>{&w().panel.securityID, &w().lRetries, &w().panel.masterID,
+                                       &w().panel.bufferMode, &w().lBitRate})
     c->setVisible(false);
   w().FormMode(TTopoConfig::cfgLocal);
-  for (Control* c : std::initializer_list<Control*>{&w().panel.securityID, &w().lRetries, &w().panel.masterID,
-                                                    &w().panel.bufferMode, &w().lBitRate})
+  for (Control* c :
+       std::initializer_list<Control*>{&w().panel.securityID, &w().lRetries, &w().panel.masterID,
+                                       &w().panel.bufferMode, &w().lBitRate})
     EXPECT_TRUE(c->visible()) << c->name();
 }
 

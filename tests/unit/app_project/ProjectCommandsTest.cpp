@@ -616,7 +616,7 @@ TEST_F(ProjectCommandsTest, DeleteRemovesTheHighlightedRadioAfterAQuestionNaming
   start();
   load(file);
   ASSERT_EQ(list().currentRadioEntry()->radioName, "A");
-  w().panel.retries.setText("33");  // an edit of the current radio, not yet saved
+  w().panel.retries.setText("33");      // an edit of the current radio, not yet saved
   w().activeGroup.setSelectedIndex(2);  // the arrow keys' highlight
   const std::string question =
       "Delete the radio \"C\" (Radio ID 2) and its settings from the project?";
