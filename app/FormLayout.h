@@ -2,10 +2,16 @@
 
 #include <cstdint>
 
+#include "app/BrandProfile.h"
+#include "app/MainWindowServices.h"
+#include "platform/Controls.h"
+#include "platform/Form.h"
+#include "radio/ParmPanel.h"
+
 namespace z70 {
 
-class TTopoConfig;
 class SettingsKey;
+class SettingsStore;
 
 // The main window's three layouts: which controls show, how wide the buttons are, the window's
 // size limits, the remembered sizes, and the horizontal split between the parameter box, the
@@ -23,7 +29,32 @@ class TformLayout {
   // The local layout's limit; the project and monitoring layouts grow with the window.
   static constexpr int kMaxHeight = 600;
 
-  explicit TformLayout(TTopoConfig& window) : w_(window) {}
+  // What the layouts use of the main window: the window's own geometry, the controls they
+  // place, the layout mode they set and the settings their sizes are kept in.
+  struct Window {
+    Form& window;
+    TwindowGeometry& geometry;
+    SettingsStore& settings;
+    const TbrandProfile& brand;
+    std::uint8_t& configMode;
+    TparmPanel& panel;
+    Panel& logoPanel;
+    GroupBox& configParms;
+    GroupBox& groupParms;
+    Label& lSecurityID;
+    Label& lRFband;
+    Label& lFlushTime;
+    Label& lRadioName;
+    Label& lRetries;
+    Label& lBitRate;
+    Button& cancel;
+    StatusBar& comPortStatus;
+    ListView& activeGroup;
+    Splitter& groupSplitter;
+    TreeView& allGroups;
+  };
+
+  explicit TformLayout(const Window& window) : w_(window) {}
 
   // Applies the layout of mode m (0 means the local layout) and sets configMode.
   void formMode(std::uint8_t m);
@@ -62,7 +93,7 @@ class TformLayout {
   void setSplitterLeft(int left);
   void setTreeWidth(int width);
 
-  TTopoConfig& w_;
+  Window w_;
 };
 
 }  // namespace z70

@@ -9,7 +9,6 @@
 #include "app/HistoryWindow.h"
 #include "app/ProjectTexts.h"
 #include "app/RadioList.h"
-#include "app/TopoConfig.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 
@@ -40,7 +39,7 @@ std::string percentText(double percent) {
 
 }  // namespace
 
-TmonitorHealth::TmonitorHealth(TTopoConfig& window, TradioList& list) : w_(window), list_(list) {}
+TmonitorHealth::TmonitorHealth(const Window& window, TradioList& list) : w_(window), list_(list) {}
 
 void TmonitorHealth::setWindows(ThistoryWindow* radioHistory, ThistoryWindow* overview,
                                 ThealthLimitsDialog* limits) {
@@ -51,7 +50,7 @@ void TmonitorHealth::setWindows(ThistoryWindow* radioHistory, ThistoryWindow* ov
 
 void TmonitorHealth::loadLimits() {
   std::unique_ptr<SettingsKey> key =
-      w_.context().settings.openUserKey(w_.brand().settingsKey + kLimitsKey, false);
+      w_.settings.openUserKey(w_.brand.settingsKey + kLimitsKey, false);
   health_.setLimits(key ? loadHealthLimits(*key) : ThealthLimits{});
 }
 
@@ -83,7 +82,7 @@ void TmonitorHealth::showSummary(const std::string& text) {
   // The line takes room from the list and tree only while it says something.
   if (line.visible() != !text.empty()) {
     line.setVisible(!text.empty());
-    w_.alignControls();
+    w_.geometry.alignControls();
   }
 }
 
@@ -105,9 +104,9 @@ void TmonitorHealth::pollEnded(const TpollRecord& poll) {
     if (!appended) {
       appender_.close();
       w_.appendPolls->setChecked(false);
-      w_.context().dialogs.error(appended.failure + " The polls are no longer appended to it.");
+      w_.dialogs.error(appended.failure + " The polls are no longer appended to it.");
     } else if (!appended.restarted.empty()) {
-      w_.context().dialogs.info(appended.restarted);
+      w_.dialogs.info(appended.restarted);
     }
   }
   for (ThistoryWindow* window : {radioHistory_, overview_})
@@ -141,7 +140,7 @@ void TmonitorHealth::radioRenumbered(int32_t from, int32_t to) {
 }
 
 void TmonitorHealth::exportHistoryClick() {
-  Dialogs& dialogs = w_.context().dialogs;
+  Dialogs& dialogs = w_.dialogs;
   if (health_.history().size() == 0) {
     dialogs.info("There is no monitoring history to export yet: start monitoring first.");
     return;
@@ -167,7 +166,7 @@ void TmonitorHealth::appendPollsClick() {
     w_.appendPolls->setChecked(false);
     return;
   }
-  Dialogs& dialogs = w_.context().dialogs;
+  Dialogs& dialogs = w_.dialogs;
   const std::string path =
       dialogs.saveFile("Append Polls to CSV File", kCsvFilter, std::string(), "csv");
   if (path.empty()) return;
@@ -189,10 +188,9 @@ void TmonitorHealth::healthLimitsClick() {
   limitsDialog_->edit(health_.limits(), [this](const ThealthLimits& limits) {
     health_.setLimits(limits);
     std::unique_ptr<SettingsKey> key =
-        w_.context().settings.openUserKey(w_.brand().settingsKey + kLimitsKey, true);
+        w_.settings.openUserKey(w_.brand.settingsKey + kLimitsKey, true);
     if (!key || !saveHealthLimits(*key, limits))
-      w_.context().dialogs.error(
-          "The limits could not be stored; they hold until the program ends.");
+      w_.dialogs.error("The limits could not be stored; they hold until the program ends.");
     // Every row polled so far is judged again.
     for (const auto& [id, stats] : health_.allStats()) showRow(id, std::string());
   });
@@ -202,7 +200,7 @@ void TmonitorHealth::radioHistoryClick() {
   if (!radioHistory_) return;
   const Tradio* radio = list_.currentRadioEntry();
   if (!radio) {
-    w_.context().dialogs.info("Select a radio in the list to see its history.");
+    w_.dialogs.info("Select a radio in the list to see its history.");
     return;
   }
   // An alias entry shows the history of the radio that answers for it.

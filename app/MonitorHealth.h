@@ -6,14 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "app/BrandProfile.h"
+#include "app/MainWindowServices.h"
+#include "app/RadioList.h"
 #include "health/HistoryCsv.h"
 #include "health/NetworkHealth.h"
 #include "health/RunTree.h"
 #include "link/PollRecord.h"
+#include "platform/Controls.h"
 
 namespace z70 {
 
-class TTopoConfig;
+class Dialogs;
+class SettingsStore;
 class TradioList;
 class ThistoryWindow;
 class ThealthLimitsDialog;
@@ -23,9 +28,21 @@ class ThealthLimitsDialog;
 // limit coloured and explained, the status bar's cycle summary, the CSV export, the CSV file
 // each poll is appended to, the history windows it feeds, and the last run's group tree kept
 // for the site report. UI thread only.
-class TmonitorHealth {
+class TmonitorHealth : public TradioRenumbering {
  public:
-  TmonitorHealth(TTopoConfig& window, TradioList& list);
+  // What the health part uses of the main window: the summary line under the list (and the
+  // alignment that makes room for it), "&Append Polls to CSV File..." it ticks, and the
+  // settings its limits are kept in.
+  struct Window {
+    TwindowGeometry& geometry;
+    Dialogs& dialogs;
+    SettingsStore& settings;
+    const TbrandProfile& brand;
+    Label& healthSummary;
+    MenuItem* appendPolls;
+  };
+
+  TmonitorHealth(const Window& window, TradioList& list);
   TmonitorHealth(const TmonitorHealth&) = delete;
   TmonitorHealth& operator=(const TmonitorHealth&) = delete;
 
@@ -41,7 +58,7 @@ class TmonitorHealth {
   // A poll has ended (after its row was marked).
   void pollEnded(const TpollRecord& poll);
   // A radio took another ID.
-  void radioRenumbered(int32_t from, int32_t to);
+  void radioRenumbered(int32_t from, int32_t to) override;
   // Dialling entry `entry` reached the radio `answered` (another ID): the entry is an alias,
   // and its history is that radio's.
   void aliasAnswered(int32_t entry, int32_t answered) { aliases_[entry] = answered; }
@@ -82,7 +99,7 @@ class TmonitorHealth {
   // The line under the list and tree; empty hides it.
   void showSummary(const std::string& text);
 
-  TTopoConfig& w_;
+  Window w_;
   TradioList& list_;
   TnetworkHealth health_;
   TcsvAppender appender_;

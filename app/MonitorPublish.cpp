@@ -3,7 +3,6 @@
 #include "app/ProgramVersion.h"
 #include "app/PublishDialog.h"
 #include "app/RadioList.h"
-#include "app/TopoConfig.h"
 #include "platform/Dialogs.h"
 #include "serial/PortWindow.h"
 
@@ -42,7 +41,8 @@ bool savePublishOptions(SettingsKey& key, const TpublishOptions& o) {
   return key.writeString(kMetrics, o.metricsListen) && ok;
 }
 
-TmonitorPublish::TmonitorPublish(TTopoConfig& window, TradioList& list) : w_(window), list_(list) {}
+TmonitorPublish::TmonitorPublish(const Window& window, TradioList& list)
+    : w_(window), list_(list) {}
 
 // The thread goes first: it says "offline" for a run still publishing.
 TmonitorPublish::~TmonitorPublish() = default;
@@ -54,7 +54,7 @@ void TmonitorPublish::setParts(TpublishDialog* dialog, UiDispatcher* ui) {
 
 TpublishOptions TmonitorPublish::options() const {
   std::unique_ptr<SettingsKey> key =
-      w_.context().settings.openUserKey(w_.brand().settingsKey + kPublishKey, false);
+      w_.settings.openUserKey(w_.brand.settingsKey + kPublishKey, false);
   return key ? loadPublishOptions(*key) : TpublishOptions{};
 }
 
@@ -100,7 +100,7 @@ std::string TmonitorPublish::statusText() const {
 }
 
 void TmonitorPublish::showStatus() {
-  if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->showStatus();
+  if (auto* port = w_.comPort) port->showStatus();
 }
 
 void TmonitorPublish::publishRefused(uint64_t run, const std::string& text, bool restGoesOn) {
@@ -109,7 +109,7 @@ void TmonitorPublish::publishRefused(uint64_t run, const std::string& text, bool
     publishing_ = false;
     showStatus();
   }
-  w_.context().dialogs.error(text);
+  w_.dialogs.error(text);
 }
 
 void TmonitorPublish::publishNews(uint64_t run, std::vector<TpublishNote> notes, bool brokerAway) {
@@ -122,7 +122,7 @@ void TmonitorPublish::publishNews(uint64_t run, std::vector<TpublishNote> notes,
     // bar alone says it.
     if (!n.fault || faultBoxShown_) continue;
     faultBoxShown_ = true;
-    w_.context().dialogs.error(n.text);
+    w_.dialogs.error(n.text);
   }
 }
 
@@ -130,9 +130,9 @@ void TmonitorPublish::publishClick() {
   if (!dialog_) return;
   dialog_->edit(options(), projectName(), [this](const TpublishOptions& accepted) {
     std::unique_ptr<SettingsKey> key =
-        w_.context().settings.openUserKey(w_.brand().settingsKey + kPublishKey, true);
+        w_.settings.openUserKey(w_.brand.settingsKey + kPublishKey, true);
     if (!key || !savePublishOptions(*key, accepted))
-      w_.context().dialogs.error("The publishing options could not be stored.");
+      w_.dialogs.error("The publishing options could not be stored.");
   });
 }
 

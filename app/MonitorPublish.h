@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BrandProfile.h"
 #include "app/PublishThread.h"
 #include "link/PollRecord.h"
 #include "platform/SettingsStore.h"
@@ -13,9 +14,10 @@
 
 namespace z70 {
 
-class TTopoConfig;
 class TradioList;
 class TpublishDialog;
+class TPort;
+class Dialogs;
 
 // The options kept in the settings (a key of their own below the brand's): the broker, topic
 // prefix, credentials and CA files, the metrics address; never a password.
@@ -30,7 +32,16 @@ bool savePublishOptions(SettingsKey& key, const TpublishOptions& options);
 // goes on without it. UI thread only.
 class TmonitorPublish : public TpublishReceiver {
  public:
-  TmonitorPublish(TTopoConfig& window, TradioList& list);
+  // What publishing uses of the main window: the COM port window whose status line says
+  // "Publishing", and the settings its options are kept in.
+  struct Window {
+    Dialogs& dialogs;
+    SettingsStore& settings;
+    const TbrandProfile& brand;
+    TPort* const& comPort;
+  };
+
+  TmonitorPublish(const Window& window, TradioList& list);
   ~TmonitorPublish() override;
   TmonitorPublish(const TmonitorPublish&) = delete;
   TmonitorPublish& operator=(const TmonitorPublish&) = delete;
@@ -65,7 +76,7 @@ class TmonitorPublish : public TpublishReceiver {
   std::string projectName() const;
   void showStatus();
 
-  TTopoConfig& w_;
+  Window w_;
   TradioList& list_;
   TpublishDialog* dialog_ = nullptr;
   UiDispatcher* ui_ = nullptr;

@@ -145,11 +145,11 @@ std::string TnetworkChangeCommand::keepValues(
   // current radio: the current radio's name and fields come back after the writes.
   Tradio* shown = main_.radioList().currentRadioEntry();
   const std::string shownName = shown ? shown->radioName : std::string();
-  const std::string nameBox = main_.radioName.text();
+  const std::string nameBox = main_.panel.radioName.text();
   std::string problem = keepRadioValues(*project, values);
   if (shown && project->radio(shown->radioID) == shown) {
     if (project->radioSectionExists(shown->radioID)) shown->getParms();
-    main_.radioName.setText(nameBox);
+    main_.panel.radioName.setText(nameBox);
     main_.radioList().setCurrentRadioName(shownName);
   }
   // The group fields show the shared values as the radios now hold them; the project writes

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/FormLayout.h"
 #include "app/MonitorHealth.h"
 #include "app/MonitorPublish.h"
 #include "app/ProjectCommands.h"
 #include "app/ProjectTexts.h"
 #include "app/RadioList.h"
-#include "app/TopoConfig.h"
+#include "link/RadioTransfers.h"
 #include "platform/Trace.h"
+#include "radio/ParmEditor.h"
 #include "radio/ParmNumbers.h"
 #include "serial/PortWindow.h"
 
@@ -33,7 +35,7 @@ constexpr int kCannotMonitorWidth = 135;
 
 }  // namespace
 
-TnetworkMonitor::TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects,
+TnetworkMonitor::TnetworkMonitor(const Window& window, TradioList& list, TprojectCommands& projects,
                                  TmonitorHealth& health, TmonitorPublish& publish)
     : w_(window), list_(list), projects_(projects), health_(health), publish_(publish) {}
 
@@ -56,14 +58,14 @@ void TnetworkMonitor::enableRadioCommands(bool enable) {
 }
 
 void TnetworkMonitor::discoverThisClick() {
-  TradioTransfers* transfers = w_.transfers();
+  TradioTransfers* transfers = w_.transfers;
   if (!transfers) return;
   if (!transfers->monitorBusy()) {
     resumeProject_.clear();
-    Tproject* project = w_.currentProject();
+    Tproject* project = projects_.currentProject();
     if (!project || !project->hasFile()) {
       projects_.projectLoadClick();
-      project = w_.currentProject();
+      project = projects_.currentProject();
       // Load cancelled or refused: everything stays as it was.
       if (!project || !project->hasFile()) return;
     }
@@ -75,7 +77,7 @@ void TnetworkMonitor::discoverThisClick() {
     list_.startMonitorRun();
     health_.startRun();
     publish_.startRun();
-    if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->showStatus();
+    if (auto* port = w_.comPort) port->showStatus();
     transfers->startMonitorTask(list_.getPollArray());
   } else if (w_.autoDiscovery->checked()) {
     Trace::writeRaw("TTopoConfig   .discoverThisClick-> stop monitor");
@@ -97,19 +99,19 @@ void TnetworkMonitor::showMonitorColumns(int mode) {
             {columnCaptions()[i], fit ? kMonitorColumnWidths[i] : w_.gpNameWidth, fit});
       list.setColumns(std::move(columns));
     }
-    w_.FormMode(TTopoConfig::cfgDiscovery);
+    w_.modes.FormMode(layoutmode::cfgDiscovery);
     widenListToColumns();
   } else if (mode == kProjectColumns) {
     dropMonitorColumns();
     list_.forgetTree();
-    w_.FormMode(TTopoConfig::cfgProject);
+    w_.modes.FormMode(layoutmode::cfgProject);
   }
 }
 
 void TnetworkMonitor::widenListToColumns() {
   int needed = kListMargin;
   for (const ListView::Column& c : w_.activeGroup.columns) needed += c.width;
-  w_.layout().widenListTo(needed);
+  w_.layout.widenListTo(needed);
 }
 
 void TnetworkMonitor::widenColumn(size_t column, int width) {
@@ -133,22 +135,22 @@ void TnetworkMonitor::discoverThisCleanup() {
                "configMode : " + std::to_string(static_cast<int>(w_.configMode)));
   // Before the tree empties: the run's tree is kept.
   health_.endRun();
-  if (w_.configMode == TTopoConfig::cfgDiscovery) {
+  if (w_.configMode == layoutmode::cfgDiscovery) {
     showMonitorColumns(kProjectColumns);
-    w_.parmEditor().manageRadioParms(true);
+    w_.parmEditor.manageRadioParms(true);
   } else {
     // The project was closed or replaced while the run stopped: its layout stays, without the
     // run's columns.
     dropMonitorColumns();
-    w_.FormMode(w_.configMode);
+    w_.modes.FormMode(w_.configMode);
   }
   w_.autoDiscovery->setChecked(false);
   w_.cancel.setEnabled(false);
   enableRadioCommands(true);
   publish_.endRun();
-  auto* port = dynamic_cast<TPort*>(w_.peers().comPort);
+  auto* port = w_.comPort;
   // The link closes the port before a run ends for its loss; a stop leaves it open.
-  const Tproject* project = w_.currentProject();
+  const Tproject* project = projects_.currentProject();
   if (port && !port->link().isOpen() && project && project->hasFile())
     resumeProject_ = project->fileName().string();
   if (port) port->showStatus();
@@ -156,10 +158,10 @@ void TnetworkMonitor::discoverThisCleanup() {
 
 void TnetworkMonitor::portBack() {
   if (resumeProject_.empty()) return;
-  const Tproject* project = w_.currentProject();
+  const Tproject* project = projects_.currentProject();
   const bool sameProject =
       project && project->hasFile() && project->fileName().string() == resumeProject_;
-  TradioTransfers* transfers = w_.transfers();
+  TradioTransfers* transfers = w_.transfers;
   if (!sameProject || !transfers || transfers->monitorBusy()) {
     resumeProject_.clear();
     return;
@@ -177,7 +179,7 @@ void TnetworkMonitor::N051Click(MenuItem& item) {
   if (whole < '0' || whole > '9') return;
   int interval = (whole - '0') * 1000;
   if (dot + 1 < head.size() && head[dot + 1] == '5') interval += 500;
-  if (auto* port = dynamic_cast<TPort*>(w_.peers().comPort)) port->pollInterval = interval;
+  if (auto* port = w_.comPort) port->pollInterval = interval;
 }
 
 namespace {

@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowServices.h"
 #include "link/PollRecord.h"
 #include "platform/Controls.h"
 
 namespace z70 {
 
-class TTopoConfig;
+class TformLayout;
+class TparmEditor;
+class TPort;
+class TradioTransfers;
 class TradioList;
 class TprojectCommands;
 class TmonitorHealth;
@@ -21,7 +25,27 @@ class TmonitorPublish;
 // Also the poll interval items and the poll marks of the rows. UI thread only.
 class TnetworkMonitor {
  public:
-  TnetworkMonitor(TTopoConfig& window, TradioList& list, TprojectCommands& projects,
+  // What monitoring uses of the main window: the layout it switches, the commands it
+  // disables around a run, the list whose columns it adds, the poll executor and the COM port
+  // window (both may be absent).
+  struct Window {
+    TlayoutSwitch& modes;
+    TformLayout& layout;
+    TparmEditor& parmEditor;
+    const std::uint8_t& configMode;
+    std::int32_t& gpNameWidth;
+    ListView& activeGroup;
+    Button& ok;
+    Button& cancel;
+    MenuItem* autoDiscovery;
+    MenuItem* configCom;
+    MenuItem* GetLocal;
+    MenuItem* Delete1;
+    TradioTransfers* const& transfers;
+    TPort* const& comPort;
+  };
+
+  TnetworkMonitor(const Window& window, TradioList& list, TprojectCommands& projects,
                   TmonitorHealth& health, TmonitorPublish& publish);
   TnetworkMonitor(const TnetworkMonitor&) = delete;
   TnetworkMonitor& operator=(const TnetworkMonitor&) = delete;
@@ -55,7 +79,7 @@ class TnetworkMonitor {
   void widenColumn(size_t column, int width);
   void widenListToColumns();
 
-  TTopoConfig& w_;
+  Window w_;
   TradioList& list_;
   TprojectCommands& projects_;
   TmonitorHealth& health_;

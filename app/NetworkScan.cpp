@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "app/ProjectCommands.h"
 #include "app/RadioList.h"
-#include "app/TopoConfig.h"
+#include "link/RadioTransfers.h"
+#include "platform/Dialogs.h"
 #include "project/Project.h"
 #include "project/ProjectKeys.h"
 #include "radio/PanelTexts.h"
+#include "radio/RadioParms.h"
 #include "radio/RadioTypes.h"
 
 namespace z70 {
@@ -126,7 +129,7 @@ std::vector<int32_t> TscanResults::pickedIds() const {
 
 // ---------------------------------------------------------------- the command
 
-TnetworkScan::TnetworkScan(TTopoConfig& window, TradioList& list) : w_(window), list_(list) {
+TnetworkScan::TnetworkScan(const Window& window, TradioList& list) : w_(window), list_(list) {
   results_.add.onClick = [this] { addClick(); };
   results_.cancel.onClick = [this] { cancelClick(); };
 }
@@ -146,10 +149,10 @@ int TnetworkScan::modePosition(const std::string& modeReply) {
 }
 
 void TnetworkScan::scanNetworkClick() {
-  TradioTransfers* transfers = w_.transfers();
+  TradioTransfers* transfers = w_.transfers;
   if (!transfers) return;
-  Dialogs& dialogs = w_.context().dialogs;
-  const Tproject* project = w_.currentProject();
+  Dialogs& dialogs = w_.dialogs;
+  const Tproject* project = w_.projects.currentProject();
   if (!project || !project->hasFile()) return dialogs.info(scantext::kNeedsProject);
   if (transfers->isMonitoring()) return dialogs.info(scantext::kWhileMonitoring);
   if (transfers->monitorBusy()) return dialogs.info(scantext::kWhileTransfer);
@@ -157,7 +160,7 @@ void TnetworkScan::scanNetworkClick() {
   if (ids.empty()) return dialogs.info(scantext::kNoFreeId);
   hits_.clear();
   results_.hide();
-  w_.mainFormProcsEnable(false);
+  w_.enabling.mainFormProcsEnable(false);
   scanning_ = true;
   transfers->startScanTask(ids);
 }
@@ -170,7 +173,7 @@ void TnetworkScan::scanEnded(TlistEnd end, int32_t dialled) {
   scanning_ = false;
   // A failed scan has said why already; what it found until then is still offered.
   if (hits_.empty()) {
-    if (end == TlistEnd::Completed) w_.context().dialogs.info(scantext::kNoneAnswered);
+    if (end == TlistEnd::Completed) w_.dialogs.info(scantext::kNoneAnswered);
     return;
   }
   std::vector<TscanResults::Offer> offers;
@@ -189,10 +192,10 @@ void TnetworkScan::cancelClick() {
 }
 
 void TnetworkScan::addClick() {
-  Dialogs& dialogs = w_.context().dialogs;
-  TradioTransfers* transfers = w_.transfers();
+  Dialogs& dialogs = w_.dialogs;
+  TradioTransfers* transfers = w_.transfers;
   if (transfers && transfers->monitorBusy()) return dialogs.info(scantext::kAddWhileBusy);
-  Tproject* project = w_.currentProject();
+  Tproject* project = w_.projects.currentProject();
   if (!project || !project->hasFile()) return dialogs.info(scantext::kNeedsProject);
   // The radio the panel shows gives way to the new ones: its changes are saved first.
   if (!list_.askToSaveChanges()) return;
@@ -209,20 +212,20 @@ void TnetworkScan::addClick() {
 // A new radio made as the user makes one: "New &Radio", its name, type and mode in the panel,
 // then "Save Radio", which writes its section and shows it in the list.
 bool TnetworkScan::addRadio(const TscanHit& hit) {
-  w_.newRadio.setCaption(std::string(panelText::saveRadio));
+  w_.panel.newRadio.setCaption(std::string(panelText::saveRadio));
   Tradio* radio = list_.addRadio(hit.radioId);
   if (!radio) return false;
   const std::string name = defaultRadioName(hit.radioId);
-  w_.radioName.setText(name);
+  w_.panel.radioName.setText(name);
   list_.setCurrentRadioName(name);
   if (isRadioType(hit.radioType)) {
-    w_.radioParms().setRadioTypePosition(hit.radioType);
+    w_.radioParms.setRadioTypePosition(hit.radioType);
     list_.setCurrentRadioType(hit.radioType);
   }
-  if (const int mode = modePosition(hit.mode); mode >= 0) w_.radioMode.setItemIndex(mode);
+  if (const int mode = modePosition(hit.mode); mode >= 0) w_.panel.radioMode.setItemIndex(mode);
   list_.newRadioClick();
   // A refused save keeps "Save Radio" (its message was shown): no more radios are added.
-  return w_.newRadio.caption() == panelText::newRadio;
+  return w_.panel.newRadio.caption() == panelText::newRadio;
 }
 
 }  // namespace z70

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowServices.h"
 #include "link/Exchange.h"
 #include "link/ScanRecord.h"
 #include "platform/Form.h"
+#include "radio/ParmPanel.h"
 
 namespace z70 {
 
@@ -28,9 +30,12 @@ inline constexpr const char* kCaption = "Scan Network";
 std::string summary(size_t found, int32_t dialled, bool cancelled);
 }  // namespace scantext
 
-class TTopoConfig;
 class TradioList;
 class Tproject;
+class TprojectCommands;
+class TradioParms;
+class TradioTransfers;
+class Dialogs;
 
 // The window that offers the radios a network scan found: one row per radio (a check box
 // with its ID, then name, type, mode and RSSI), every row ticked, "Add" and "Cancel". It only
@@ -92,7 +97,18 @@ class TscanResults : public Form {
 // mode. UI thread only.
 class TnetworkScan {
  public:
-  TnetworkScan(TTopoConfig& window, TradioList& list);
+  // What the scan uses of the main window: the project it fills, the panel's name and mode
+  // a found radio is saved with, the commands it disables and the poll executor.
+  struct Window {
+    Dialogs& dialogs;
+    TcommandEnabling& enabling;
+    const TprojectCommands& projects;
+    TparmPanel& panel;
+    TradioParms& radioParms;
+    TradioTransfers* const& transfers;
+  };
+
+  TnetworkScan(const Window& window, TradioList& list);
   TnetworkScan(const TnetworkScan&) = delete;
   TnetworkScan& operator=(const TnetworkScan&) = delete;
 
@@ -121,7 +137,7 @@ class TnetworkScan {
  private:
   bool addRadio(const TscanHit& hit);
 
-  TTopoConfig& w_;
+  Window w_;
   TradioList& list_;
   std::vector<TscanHit> hits_;
   TscanResults results_;

@@ -13,8 +13,12 @@ Program::Program(Services s)
   topoConfig_ = std::make_unique<TTopoConfig>(context_);
   // The link takes the serial link's faults from here on: the port opens during the COM port
   // window's creation, and its error must reach the user.
-  link_ = std::make_unique<TradioLink>(s.ui, s.dialogs, *topoConfig_, *serialLink_);
-  link_->connectMainWindow();
+  link_ = std::make_unique<TradioLink>(s.ui, s.dialogs, topoConfig_->linkFace(), *serialLink_);
+  // The main window gets the poll executor: its life-cycle seams and its radio commands.
+  PollExec& exec = link_->pollExec();
+  topoConfig_->seams.createMonitor = [&exec] { exec.createMonitor(); };
+  topoConfig_->seams.terminateMonitor = [&exec] { exec.terminateMonitor(); };
+  topoConfig_->setTransfers(&exec);
   topoConfig_->create();
 
   const std::string& key = topoConfig_->brand().settingsKey;
@@ -83,6 +87,7 @@ Program::Program(Services s)
 
 Program::~Program() {
   // "&Exit" leaves without the close-time writes; a normal end stores the port settings.
+  topoConfig_->setTransfers(nullptr);
   link_.reset();
   if (!application_.terminated()) port_->FormDestroy();
 }

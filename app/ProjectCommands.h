@@ -5,14 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "app/BrandProfile.h"
+#include "app/MainWindowServices.h"
+#include "platform/Controls.h"
+#include "platform/Form.h"
 #include "project/Project.h"
 #include "project/ProjectWindow.h"
+#include "radio/ParmEditor.h"
+#include "radio/ParmPanel.h"
+#include "radio/RadioParms.h"
 
 namespace z70 {
 
-class TTopoConfig;
 class TradioList;
-class MenuItem;
+class Dialogs;
+class SettingsStore;
 
 // The Project menu: New, Load, the recent projects, Close and the writes of Exit, with the one
 // project the main window works on (`currentProject`: the untitled project or a project file)
@@ -20,7 +27,29 @@ class MenuItem;
 // and the menu's enabling and hands the new project to the radio list. UI thread only.
 class TprojectCommands {
  public:
-  TprojectCommands(TTopoConfig& window, TradioList& list);
+  // What the project commands use of the main window: its caption, the layout they switch,
+  // the Project menu's items they enable, the panel a project fills and the file dialogs'
+  // filter.
+  struct Window {
+    Form& window;
+    TlayoutSwitch& modes;
+    Dialogs& dialogs;
+    SettingsStore& settings;
+    const TbrandProfile& brand;
+    const std::uint8_t& configMode;
+    TparmPanel& panel;
+    TparmEditor& parmEditor;
+    TradioParms& radioParms;
+    MenuItem* projectNew;
+    MenuItem* projectLoad;
+    MenuItem* projectClose;
+    MenuItem* autoDiscover;
+    MenuItem* autoDiscovery;
+    const std::string& projectFilter;
+    const std::string& projectDefaultExt;
+  };
+
+  TprojectCommands(const Window& window, TradioList& list);
   ~TprojectCommands();
   TprojectCommands(const TprojectCommands&) = delete;
   TprojectCommands& operator=(const TprojectCommands&) = delete;
@@ -68,21 +97,21 @@ class TprojectCommands {
   TprojectNames names() const;
 
   // The main window as the project sees it.
-  class Window : public TprojectWindow {
+  class ProjectWindow : public TprojectWindow {
    public:
-    explicit Window(TTopoConfig& w) : w_(w) {}
+    explicit ProjectWindow(Window& w) : w_(w) {}
     TradioParms& radioParms() override;
     void setCaption(const std::string& caption) override;
     void setFillingForm(bool filling) override;
     TconfigMode configMode() const override;
 
    private:
-    TTopoConfig& w_;
+    Window& w_;
   };
 
-  TTopoConfig& w_;
+  Window w_;
   TradioList& list_;
-  Window window_;
+  ProjectWindow window_;
   std::unique_ptr<Tproject> project_;
 };
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <functional>
 
+#include "app/MainWindowServices.h"
 #include "app/ProjectTexts.h"
-#include "app/TopoConfig.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectKeys.h"
 #include "radio/FieldNumber.h"
@@ -24,11 +24,10 @@ std::string str(std::string_view s) {
 
 }  // namespace
 
-TradioList::TradioList(TTopoConfig& window)
-    : w_(window), lastPoll_(window.context().clock, locale_) {}
+TradioList::TradioList(const Window& window) : w_(window), lastPoll_(window.clock, locale_) {}
 
 bool TradioList::discovering() const {
-  return w_.configMode == TTopoConfig::cfgDiscovery;
+  return w_.configMode == layoutmode::cfgDiscovery;
 }
 
 // ---- The project and its rows
@@ -113,7 +112,7 @@ void TradioList::report(const TprojectResult& result) {
   }
   if (result.message == lastFailure_) return;
   lastFailure_ = result.message;
-  w_.context().dialogs.error(result.message);
+  w_.dialogs.error(result.message);
 }
 
 // ---- The list's commands
@@ -125,9 +124,9 @@ void TradioList::activeGroupMouseDown(int row) {
 }
 
 bool TradioList::askToSaveChanges(bool offerCancel) {
-  Button& newRadio = w_.newRadio;
+  Button& newRadio = w_.panel.newRadio;
   if (newRadio.caption() != panelText::saveRadio || !currentRadio_) return true;
-  Dialogs& dialogs = w_.context().dialogs;
+  Dialogs& dialogs = w_.dialogs;
   const std::string question =
       projectMsg::saveChangesOf(currentRadio_->radioName, currentRadio_->radioID);
   const Dialogs::Answer answer =
@@ -150,8 +149,8 @@ void TradioList::selectListedRadio() {
   setCurrent(radio);
   radio->getParms();
   // Only a master's group parameters can be edited.
-  w_.parmEditor().enableGroupParms(w_.radioMode.itemIndex() == 0);
-  w_.newRadio.setCaption(str(panelText::newRadio));
+  w_.parmEditor.enableGroupParms(w_.panel.radioMode.itemIndex() == 0);
+  w_.panel.newRadio.setCaption(str(panelText::newRadio));
 }
 
 void TradioList::selectFirstMaster() {
@@ -186,7 +185,7 @@ Tradio* TradioList::addRadio(std::int32_t id) {
 }
 
 void TradioList::newRadioClick() {
-  Button& newRadio = w_.newRadio;
+  Button& newRadio = w_.panel.newRadio;
   if (newRadio.caption().find(panelText::newRadio) != std::string::npos) {
     newRadio.setCaption(str(panelText::saveRadio));
     addRadio(-1);
@@ -206,19 +205,19 @@ bool TradioList::saveCurrentRadio() {
   // ID, and then nothing changes.
   const TprojectResult saved = project_->saveRadio(*currentRadio_);
   if (!saved) {
-    w_.context().dialogs.error(saved.message);
+    w_.dialogs.error(saved.message);
     return false;
   }
   lastFailure_.clear();
-  w_.newRadio.setCaption(str(panelText::newRadio));
+  w_.panel.newRadio.setCaption(str(panelText::newRadio));
   if (currentRadio_->radioID != oldID)
-    w_.monitorHealth().radioRenumbered(oldID, currentRadio_->radioID);
+    w_.monitorHealth.radioRenumbered(oldID, currentRadio_->radioID);
   const int row = rowOf(currentRadio_);
   if (row >= 0) {
     ListView::Item& item = w_.activeGroup.item(static_cast<size_t>(row));
     item.caption = currentRadio_->radioName;
     item.subItems.at(0) = std::to_string(currentRadio_->radioID);
-    item.imageIndex = w_.radioMode.itemIndex() + kMasterImage;
+    item.imageIndex = w_.panel.radioMode.itemIndex() + kMasterImage;
     w_.activeGroup.itemChanged(static_cast<size_t>(row));
   }
   return true;
@@ -233,8 +232,8 @@ void TradioList::Delete1Click() {
   const int row = w_.activeGroup.selectedIndex();
   Tradio* target = radioOfRow(row);
   if (target && project_) {
-    if (w_.context().dialogs.warningYesNo(
-            projectMsg::deleteRadio(target->radioName, target->radioID)) != Dialogs::Answer::Yes)
+    if (w_.dialogs.warningYesNo(projectMsg::deleteRadio(target->radioName, target->radioID)) !=
+        Dialogs::Answer::Yes)
       return;
     bool stoppedMonitoring = false;
     if (discovering()) {
@@ -247,7 +246,7 @@ void TradioList::Delete1Click() {
     const auto node = nodes_.find(target);
     const TprojectResult deleted = project_->deleteRadio(target->radioID);
     if (!deleted) {
-      w_.context().dialogs.error(deleted.message);
+      w_.dialogs.error(deleted.message);
       return;
     }
     if (node != nodes_.end()) nodes_.erase(node);
@@ -257,7 +256,7 @@ void TradioList::Delete1Click() {
       setCurrent(next);
       if (next) next->getParms();
       // The panel shows a radio as saved, or none.
-      w_.newRadio.setCaption(str(panelText::newRadio));
+      w_.panel.newRadio.setCaption(str(panelText::newRadio));
     } else {
       // Another radio went: the panel and its edits stay with the current one.
       setCurrent(next);
@@ -267,7 +266,7 @@ void TradioList::Delete1Click() {
     if (stoppedMonitoring && !empty) w_.autoDiscovery->click();
     if (empty) w_.projectClose->click();
   }
-  if (w_.activeGroup.items().empty()) w_.parmEditor().parmsValid = false;
+  if (w_.activeGroup.items().empty()) w_.parmEditor.parmsValid = false;
 }
 
 void TradioList::transferEnded() {
@@ -276,7 +275,7 @@ void TradioList::transferEnded() {
   // The read of a radio the project did not name is over: its controls are the user's again.
   if (controlsLockedByRead_ && !discovering()) {
     controlsLockedByRead_ = false;
-    w_.parmEditor().manageRadioParms(true);
+    w_.parmEditor.manageRadioParms(true);
   }
 }
 
@@ -477,7 +476,7 @@ void TradioList::placeUnderMaster(int32_t masterID) {
 void TradioList::discoverRadioName(int32_t radioID, const std::string& text, int32_t detectedType) {
   parmRadioID_ = radioID;
   if (!project_) return;
-  TparmEditor& editor = w_.parmEditor();
+  TparmEditor& editor = w_.parmEditor;
   const std::string name = defaultRadioName(radioID);
   if (project_->radioNamed(radioID)) {
     editor.manageRadioParms(true);
@@ -498,7 +497,7 @@ void TradioList::discoverRadioName(int32_t radioID, const std::string& text, int
       if (auto it = nodes_.find(entry); it != nodes_.end()) w_.allGroups.setText(it->second, name);
     }
   }
-  TparmPanel& c = w_;
+  TparmPanel& c = w_.panel;
   if (c.radioName.text() == kNoRadioName && !project_->radio(radioID)) {
     // The unnamed radio the panel shows takes the reported identity.
     c.radioID.setText(text);
@@ -513,19 +512,19 @@ void TradioList::discoverRadioName(int32_t radioID, const std::string& text, int
       r->savedID = radioID;
       r->radioType = detectedType;
     }
-    w_.radioParms().setRadioTypePosition(detectedType);
+    w_.radioParms.setRadioTypePosition(detectedType);
   } else if (!project_->radio(radioID)) {
     if (Tradio* r = addRadio(radioID)) {
       r->savedID = radioID;
       r->radioType = detectedType;
     }
-    w_.radioParms().setRadioTypePosition(detectedType);
+    w_.radioParms.setRadioTypePosition(detectedType);
     c.radioName.setText(name);
   } else if (currentRadio_ && currentRadio_->radioID == radioID) {
     // The panel shows this radio: it shows the type the radio reported and, for a radio that
     // had no name, the name the project now gives it.
     currentRadio_->radioType = detectedType;
-    w_.radioParms().setRadioTypePosition(detectedType);
+    w_.radioParms.setRadioTypePosition(detectedType);
     if (c.radioName.text() == kNoRadioName) c.radioName.setText(name);
   }
   // While monitoring the radio has its name now (above): the list and the panel are the
@@ -560,12 +559,12 @@ void TradioList::renumberRadio() {
   const TprojectResult moved = project_->renumberRadio(*currentRadio_);
   if (!moved) {
     report(moved);
-    w_.radioID.setText(std::to_string(currentRadio_->radioID));
+    w_.panel.radioID.setText(std::to_string(currentRadio_->radioID));
     return;
   }
   // Its monitoring statistics and history go with it.
   if (currentRadio_->radioID != oldID)
-    w_.monitorHealth().radioRenumbered(oldID, currentRadio_->radioID);
+    w_.monitorHealth.radioRenumbered(oldID, currentRadio_->radioID);
   const int row = rowOf(currentRadio_);
   if (row < 0) return;
   w_.activeGroup.item(static_cast<size_t>(row)).subItems.at(0) =
@@ -618,7 +617,7 @@ void TradioList::selectRadioForWrite(int32_t radioID) {
   // write takes its values from the panel right after this load.
   if (radio) {
     radio->getParms();
-    w_.newRadio.setCaption(str(panelText::newRadio));
+    w_.panel.newRadio.setCaption(str(panelText::newRadio));
   }
 }
 

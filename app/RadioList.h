@@ -12,10 +12,23 @@
 #include "platform/Controls.h"
 #include "project/Project.h"
 #include "radio/PanelProject.h"
+#include "radio/ParmEditor.h"
+#include "radio/ParmPanel.h"
+#include "radio/RadioParms.h"
 
 namespace z70 {
 
-class TTopoConfig;
+class Dialogs;
+
+// Where the monitoring records of a radio follow it when the list renumbers it (the network's
+// health, TmonitorHealth). UI thread only.
+class TradioRenumbering {
+ public:
+  virtual void radioRenumbered(int32_t from, int32_t to) = 0;
+
+ protected:
+  ~TradioRenumbering() = default;
+};
 
 // The radio list (`activeGroup`) and the group tree (`allGroups`) over the open project: one
 // row per radio, the current radio the panel shows, the commands on the list (select, New /
@@ -24,7 +37,25 @@ class TTopoConfig;
 // itself belongs to the project commands, which hand it over with setProject. UI thread only.
 class TradioList : public TpanelProject {
  public:
-  explicit TradioList(TTopoConfig& window);
+  // What the list uses of the main window: the list and the tree it fills, the panel that
+  // shows the current radio, the commands a delete stops or closes, and the health records a
+  // renumbered radio keeps.
+  struct Window {
+    Dialogs& dialogs;
+    const Clock& clock;
+    const std::uint8_t& configMode;
+    TparmPanel& panel;
+    TparmEditor& parmEditor;
+    TradioParms& radioParms;
+    ListView& activeGroup;
+    TreeView& allGroups;
+    Button& cancel;
+    MenuItem* autoDiscovery;
+    MenuItem* projectClose;
+    TradioRenumbering& monitorHealth;
+  };
+
+  explicit TradioList(const Window& window);
   TradioList(const TradioList&) = delete;
   TradioList& operator=(const TradioList&) = delete;
 
@@ -128,7 +159,7 @@ class TradioList : public TpanelProject {
   // until a write succeeds.
   void report(const TprojectResult& result);
 
-  TTopoConfig& w_;
+  Window w_;
   Tproject* project_ = nullptr;
   Tradio* currentRadio_ = nullptr;
   int currentListItem_ = -1;

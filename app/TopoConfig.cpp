@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "app/Application.h"
 #include "app/MainWindowKeys.h"
@@ -67,19 +68,148 @@ void placeLabel(Label& label, Control& field, int left, int top, int fieldLeft) 
   label.focusControl = &field;
 }
 
+// The menus: one declaration per item, read by creation (name, place, order), wiring (handler)
+// and FormCreate (caption). To add an item, add its line here; give it a slot only when code
+// must reach it by name.
+enum class Under { MainMenu, Project, Monitor, Help, RadioPopup };
+using Slot = MenuItem* TTopoConfig::*;
+using Handler = void (*)(TTopoConfig&);
+
+struct TmenuDecl {
+  Under parent;
+  const char* name;
+  const char* caption;
+  Handler onClick = nullptr;
+  Slot slot = nullptr;
+  // The caption is given when the item is made (separators and a few items), not by FormCreate.
+  bool captionAtCreation = false;
+  const char* hint = nullptr;
+};
+
+const TmenuDecl kMenu[] = {
+    {Under::MainMenu, "ProjectMenu", "&Project", nullptr, &TTopoConfig::ProjectMenu},
+    {Under::Project, "configCom", "C&onfigure COM Port...",
+     [](TTopoConfig& w) { w.configComClick(); }, &TTopoConfig::configCom},
+    {Under::Project, "GetLocal", "&Get Local Radio Parameters", nullptr, &TTopoConfig::GetLocal},
+    {Under::Project, "N1", "-", nullptr, nullptr, true},
+    {Under::Project, "projectClose", "&Close Project",
+     [](TTopoConfig& w) { w.projectCommands().projectCloseClick(); }, &TTopoConfig::projectClose},
+    {Under::Project, "projectLoad", "&Load Project...",
+     [](TTopoConfig& w) { w.projectCommands().projectLoadClick(); }, &TTopoConfig::projectLoad},
+    {Under::Project, "projectNew", "&Create New Project...",
+     [](TTopoConfig& w) { w.projectCommands().projectNewClick(); }, &TTopoConfig::projectNew},
+    {Under::Project, "siteReport", "Site &Report...", [](TTopoConfig& w) { w.siteReportClick(); },
+     &TTopoConfig::siteReport},
+    {Under::Project, "changeNetwork", "Change Network Se&ttings...",
+     [](TTopoConfig& w) { w.changeNetworkClick(); }, &TTopoConfig::changeNetwork, false,
+     "Needs a project file and the radio link free: monitoring stopped"},
+    {Under::Project, "projectExit", "&Exit", [](TTopoConfig& w) { w.projectExitClick(); },
+     &TTopoConfig::projectExit},
+    {Under::Project, "N2", "-", nullptr, nullptr, true},
+    {Under::Project, "EmulateGroup1", "Emulate Group",
+     [](TTopoConfig& w) { w.EmulateGroup1Click(); }, &TTopoConfig::EmulateGroup1, true},
+    {Under::Project, "N3", "-", nullptr, nullptr, true},
+
+    {Under::MainMenu, "autoDiscover", "&Online Monitor", nullptr, &TTopoConfig::autoDiscover},
+    {Under::Monitor, "autoDiscovery", "&Monitor",
+     [](TTopoConfig& w) { w.networkMonitor().discoverThisClick(); }, &TTopoConfig::autoDiscovery},
+    // Its seven interval items are made with it (buildPollIntervals).
+    {Under::Monitor, "SetPollInterval", "Set Poll Interval...", nullptr,
+     &TTopoConfig::SetPollInterval},
+    {Under::Monitor, "N4", "-", nullptr, nullptr, true},
+    {Under::Monitor, "scanNetwork", "Scan &Network...",
+     [](TTopoConfig& w) { w.networkScan().scanNetworkClick(); }, &TTopoConfig::scanNetwork},
+    {Under::Monitor, "N5", "-", nullptr, nullptr, true},
+    {Under::Monitor, "radioHistory", "Radio &History...",
+     [](TTopoConfig& w) { w.monitorHealth().radioHistoryClick(); }, &TTopoConfig::radioHistory},
+    {Under::Monitor, "rssiOverview", "RSSI &Overview...",
+     [](TTopoConfig& w) { w.monitorHealth().rssiOverviewClick(); }, &TTopoConfig::rssiOverview},
+    {Under::Monitor, "healthLimits", "Health &Limits...",
+     [](TTopoConfig& w) { w.monitorHealth().healthLimitsClick(); }, &TTopoConfig::healthLimits},
+    {Under::Monitor, "N6", "-", nullptr, nullptr, true},
+    {Under::Monitor, "exportHistory", "&Export Monitoring History...",
+     [](TTopoConfig& w) { w.monitorHealth().exportHistoryClick(); }, &TTopoConfig::exportHistory},
+    {Under::Monitor, "appendPolls", "&Append Polls to CSV File...",
+     [](TTopoConfig& w) { w.monitorHealth().appendPollsClick(); }, &TTopoConfig::appendPolls},
+    {Under::Monitor, "publish", "&Publish...",
+     [](TTopoConfig& w) { w.monitorPublish().publishClick(); }, &TTopoConfig::publish},
+
+    {Under::MainMenu, "Help1", "&Help", nullptr, &TTopoConfig::Help1},
+    {Under::Help, "LogFile", "Log File", [](TTopoConfig& w) { w.LogFileClick(); },
+     &TTopoConfig::LogFile, true},
+    {Under::Help, "terminalWindow", "&Terminal...", [](TTopoConfig& w) { w.terminalWindowClick(); },
+     &TTopoConfig::terminalWindow},
+    {Under::Help, "About1", "About", [](TTopoConfig& w) { w.About1Click(); }, &TTopoConfig::About1,
+     true},
+
+    // The radio list's popup menu.
+    {Under::RadioPopup, "Delete1", "&Delete", [](TTopoConfig& w) { w.radioList().Delete1Click(); },
+     &TTopoConfig::Delete1},
+    {Under::RadioPopup, "getRemote", "Get Radio Parameters", nullptr, &TTopoConfig::getRemote},
+    {Under::RadioPopup, "setRemote", "Set Parameters", nullptr, &TTopoConfig::setRemote},
+    {Under::RadioPopup, "ResetRadio", "&Reset", nullptr, &TTopoConfig::ResetRadio},
+    {Under::RadioPopup, "compareRadios", "&Compare Radios...",
+     [](TTopoConfig& w) { w.compareRadiosItemClick(); }, &TTopoConfig::compareRadios},
+    {Under::RadioPopup, "copySettings", "Cop&y Settings to Radios...",
+     [](TTopoConfig& w) { w.copySettingsItemClick(); }, &TTopoConfig::copySettings},
+};
+
+// The menu an item is made under; the submenus exist by then, being declared before their items.
+MenuItem& parentOf(TTopoConfig& w, Under u) {
+  switch (u) {
+    case Under::MainMenu:
+      return w.MainMenu1;
+    case Under::Project:
+      return *w.ProjectMenu;
+    case Under::Monitor:
+      return *w.autoDiscover;
+    case Under::Help:
+      return *w.Help1;
+    case Under::RadioPopup:
+      break;
+  }
+  return w.groupRadios;
+}
+
 }  // namespace
+
+// TmainWindowLink over this window and its parts.
+class TTopoConfig::LinkFace : public TmainWindowLink {
+ public:
+  explicit LinkFace(TTopoConfig& w) : w_(w) {}
+  void setFormValue(int32_t parmNo, int32_t value, const std::string& text) override {
+    w_.setFormValue(parmNo, value, text);
+  }
+  void mainFormProcsEnable(bool enabled) override { w_.mainFormProcsEnable(enabled); }
+  void enableMainWindow(bool enabled) override { w_.setEnabled(enabled); }
+  void showProgress(int32_t done, int32_t total) override { w_.showTransferProgress(done, total); }
+  void hideProgress() override { w_.hideTransferProgress(); }
+  void markPolledRadio(const TpollRecord& poll) override { w_.networkMonitor_.pollEnded(poll); }
+  void discoverThisCleanup() override { w_.networkMonitor_.discoverThisCleanup(); }
+  void scanFound(const TscanHit& hit) override { w_.networkScan_.scanFound(hit); }
+  void scanEnded(TlistEnd end, int32_t dialled) override {
+    w_.networkScan_.scanEnded(end, dialled);
+  }
+
+ private:
+  TTopoConfig& w_;
+};
+
+TTopoConfig::~TTopoConfig() = default;
+
+TmainWindowLink& TTopoConfig::linkFace() {
+  return *linkFace_;
+}
 
 TTopoConfig::TTopoConfig(AppContext& ctx)
     : Form("TopoConfig"),
       ctx_(ctx),
+      linkFace_(std::make_unique<LinkFace>(*this)),
       parmEditor_(radioParms_, ctx.dialogs),
       formValues_(parmEditor_, ctx.clock) {
-  // The design's 410 by 600 window is measured with the frame and title bar, which a Qt window
-  // size leaves out: the client area below the menu bar keeps its design size.
-  setBounds(0, 0, kDesignClientWidth, kDesignClientHeight + 23);
-  setClientSize(kDesignClientWidth, kDesignClientHeight);
-  buildControls();
-  buildMenus();
+  wireControls();
+  // Hidden until a transfer runs; hiding also tells the radio list, which exists from here.
+  hideTransferProgress();
   applyFixedGeometry();
   attachParameterPanel();
   seams.createUntitledProject = [this] { createUntitledProject(); };
@@ -93,6 +223,52 @@ TTopoConfig::TTopoConfig(AppContext& ctx)
   onClose = [this] { FormClose(); };
   // The window's close button and the window manager's close ask as "&Exit" does.
   onCloseQuery = [this] { return projectCommands_.mayEnd(); };
+}
+
+bool TTopoConfig::build() {
+  // The design's 410 by 600 window is measured with the frame and title bar, which a Qt window
+  // size leaves out: the client area below the menu bar keeps its design size.
+  setBounds(0, 0, kDesignClientWidth, kDesignClientHeight + 23);
+  setClientSize(kDesignClientWidth, kDesignClientHeight);
+  buildControls();
+  buildMenus();
+  return true;
+}
+
+// ---- The faces of the window its parts are given
+
+TformLayout::Window TTopoConfig::layoutFace() {
+  return {*this,       *this,      ctx_.settings, brand_,      configMode,    panel,      logoPanel,
+          configParms, groupParms, lSecurityID,   lRFband,     lFlushTime,    lRadioName, lRetries,
+          lBitRate,    cancel,     comPortStatus, activeGroup, groupSplitter, allGroups};
+}
+
+TradioList::Window TTopoConfig::listFace() {
+  return {ctx_.dialogs, ctx_.clock, configMode, panel,         parmEditor_,  radioParms_,
+          activeGroup,  allGroups,  cancel,     autoDiscovery, projectClose, monitorHealth_};
+}
+
+TprojectCommands::Window TTopoConfig::projectFace() {
+  return {*this,        *this,         ctx_.dialogs,  ctx_.settings,    brand_,      configMode,
+          panel,        parmEditor_,   radioParms_,   projectNew,       projectLoad, projectClose,
+          autoDiscover, autoDiscovery, projectFilter, projectDefaultExt};
+}
+
+TmonitorHealth::Window TTopoConfig::healthFace() {
+  return {*this, ctx_.dialogs, ctx_.settings, brand_, healthSummary, appendPolls};
+}
+
+TmonitorPublish::Window TTopoConfig::publishFace() {
+  return {ctx_.dialogs, ctx_.settings, brand_, peers_.comPort};
+}
+
+TnetworkMonitor::Window TTopoConfig::monitorFace() {
+  return {*this,  layout_,       parmEditor_, configMode, gpNameWidth, activeGroup, panel.ok,
+          cancel, autoDiscovery, configCom,   GetLocal,   Delete1,     transfers_,  peers_.comPort};
+}
+
+TnetworkScan::Window TTopoConfig::scanFace() {
+  return {ctx_.dialogs, *this, projectCommands_, panel, radioParms_, transfers_};
 }
 
 void TTopoConfig::buildControls() {
@@ -110,58 +286,58 @@ void TTopoConfig::buildControls() {
 
   add(groupParms).setBounds(8, 14, 385, 116);
   add(lGroupID);
-  add(groupID).setBounds(96, 16, 89, 24);
-  placeLabel(lGroupID, groupID, 8, 16, 96);
+  add(panel.groupID).setBounds(96, 16, 89, 24);
+  placeLabel(lGroupID, panel.groupID, 8, 16, 96);
   add(lSecurityID);
-  add(securityID).setBounds(96, 40, 89, 24);
-  placeLabel(lSecurityID, securityID, 8, 40, 96);
+  add(panel.securityID).setBounds(96, 40, 89, 24);
+  placeLabel(lSecurityID, panel.securityID, 8, 40, 96);
   add(lRFband);
-  add(rfband).setBounds(96, 64, 89, 24);
-  placeLabel(lRFband, rfband, 8, 64, 96);
+  add(panel.rfband).setBounds(96, 64, 89, 24);
+  placeLabel(lRFband, panel.rfband, 8, 64, 96);
   add(lFlushTime);
-  add(flushTime).setBounds(96, 88, 89, 24);
-  placeLabel(lFlushTime, flushTime, 8, 88, 96);
-  add(reTXBroadcasts).setBounds(192, 8, 180, 33);
-  reTXBroadcasts.columns = 2;
-  add(repeaters).setBounds(192, 48, 180, 33);
-  repeaters.columns = 2;
-  add(Blocked).setBounds(264, 88, 105, 25);
-  Blocked.glyph = ":/z70/blocked.svg";
+  add(panel.flushTime).setBounds(96, 88, 89, 24);
+  placeLabel(lFlushTime, panel.flushTime, 8, 88, 96);
+  add(panel.reTXBroadcasts).setBounds(192, 8, 180, 33);
+  panel.reTXBroadcasts.columns = 2;
+  add(panel.repeaters).setBounds(192, 48, 180, 33);
+  panel.repeaters.columns = 2;
+  add(panel.Blocked).setBounds(264, 88, 105, 25);
+  panel.Blocked.glyph = ":/z70/blocked.svg";
 
-  add(radioParameters).setBounds(8, 128, 385, 338);
+  add(panel.radioParameters).setBounds(8, 128, 385, 338);
   add(lRadioID);
-  add(radioID).setBounds(96, 16, 89, 24);
-  placeLabel(lRadioID, radioID, 8, 16, 96);
+  add(panel.radioID).setBounds(96, 16, 89, 24);
+  placeLabel(lRadioID, panel.radioID, 8, 16, 96);
   add(lRadioName);
-  add(radioName).setBounds(96, 40, 273, 24);
-  placeLabel(lRadioName, radioName, 8, 40, 96);
+  add(panel.radioName).setBounds(96, 40, 273, 24);
+  placeLabel(lRadioName, panel.radioName, 8, 40, 96);
   add(lRetries);
-  add(retries).setBounds(96, 64, 89, 24);
-  placeLabel(lRetries, retries, 8, 64, 96);
+  add(panel.retries).setBounds(96, 64, 89, 24);
+  placeLabel(lRetries, panel.retries, 8, 64, 96);
   add(lBitRate);
-  add(baudRate).setBounds(288, 64, 81, 24);
-  placeLabel(lBitRate, baudRate, 200, 64, 288);
-  add(radioMode).setBounds(8, 95, 180, 65);
-  add(protocol).setBounds(8, 154, 180, 65);
-  add(roaming).setBounds(8, 220, 180, 50);
+  add(panel.baudRate).setBounds(288, 64, 81, 24);
+  placeLabel(lBitRate, panel.baudRate, 200, 64, 288);
+  add(panel.radioMode).setBounds(8, 95, 180, 65);
+  add(panel.protocol).setBounds(8, 154, 180, 65);
+  add(panel.roaming).setBounds(8, 220, 180, 50);
   // After roaming, so that it lies above the option group it sits in.
-  add(masterID).setBounds(112, 243, 73, 24);
-  add(radioType).setBounds(8, 271, 180, 50);
-  add(qvez70Setup).setBounds(136, 283, 43, 23);
-  add(dataBits).setBounds(192, 88, 180, 32);
-  dataBits.columns = 2;
-  add(stopBits).setBounds(192, 121, 180, 32);
-  stopBits.columns = 2;
-  add(parity).setBounds(192, 154, 180, 65);
-  add(handShaking).setBounds(192, 220, 180, 50);
-  add(bufferMode).setBounds(192, 271, 180, 50);
+  add(panel.masterID).setBounds(112, 243, 73, 24);
+  add(panel.radioType).setBounds(8, 271, 180, 50);
+  add(panel.qvez70Setup).setBounds(136, 283, 43, 23);
+  add(panel.dataBits).setBounds(192, 88, 180, 32);
+  panel.dataBits.columns = 2;
+  add(panel.stopBits).setBounds(192, 121, 180, 32);
+  panel.stopBits.columns = 2;
+  add(panel.parity).setBounds(192, 154, 180, 65);
+  add(panel.handShaking).setBounds(192, 220, 180, 50);
+  add(panel.bufferMode).setBounds(192, 271, 180, 50);
 
-  add(defaults).setBounds(8, 475, 75, 25);
-  add(ok).setBounds(88, 475, 75, 25);
+  add(panel.defaults).setBounds(8, 475, 75, 25);
+  add(panel.ok).setBounds(88, 475, 75, 25);
   add(cancel).setBounds(168, 475, 75, 25);
   cancel.setCaption("Cancel");
-  add(newRadio).setBounds(248, 475, 75, 25);
-  newRadio.setVisible(false);
+  add(panel.newRadio).setBounds(248, 475, 75, 25);
+  panel.newRadio.setVisible(false);
 
   add(comPortStatus).setBounds(2, 493, 396, kStatusBarHeight);
   add(transferProgress);
@@ -169,7 +345,6 @@ void TTopoConfig::buildControls() {
   transferCancel.setCaption(kTransferCancelCaption);
   transferCancel.isCancel = true;
   placeTransferProgress();
-  hideTransferProgress();
   // The middle panel is wide enough for its design text; the COM port window sets the panels'
   // texts and widths from then on.
   comPortStatus.panels = {{"", 100, false}, {"Local/Monitor", 90, false}, {"Status", 50, true}};
@@ -188,24 +363,17 @@ void TTopoConfig::buildControls() {
 
 void TTopoConfig::buildMenus() {
   add(MainMenu1);
-  ProjectMenu = &MainMenu1.add("ProjectMenu", "");
-  configCom = &ProjectMenu->add("configCom", "");
-  GetLocal = &ProjectMenu->add("GetLocal", "");
-  ProjectMenu->add("N1", "-");
-  projectClose = &ProjectMenu->add("projectClose", "");
+  add(groupRadios);
+  for (const TmenuDecl& d : kMenu) {
+    MenuItem& item = parentOf(*this, d.parent).add(d.name, d.captionAtCreation ? d.caption : "");
+    if (d.slot) this->*d.slot = &item;
+    if (d.onClick) item.onClick = [this, onClick = d.onClick] { onClick(*this); };
+    if (d.name == std::string_view("SetPollInterval")) buildPollIntervals(item);
+  }
   projectClose->setEnabled(false);
-  projectLoad = &ProjectMenu->add("projectLoad", "");
-  projectNew = &ProjectMenu->add("projectNew", "");
-  siteReport = &ProjectMenu->add("siteReport", "");
-  changeNetwork = &ProjectMenu->add("changeNetwork", "");
-  projectExit = &ProjectMenu->add("projectExit", "");
-  ProjectMenu->add("N2", "-");
-  EmulateGroup1 = &ProjectMenu->add("EmulateGroup1", "Emulate Group");
-  ProjectMenu->add("N3", "-");
+}
 
-  autoDiscover = &MainMenu1.add("autoDiscover", "");
-  autoDiscovery = &autoDiscover->add("autoDiscovery", "");
-  SetPollInterval = &autoDiscover->add("SetPollInterval", "");
+void TTopoConfig::buildPollIntervals(MenuItem& menu) {
   // The interval each item stands for is read from its caption by N051Click.
   const std::pair<const char*, const char*> intervals[] = {
       {"N101", "1.0 Seconds"},        {"N15Seconds1", "1.5 Seconds"},
@@ -214,7 +382,7 @@ void TTopoConfig::buildMenus() {
       {"N40Seconds1", "4.0 Seconds"}};
   bool first = true;
   for (const auto& [name, caption] : intervals) {
-    MenuItem& entry = SetPollInterval->add(name, caption);
+    MenuItem& entry = menu.add(name, caption);
     entry.radioItem = true;
     entry.autoCheck = true;
     entry.groupIndex = 1;
@@ -222,64 +390,21 @@ void TTopoConfig::buildMenus() {
     entry.onClick = [this, &entry] { networkMonitor_.N051Click(entry); };
     first = false;
   }
-  autoDiscover->add("N4", "-");
-  scanNetwork = &autoDiscover->add("scanNetwork", "");
-  autoDiscover->add("N5", "-");
-  radioHistory = &autoDiscover->add("radioHistory", "");
-  rssiOverview = &autoDiscover->add("rssiOverview", "");
-  healthLimits = &autoDiscover->add("healthLimits", "");
-  autoDiscover->add("N6", "-");
-  exportHistory = &autoDiscover->add("exportHistory", "");
-  appendPolls = &autoDiscover->add("appendPolls", "");
-  publish = &autoDiscover->add("publish", "");
+}
 
-  Help1 = &MainMenu1.add("Help1", "");
-  LogFile = &Help1->add("LogFile", "Log File");
-  terminalWindow = &Help1->add("terminalWindow", "");
-  About1 = &Help1->add("About1", "About");
+void TTopoConfig::captionMenus() {
+  for (const TmenuDecl& d : kMenu) {
+    MenuItem& item = *parentOf(*this, d.parent).find(d.name);
+    if (!d.captionAtCreation) item.setCaption(d.caption);
+    if (d.hint) item.setHint(d.hint);
+  }
+}
 
-  add(groupRadios);
-  Delete1 = &groupRadios.add("Delete1", "");
-  getRemote = &groupRadios.add("getRemote", "");
-  setRemote = &groupRadios.add("setRemote", "");
-  ResetRadio = &groupRadios.add("ResetRadio", "");
-  compareRadios = &groupRadios.add("compareRadios", "&Compare Radios...");
-  copySettings = &groupRadios.add("copySettings", "Cop&y Settings to Radios...");
-
-  configCom->onClick = [this] { configComClick(); };
-  projectExit->onClick = [this] { projectExitClick(); };
-  projectNew->onClick = [this] { projectCommands_.projectNewClick(); };
-  projectLoad->onClick = [this] { projectCommands_.projectLoadClick(); };
-  siteReport->onClick = [this] { siteReportClick(); };
-  changeNetwork->onClick = [this] {
-    if (peers_.networkChange) peers_.networkChange->choose();
-  };
-  projectClose->onClick = [this] { projectCommands_.projectCloseClick(); };
-  Delete1->onClick = [this] { radioList_.Delete1Click(); };
-  // Live values: the program's radio link connects here (null: the project's values).
-  compareRadios->onClick = [this] {
-    compareRadiosClick(radioList_, peers_.compareRadios, ctx_.dialogs, nullptr);
-  };
-  copySettings->onClick = [this] {
-    copySettingsClick(radioList_, monitorHealth_.lastRunTree(), peers_.copySettings,
-                      ctx_.dialogs);
-  };
-  newRadio.onClick = [this] { radioList_.newRadioClick(); };
+void TTopoConfig::wireControls() {
+  panel.newRadio.onClick = [this] { radioList_.newRadioClick(); };
   activeGroup.onMouseDown = [this](int row) { radioList_.activeGroupMouseDown(row); };
-  EmulateGroup1->onClick = [this] { EmulateGroup1Click(); };
-  LogFile->onClick = [this] { LogFileClick(); };
-  terminalWindow->onClick = [this] { terminalWindowClick(); };
-  About1->onClick = [this] { About1Click(); };
   transferCancel.onClick = [this] { transferCancelClick(); };
-  autoDiscovery->onClick = [this] { networkMonitor_.discoverThisClick(); };
-  scanNetwork->onClick = [this] { networkScan_.scanNetworkClick(); };
   cancel.onClick = [this] { networkMonitor_.discoverThisClick(); };
-  radioHistory->onClick = [this] { monitorHealth_.radioHistoryClick(); };
-  rssiOverview->onClick = [this] { monitorHealth_.rssiOverviewClick(); };
-  healthLimits->onClick = [this] { monitorHealth_.healthLimitsClick(); };
-  exportHistory->onClick = [this] { monitorHealth_.exportHistoryClick(); };
-  appendPolls->onClick = [this] { monitorHealth_.appendPollsClick(); };
-  publish->onClick = [this] { monitorPublish_.publishClick(); };
   activeGroup.onDblClick = [this] { monitorHealth_.radioHistoryClick(); };
   activeGroup.onColumnClick = [this](int column) { radioList_.sortByColumn(column); };
 }
@@ -287,7 +412,7 @@ void TTopoConfig::buildMenus() {
 void TTopoConfig::FormCreate() {
   Trace::write(kClass, "formCreate", "start");
   // 1. The design's radio type entries give way to the brand's.
-  radioType.setItems({});
+  panel.radioType.setItems({});
 
   // 2. The brand follows the executable's path as invoked.
   brand_ = TbrandProfile::forExecutablePath(ctx_.executablePath);
@@ -310,77 +435,53 @@ void TTopoConfig::FormCreate() {
   // 6. Captions and list entries of the parameter panel.
   configParms.setCaption("Radio Configuration Parameters");
   groupParms.setCaption("Group Parameters");
-  radioParameters.setCaption("Radio Parameters");
+  panel.radioParameters.setCaption("Radio Parameters");
   // The fields' labels and the selectors' captions are the parameters' own labels.
   for (Label* l : {&lGroupID, &lSecurityID, &lFlushTime, &lRFband, &lRadioID, &lRetries, &lBitRate})
-    l->setCaption(std::string(rowOfControl(*this, *l->focusControl)->label));
+    l->setCaption(std::string(rowOfControl(panel, *l->focusControl)->label));
   for (const TparmRow& row : parmRows())
-    if (row.kind == TparmKind::Selector) (this->*row.selector).setCaption(std::string(row.label));
+    if (row.kind == TparmKind::Selector) (panel.*row.selector).setCaption(std::string(row.label));
   lRadioName.setCaption(std::string(panelText::radioName));
-  radioType.setCaption(brand_.modelKey);
-  defaults.setCaption("Defaults");
-  newRadio.setCaption(std::string(panelText::newRadio));
-  ok.setCaption("Set Radio");
-  Blocked.setCaption("Blocked MHz");
-  qvez70Setup.setCaption("&Setup");
+  panel.radioType.setCaption(brand_.modelKey);
+  panel.defaults.setCaption("Defaults");
+  panel.newRadio.setCaption(std::string(panelText::newRadio));
+  panel.ok.setCaption("Set Radio");
+  panel.Blocked.setCaption("Blocked MHz");
+  panel.qvez70Setup.setCaption("&Setup");
 
   // 7. Menu captions.
-  autoDiscover->setCaption("&Online Monitor");
-  autoDiscovery->setCaption("&Monitor");
-  configCom->setCaption("C&onfigure COM Port...");
-  Delete1->setCaption("&Delete");
-  GetLocal->setCaption("&Get Local Radio Parameters");
-  getRemote->setCaption("Get Radio Parameters");
-  Help1->setCaption("&Help");
-  projectClose->setCaption("&Close Project");
-  projectExit->setCaption("&Exit");
-  projectLoad->setCaption("&Load Project...");
-  projectNew->setCaption("&Create New Project...");
-  siteReport->setCaption("Site &Report...");
-  changeNetwork->setCaption("Change Network Se&ttings...");
-  changeNetwork->setHint("Needs a project file and the radio link free: monitoring stopped");
-  ProjectMenu->setCaption("&Project");
-  ResetRadio->setCaption("&Reset");
-  SetPollInterval->setCaption("Set Poll Interval...");
-  scanNetwork->setCaption("Scan &Network...");
-  radioHistory->setCaption("Radio &History...");
-  rssiOverview->setCaption("RSSI &Overview...");
-  healthLimits->setCaption("Health &Limits...");
-  exportHistory->setCaption("&Export Monitoring History...");
-  appendPolls->setCaption("&Append Polls to CSV File...");
-  publish->setCaption("&Publish...");
-  setRemote->setCaption("Set Parameters");
-  terminalWindow->setCaption("&Terminal...");
+  captionMenus();
 
   // 8. Project file dialogs.
   projectFilter = "QV Z70 Projects|*.Z70";
   projectDefaultExt = "Z70";
 
   // 9. Hints.
-  groupID.setHint("All radios must have the same group ID to communicate. " + rangeOf(pnGroupID) +
-                  ".");
-  securityID.setHint("Each group of radios must be assigned a unique security ID code. " +
-                     rangeOf(pnSecurityID));
-  rfband.setHint("All radios must use the same frequency band. Range 1 to 4");
-  flushTime.setHint(
+  panel.groupID.setHint("All radios must have the same group ID to communicate. " +
+                        rangeOf(pnGroupID) + ".");
+  panel.securityID.setHint("Each group of radios must be assigned a unique security ID code. " +
+                           rangeOf(pnSecurityID));
+  panel.rfband.setHint("All radios must use the same frequency band. Range 1 to 4");
+  panel.flushTime.setHint(
       "Period of time (in seconds) the network table is to be kept before flushing. " +
       rangeOf(pnFlushTime));
-  repeaters.setHint("Set to Yes if there are any repeaters in the radio group.");
-  reTXBroadcasts.setHint("Set to Yes for Master to retransmit broadcasted packets.");
-  Blocked.setHint("Edit frequencies to avoid in the ISM band");
-  radioID.setHint("Each radio within a group must have a unique ID. " + rangeOf(pnRadioID, "-"));
-  retries.setHint("Number of retries before a frame is discarded. " + rangeOf(pnRetries));
-  baudRate.setHint("Serial port baud rate.");
-  radioMode.setHint("Operating mode of Radio.");
-  roaming.setHint("Enable to allow Slave radio to acquire any Master/Repeater radio.");
-  protocol.setHint("Serial port protocol to enable auto-routing.");
-  bufferMode.setHint("The radio buffers data as characters or packets");
-  dataBits.setHint("The number of data bits per character");
-  stopBits.setHint("Serial stop bits per character");
-  parity.setHint("Parity of the characters sent and received");
-  handShaking.setHint("Use RTS-CTS handshaking");
-  defaults.setHint("Sets factory defaults in all parameters");
-  ok.setHint("Sends the parameters to the Radio");
+  panel.repeaters.setHint("Set to Yes if there are any repeaters in the radio group.");
+  panel.reTXBroadcasts.setHint("Set to Yes for Master to retransmit broadcasted packets.");
+  panel.Blocked.setHint("Edit frequencies to avoid in the ISM band");
+  panel.radioID.setHint("Each radio within a group must have a unique ID. " +
+                        rangeOf(pnRadioID, "-"));
+  panel.retries.setHint("Number of retries before a frame is discarded. " + rangeOf(pnRetries));
+  panel.baudRate.setHint("Serial port baud rate.");
+  panel.radioMode.setHint("Operating mode of Radio.");
+  panel.roaming.setHint("Enable to allow Slave radio to acquire any Master/Repeater radio.");
+  panel.protocol.setHint("Serial port protocol to enable auto-routing.");
+  panel.bufferMode.setHint("The radio buffers data as characters or packets");
+  panel.dataBits.setHint("The number of data bits per character");
+  panel.stopBits.setHint("Serial stop bits per character");
+  panel.parity.setHint("Parity of the characters sent and received");
+  panel.handShaking.setHint("Use RTS-CTS handshaking");
+  panel.defaults.setHint("Sets factory defaults in all parameters");
+  panel.ok.setHint("Sends the parameters to the Radio");
   cancel.setHint("Stops the radio network monitoring process");
 
   // 10. Per-user settings: the executable's folder, the recent projects, the column width.
@@ -397,10 +498,10 @@ void TTopoConfig::FormCreate() {
   if (seams.createUntitledProject) seams.createUntitledProject();
 
   // 14. Factory defaults into the panel, as the button does.
-  defaults.click();
+  panel.defaults.click();
 
   // 15.
-  radioMode.setItemIndex(0);
+  panel.radioMode.setItemIndex(0);
 
   // 16. The layout for configMode (0 selects the local layout).
   if (seams.formMode) seams.formMode(configMode);
@@ -410,7 +511,7 @@ void TTopoConfig::FormCreate() {
 }
 
 void TTopoConfig::applyProfile() {
-  radioType.setItems({brand_.radioTypeNames[0], brand_.radioTypeNames[1]});
+  panel.radioType.setItems({brand_.radioTypeNames[0], brand_.radioTypeNames[1]});
   QuenvarSystemsBanner.setVisible(brand_.bannerName == QuenvarSystemsBanner.name());
   OrvaneBanner.setVisible(brand_.bannerName == OrvaneBanner.name());
   splashPending = brand_.showSplash;
@@ -451,7 +552,7 @@ void TTopoConfig::FormActivate() {
   bool unsaved = (peers_.ioDialog && peers_.ioDialog->hasUnsavedChanges()) ||
                  (peers_.blockedFrequencies && peers_.blockedFrequencies->hasUnsavedChanges());
   if (!unsaved) return;
-  newRadio.setCaption("Save Radio");
+  panel.newRadio.setCaption("Save Radio");
   // The mark now lives in the caption; the next activation must not set it again after a save.
   if (peers_.ioDialog) peers_.ioDialog->changesTaken();
   if (peers_.blockedFrequencies) peers_.blockedFrequencies->changesTaken();
@@ -477,6 +578,19 @@ void TTopoConfig::FormClose() {
 
 void TTopoConfig::About1Click() {
   ctx_.dialogs.info(brand_.productLabel + ", version " + std::string(programVersion()));
+}
+
+void TTopoConfig::changeNetworkClick() {
+  if (peers_.networkChange) peers_.networkChange->choose();
+}
+
+void TTopoConfig::compareRadiosItemClick() {
+  // Live values: the program's radio link connects here (null: the project's values).
+  compareRadiosClick(radioList_, peers_.compareRadios, ctx_.dialogs, nullptr);
+}
+
+void TTopoConfig::copySettingsItemClick() {
+  copySettingsClick(radioList_, monitorHealth_.lastRunTree(), peers_.copySettings, ctx_.dialogs);
 }
 
 void TTopoConfig::siteReportClick() {
@@ -531,13 +645,13 @@ void TTopoConfig::EmulateGroup1Click() {
 }
 
 void TTopoConfig::applyFixedGeometry() {
-  radioParameters.setHeight(radioType.top() + radioType.height() + 5);
-  radioMode.setTop(dataBits.top());
-  radioMode.setLeft(protocol.left());
-  groupParms.setHeight(Blocked.top() + Blocked.height() + 5);
-  radioParameters.setTop(groupParms.top() + groupParms.height() + 5);
-  defaults.setTop(radioParameters.top() + radioParameters.height() + 5);
-  for (Button* b : {&ok, &cancel, &newRadio}) b->setTop(defaults.top());
+  panel.radioParameters.setHeight(panel.radioType.top() + panel.radioType.height() + 5);
+  panel.radioMode.setTop(panel.dataBits.top());
+  panel.radioMode.setLeft(panel.protocol.left());
+  groupParms.setHeight(panel.Blocked.top() + panel.Blocked.height() + 5);
+  panel.radioParameters.setTop(groupParms.top() + groupParms.height() + 5);
+  panel.defaults.setTop(panel.radioParameters.top() + panel.radioParameters.height() + 5);
+  for (Button* b : {&panel.ok, &cancel, &panel.newRadio}) b->setTop(panel.defaults.top());
 }
 
 void TTopoConfig::alignControls() {
@@ -566,8 +680,7 @@ void TTopoConfig::FormMode(std::uint8_t m) {
   // 9. The COM port window reaches the panel through these; at start-up it does not exist
   // yet, and setPeers registers once it does.
   registerWithPortWindow();
-  if (auto* port = dynamic_cast<TPort*>(peers_.comPort); port && port->pollInterval == 0)
-    port->pollInterval = 1000;
+  if (peers_.comPort && peers_.comPort->pollInterval == 0) peers_.comPort->pollInterval = 1000;
 }
 
 void TTopoConfig::FormResize() {
@@ -582,7 +695,7 @@ void TTopoConfig::mainFormProcsEnable(bool enable) {
   autoDiscovery->setEnabled(enable);
   configCom->setEnabled(enable);
   GetLocal->setEnabled(enable);
-  ok.setEnabled(enable);
+  panel.ok.setEnabled(enable);
 }
 
 void TTopoConfig::placeTransferProgress() {
@@ -618,7 +731,7 @@ void TTopoConfig::transferCancelClick() {
 
 void TTopoConfig::setPeers(const Peers& p) {
   peers_ = p;
-  if (auto* port = dynamic_cast<TPort*>(peers_.comPort)) {
+  if (TPort* port = peers_.comPort) {
     port->mainFormProcsEnable = [this](bool on) { mainFormProcsEnable(on); };
     // The status bar says "Monitoring" (or "Publishing") while "&Monitor" carries its tick.
     port->monitorMode = [this] { return networkMonitor_.statusText(); };
@@ -627,13 +740,11 @@ void TTopoConfig::setPeers(const Peers& p) {
   }
   registerWithPortWindow();
   // The port window opened its port before it knew this status bar: show its summary now.
-  if (auto* port = dynamic_cast<TPort*>(peers_.comPort)) port->showStatus();
+  if (peers_.comPort) peers_.comPort->showStatus();
 }
 
 void TTopoConfig::registerWithPortWindow() {
-  auto* port = dynamic_cast<TPort*>(peers_.comPort);
-  if (!port) return;
-  port->registerMainWindow(comPortStatus);
+  if (peers_.comPort) peers_.comPort->registerMainWindow(comPortStatus);
 }
 
 // ---- The project and the parameter panel

@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "app/BrandProfile.h"
 #include "app/FormLayout.h"
+#include "app/MainWindowServices.h"
 #include "app/MonitorHealth.h"
 #include "app/MonitorPublish.h"
 #include "app/NetworkMonitor.h"
@@ -15,6 +16,7 @@
 #include "app/Picture.h"
 #include "app/ProjectCommands.h"
 #include "app/RadioList.h"
+#include "link/MainWindowLink.h"
 #include "link/RadioTransfers.h"
 #include "platform/Form.h"
 #include "radio/FormValues.h"
@@ -32,18 +34,25 @@ class TnetworkChangeCommand;
 
 class TblockedFrequencies;
 class Tqvez70sRegs;
+class TPort;
 
 // The main window: the parameter panel, the radio list and group tree, the banner, the status
 // bar and the menus. This file holds its structure, its start-up and its settings; the later
 // behaviour (layouts, project commands, parameter editing, monitoring) plugs in through the
-// seams below and the controls' handlers. The parameter panel's controls are those of its
-// TparmPanel base: the window places and draws them, TparmEditor handles them. UI thread only.
-class TTopoConfig : public Form, public TparmPanel {
+// seams below and the controls' handlers. The parameter panel (`panel`) is a member: the
+// window places and draws its controls, TparmEditor handles them. Each part (list, project
+// commands, monitor, health, publishing, scan, layouts) is a member handed only the controls
+// and services it uses (its Window struct), never the window. Every menu item is declared once,
+// in the menu table of TopoConfig.cpp. UI thread only.
+class TTopoConfig : public Form,
+                    public TlayoutSwitch,
+                    public TcommandEnabling,
+                    public TwindowGeometry {
  public:
   // Layout modes (configMode).
-  static constexpr std::uint8_t cfgLocal = 1;
-  static constexpr std::uint8_t cfgProject = 2;
-  static constexpr std::uint8_t cfgDiscovery = 3;
+  static constexpr std::uint8_t cfgLocal = layoutmode::cfgLocal;
+  static constexpr std::uint8_t cfgProject = layoutmode::cfgProject;
+  static constexpr std::uint8_t cfgDiscovery = layoutmode::cfgDiscovery;
 
   // Design size of the client area below the menu bar.
   static constexpr int kDesignClientWidth = 400;
@@ -72,7 +81,7 @@ class TTopoConfig : public Form, public TparmPanel {
 
   // The other windows, created after this one; any may be absent.
   struct Peers {
-    Form* comPort = nullptr;
+    TPort* comPort = nullptr;
     Form* terminal = nullptr;
     TblockedFrequencies* blockedFrequencies = nullptr;
     Tqvez70sRegs* ioDialog = nullptr;
@@ -84,6 +93,10 @@ class TTopoConfig : public Form, public TparmPanel {
   };
 
   explicit TTopoConfig(AppContext& ctx);
+  ~TTopoConfig() override;
+
+  // What the radio link reaches of this window (values read, progress, poll marks, scan hits).
+  TmainWindowLink& linkFace();
 
   AppContext& context() { return ctx_; }
   Seams seams;
@@ -91,9 +104,8 @@ class TTopoConfig : public Form, public TparmPanel {
   // "idle, not monitoring" and the commands start nothing.
   void setTransfers(TradioTransfers* transfers) { transfers_ = transfers; }
   TradioTransfers* transfers() const { return transfers_; }
-  // Keeps the other windows. The COM port window (when it is a TPort) gets this window's
-  // status bar and value callbacks registered, and its show and hide reach
-  // mainFormProcsEnable.
+  // Keeps the other windows. The COM port window gets this window's status bar and value
+  // callbacks registered, and its show and hide reach mainFormProcsEnable.
   void setPeers(const Peers& p);
   const Peers& peers() const { return peers_; }
 
@@ -116,7 +128,8 @@ class TTopoConfig : public Form, public TparmPanel {
   Picture QuenvarSystemsBanner{"QuenvarSystemsBanner"};
   Picture OrvaneBanner{"OrvaneBanner"};
 
-  // ---- Parameter panel: its frames and labels (the fields are TparmPanel's)
+  // ---- Parameter panel: its fields and buttons, then its frames and labels
+  TparmPanel panel;
   GroupBox configParms{"configParms"};
   GroupBox groupParms{"groupParms"};
   Label lGroupID{"lGroupID"};
@@ -140,7 +153,8 @@ class TTopoConfig : public Form, public TparmPanel {
   Splitter groupSplitter{"groupSplitter"};
   TreeView allGroups{"allGroups"};
 
-  // ---- Menus
+  // ---- Menus (each item is declared once, in the menu table of TopoConfig.cpp; these are the
+  // items code reaches by name)
   MenuItem MainMenu1{"MainMenu1"};
   MenuItem* ProjectMenu = nullptr;
   MenuItem* configCom = nullptr;  // "C&onfigure COM Port...": shows the COM port window
@@ -190,17 +204,23 @@ class TTopoConfig : public Form, public TparmPanel {
   void EmulateGroup1Click();
   // Opens the Site Report dialog on the open project file and this monitoring run's polls.
   void siteReportClick();
+  // "Change Network Se&ttings...": the network change of the open project.
+  void changeNetworkClick();
+  // The radio list popup's "&Compare Radios..." and "Cop&y Settings to Radios..." on the
+  // selected radios.
+  void compareRadiosItemClick();
+  void copySettingsItemClick();
 
   // ---- Layouts
   // Applies the layout of mode m (0: the local layout), then registers with the COM port
   // window.
-  void FormMode(std::uint8_t m);
+  void FormMode(std::uint8_t m) override;
   void FormResize();
   // The splitter was moved: its position is stored.
   void groupSplitterMoved();
   // Enables or disables together "&Monitor", "C&onfigure COM Port...", "&Get Local Radio
   // Parameters" and "Set Radio".
-  void mainFormProcsEnable(bool enable);
+  void mainFormProcsEnable(bool enable) override;
   // A get or set runs: done of total registers (total 0: not known yet).
   void showTransferProgress(std::int32_t done, std::int32_t total);
   // The transfer has ended, however it ended.
@@ -234,12 +254,12 @@ class TTopoConfig : public Form, public TparmPanel {
   // pixels below their last control, radio mode sits beside data bits above auto-routing, the
   // radio box follows the group box, and the buttons follow the radio box, 5 pixels apart.
   // Applied at construction and again by every layout change.
-  void applyFixedGeometry();
+  void applyFixedGeometry() override;
 
   // The toolkit's alignment: the banner spans the client width, the parameter box and the list
   // and tree fill the height below it, the status bar sits at the parameter box's bottom and
   // the group tree takes the remaining width. The view reports the client area, then calls it.
-  void alignControls();
+  void alignControls() override;
 
   // The name a screen reader gives a control: its caption, or the text of the label that names
   // it, or a fixed description for the few unlabelled controls. Accelerator marks removed.
@@ -250,8 +270,22 @@ class TTopoConfig : public Form, public TparmPanel {
   const bool showHints = true;
 
  private:
+  // Builds the controls and the menus, so that they exist before the parts that hold them.
+  bool build();
   void buildControls();
   void buildMenus();
+  // The seven poll interval items under "Set Poll Interval...".
+  void buildPollIntervals(MenuItem& menu);
+  void wireControls();
+  void captionMenus();
+  // The faces of the window each part is given.
+  TformLayout::Window layoutFace();
+  TradioList::Window listFace();
+  TprojectCommands::Window projectFace();
+  TmonitorHealth::Window healthFace();
+  TmonitorPublish::Window publishFace();
+  TnetworkMonitor::Window monitorFace();
+  TnetworkScan::Window scanFace();
   void applyProfile();
   void readSettings();
   void addRecentProject(int n, const std::string& path);
@@ -264,18 +298,22 @@ class TTopoConfig : public Form, public TparmPanel {
   Peers peers_;
   TbrandProfile brand_;
   bool activatedOnce_ = false;
-  TformLayout layout_{*this};
+  class LinkFace;
+  std::unique_ptr<LinkFace> linkFace_;
+  // After every control and menu item above, before the parts.
+  const bool built_ = build();
+  TformLayout layout_{layoutFace()};
   TioExpansionValues ioValues_;
-  TradioParms radioParms_{*this};
+  TradioParms radioParms_{panel};
   TparmEditor parmEditor_;
   TformValues formValues_;
-  TradioList radioList_{*this};
-  TprojectCommands projectCommands_{*this, radioList_};
-  TmonitorHealth monitorHealth_{*this, radioList_};
-  TmonitorPublish monitorPublish_{*this, radioList_};
-  TnetworkMonitor networkMonitor_{*this, radioList_, projectCommands_, monitorHealth_,
+  TradioList radioList_{listFace()};
+  TprojectCommands projectCommands_{projectFace(), radioList_};
+  TmonitorHealth monitorHealth_{healthFace(), radioList_};
+  TmonitorPublish monitorPublish_{publishFace(), radioList_};
+  TnetworkMonitor networkMonitor_{monitorFace(), radioList_, projectCommands_, monitorHealth_,
                                   monitorPublish_};
-  TnetworkScan networkScan_{*this, radioList_};
+  TnetworkScan networkScan_{scanFace(), radioList_};
 };
 
 }  // namespace z70

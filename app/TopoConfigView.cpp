@@ -123,38 +123,38 @@ TopoConfigView::TopoConfigView(z70::TTopoConfig& f, z70::Application& app, QWidg
   // Parameter panel. Fields are bound before their labels so that each label finds its buddy.
   QGroupBox* configParms = group(f.configParms, client_);
   QGroupBox* groupParms = group(f.groupParms, configParms);
-  edit(f.groupID, groupParms);
-  edit(f.securityID, groupParms);
-  combo(f.rfband, groupParms);
-  edit(f.flushTime, groupParms);
+  edit(f.panel.groupID, groupParms);
+  edit(f.panel.securityID, groupParms);
+  combo(f.panel.rfband, groupParms);
+  edit(f.panel.flushTime, groupParms);
   label(f.lGroupID, groupParms);
   label(f.lSecurityID, groupParms);
   label(f.lRFband, groupParms);
   label(f.lFlushTime, groupParms);
-  options(f.reTXBroadcasts, groupParms);
-  options(f.repeaters, groupParms);
-  button(f.Blocked, groupParms);
+  options(f.panel.reTXBroadcasts, groupParms);
+  options(f.panel.repeaters, groupParms);
+  button(f.panel.Blocked, groupParms);
 
-  QGroupBox* radioParameters = group(f.radioParameters, configParms);
-  edit(f.radioID, radioParameters);
-  edit(f.radioName, radioParameters);
-  edit(f.retries, radioParameters);
-  combo(f.baudRate, radioParameters);
+  QGroupBox* radioParameters = group(f.panel.radioParameters, configParms);
+  edit(f.panel.radioID, radioParameters);
+  edit(f.panel.radioName, radioParameters);
+  edit(f.panel.retries, radioParameters);
+  combo(f.panel.baudRate, radioParameters);
   label(f.lRadioID, radioParameters);
   label(f.lRadioName, radioParameters);
   label(f.lRetries, radioParameters);
   label(f.lBitRate, radioParameters);
-  options(f.radioMode, radioParameters);
-  options(f.protocol, radioParameters);
-  options(f.roaming, radioParameters);
-  edit(f.masterID, radioParameters);  // above the roaming group, beside its second entry
-  options(f.radioType, radioParameters);
-  button(f.qvez70Setup, radioParameters);
-  options(f.dataBits, radioParameters);
-  options(f.stopBits, radioParameters);
-  options(f.parity, radioParameters);
-  options(f.handShaking, radioParameters);
-  options(f.bufferMode, radioParameters);
+  options(f.panel.radioMode, radioParameters);
+  options(f.panel.protocol, radioParameters);
+  options(f.panel.roaming, radioParameters);
+  edit(f.panel.masterID, radioParameters);  // above the roaming group, beside its second entry
+  options(f.panel.radioType, radioParameters);
+  button(f.panel.qvez70Setup, radioParameters);
+  options(f.panel.dataBits, radioParameters);
+  options(f.panel.stopBits, radioParameters);
+  options(f.panel.parity, radioParameters);
+  options(f.panel.handShaking, radioParameters);
+  options(f.panel.bufferMode, radioParameters);
 
   // Classic group boxes: the title sits on the frame line, so the option groups' entries keep
   // the room their design height gives them. The two inner boxes take the inactive-border
@@ -165,10 +165,10 @@ TopoConfigView::TopoConfigView(z70::TTopoConfig& f, z70::Application& app, QWidg
       " left: 6px; padding: 0px 2px; }"
       "QGroupBox#groupParms, QGroupBox#radioParameters { background-color: #d4d0c8; }");
 
-  button(f.defaults, configParms);
-  button(f.ok, configParms);
+  button(f.panel.defaults, configParms);
+  button(f.panel.ok, configParms);
   button(f.cancel, configParms);
-  button(f.newRadio, configParms);
+  button(f.panel.newRadio, configParms);
   bindStatusBar(f.comPortStatus, new QStatusBar(configParms));
   // Drawn over the status bar, so created after it.
   bindProgressBar(f.transferProgress, new QProgressBar(configParms));

@@ -91,8 +91,8 @@ class Bench {
       gets.push_back(transfer([&] { w.GetLocal->click(); }, kGetComplete));
       if (i == 0) replies = readReplies(lastLog_);
       // The values just read, with another group ID, go back to the radio.
-      w.groupID.setText(w.groupID.text() == "5" ? "6" : "5");
-      sets.push_back(transfer([&] { w.ok.click(); }, kSetComplete));
+      w.panel.groupID.setText(w.panel.groupID.text() == "5" ? "6" : "5");
+      sets.push_back(transfer([&] { w.panel.ok.click(); }, kSetComplete));
     }
     r.get = median(gets);
     r.set = median(sets);

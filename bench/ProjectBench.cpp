@@ -128,10 +128,10 @@ int main() {
                 formsOpen, formsOpen / parse);
     int n = 0;
     const double formsSave = medianMs(
-        9, [&] { w.retries.setText(std::to_string(20 + ++n)); },
+        9, [&] { w.panel.retries.setText(std::to_string(20 + ++n)); },
         [&] {
-          w.newRadio.click();
-          if (w.newRadio.caption() != "New &Radio") ++failures;
+          w.panel.newRadio.click();
+          if (w.panel.newRadio.caption() != "New &Radio") ++failures;
         });
     std::printf("save one radio through forms   %8.2f ms  (target within 50 ms)\n", formsSave);
     // A read of 24 registers of radio 7, each reply stored at once (what discovery does for

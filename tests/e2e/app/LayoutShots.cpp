@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   view.activateWindow();
 
   if (what == "type0" || what == "type1") {
-    w.radioType.setItemIndex(what == "type0" ? 0 : 1);
+    w.panel.radioType.setItemIndex(what == "type0" ? 0 : 1);
     QTimer::singleShot(1500, [&] {
       capture(out);
       app.quit();
@@ -65,17 +65,17 @@ int main(int argc, char** argv) {
   } else if (what == "range") {
     QTimer::singleShot(800, [&] {
       // Only Set Radio's check is to speak: the field's own change check stays out of it.
-      auto onChange = std::move(w.groupID.onChange);
-      w.groupID.onChange = nullptr;
-      w.groupID.setText("70");
-      w.groupID.onChange = std::move(onChange);
+      auto onChange = std::move(w.panel.groupID.onChange);
+      w.panel.groupID.onChange = nullptr;
+      w.panel.groupID.setText("70");
+      w.panel.groupID.onChange = std::move(onChange);
       // Captured and closed from inside the message box's own loop.
       QTimer::singleShot(1500, [&] {
         capture(out);
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
         QTimer::singleShot(0, [&] { app.quit(); });
       });
-      w.ok.click();
+      w.panel.ok.click();
     });
   } else {
     std::fprintf(stderr, "unknown layout %s\n", what.c_str());

@@ -87,7 +87,7 @@ TEST_F(LayoutView, LocalLayoutFixesTheWidthAndTakesTheMinimumHeight) {
   EXPECT_EQ(view->minimumHeight(), view->height());
   EXPECT_EQ(view->maximumHeight(), std::max(600, view->minimumHeight()));
   QWidget* status = widget(form().comPortStatus);
-  QWidget* defaults = widget(form().defaults);
+  QWidget* defaults = widget(form().panel.defaults);
   EXPECT_EQ(status->geometry().top() - (defaults->geometry().bottom() + 1), 5);
   EXPECT_EQ(status->mapTo(view->clientArea(), QPoint(0, status->height())).y(),
             view->clientArea()->height());
@@ -96,7 +96,7 @@ TEST_F(LayoutView, LocalLayoutFixesTheWidthAndTakesTheMinimumHeight) {
   EXPECT_EQ(form().height() - form().clientHeight(), menuHeight());
   for (const Control* c : std::initializer_list<const Control*>{
            &form().activeGroup, &form().allGroups, &form().groupSplitter, &form().cancel,
-           &form().newRadio, &form().radioName})
+           &form().panel.newRadio, &form().panel.radioName})
     EXPECT_FALSE(widget(*c)->isVisible()) << c->name();
 }
 
@@ -109,7 +109,7 @@ TEST_F(LayoutView, ProjectLayoutOpensTheListAndFollowsResizes) {
   ASSERT_TRUE(list->isVisible());
   EXPECT_EQ(list->geometry(), QRect(400, 37, 175, view->clientArea()->height() - 37));
   EXPECT_FALSE(widget(form().allGroups)->isVisible());
-  EXPECT_TRUE(widget(form().newRadio)->isVisible());
+  EXPECT_TRUE(widget(form().panel.newRadio)->isVisible());
   // The user widens the window: the list follows, the width is remembered.
   view->resize(820, view->height());
   settle();

@@ -93,8 +93,8 @@ TEST_P(MainWindowView, EveryControlHasAnAccessibleName) {
   EXPECT_GT(named, 40);
   for (QRadioButton* rb : view->findChildren<QRadioButton*>())
     EXPECT_FALSE(rb->accessibleName().isEmpty()) << rb->text().toStdString();
-  EXPECT_EQ(qt::widgetFor(form().groupID)->accessibleName(), "Group ID");
-  EXPECT_EQ(qt::widgetFor(form().masterID)->accessibleName(), "Master ID");
+  EXPECT_EQ(qt::widgetFor(form().panel.groupID)->accessibleName(), "Group ID");
+  EXPECT_EQ(qt::widgetFor(form().panel.masterID)->accessibleName(), "Master ID");
 }
 
 // Visible widgets only: controls outside the design client area (radio list, group tree) are
@@ -157,9 +157,9 @@ TEST_P(MainWindowView, NoCaptionIsCutOff) {
 
 TEST_P(MainWindowView, ControlsSitAtTheirDesignGeometry) {
   EXPECT_EQ(qt::widgetFor(form().groupParms)->geometry(), QRect(8, 14, 385, 118));
-  EXPECT_EQ(qt::widgetFor(form().radioName)->geometry(), QRect(96, 40, 273, 24));
+  EXPECT_EQ(qt::widgetFor(form().panel.radioName)->geometry(), QRect(96, 40, 273, 24));
   // The local layout at start: buttons a third of the radio box wide.
-  EXPECT_EQ(qt::widgetFor(form().defaults)->geometry(), QRect(8, 468, 128, 25));
+  EXPECT_EQ(qt::widgetFor(form().panel.defaults)->geometry(), QRect(8, 468, 128, 25));
   // The client area below the menu bar is as wide as the parameter box and as high as the
   // buttons and the status bar below them need.
   EXPECT_EQ(view->clientArea()->size(), QSize(400, 557));

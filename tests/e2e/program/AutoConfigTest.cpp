@@ -110,7 +110,7 @@ TEST(AutoConfigureProgram, FindsA1200BaudRadioAtTheSixthProbeAndAGetLocalThenWor
             (std::vector<std::string>{"+++", "ATI", "ATS3?"}));
   EXPECT_EQ(mismatchedProbes(rig.sim).size(), 5u);
   // The radio's own baud rate register, read by the get.
-  std::string shownRate = w.baudRate.text();
+  std::string shownRate = w.panel.baudRate.text();
   shownRate.erase(0, shownRate.find_first_not_of(' '));
   EXPECT_EQ(shownRate, "1200");
 
@@ -145,7 +145,7 @@ TEST(AutoConfigureProgram, OkDuringTheSearchKeepsTheRadioCommandsOffUntilItEnds)
   ASSERT_TRUE(rig.waitFor([&] { return !port.visible(); }));
   ASSERT_TRUE(port.autoConfigSearch().running());
   const auto commandsOff = [&] {
-    return !w.GetLocal->enabled() && !w.ok.enabled() && !w.autoDiscovery->enabled() &&
+    return !w.GetLocal->enabled() && !w.panel.ok.enabled() && !w.autoDiscovery->enabled() &&
            !w.configCom->enabled();
   };
   EXPECT_TRUE(commandsOff());
@@ -305,8 +305,8 @@ TEST(AutoConfigureProgram, OverRfc2217FindsA1200Baud7OddRadioAtItsProbeAndAGetLo
   ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }, 30s))
       << ::testing::PrintToString(rig.dialogs.texts());
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
-  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
-  EXPECT_EQ(w.groupID.text(), "12");
+  ASSERT_TRUE(rig.waitFor([&] { return w.panel.ok.enabled(); }));
+  EXPECT_EQ(w.panel.groupID.text(), "12");
   const auto commands = rig.sim.commands();
   EXPECT_NE(std::find(commands.begin(), commands.end(), "ATS0?"), commands.end());
   ASSERT_EQ(rig.sim.stop(), 0);

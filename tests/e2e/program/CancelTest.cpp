@@ -43,7 +43,7 @@ TEST_P(CancelGet, AtAWrongBaudRateEndsTheListAtOnceWithTheCommandsEnabled) {
   EXPECT_TRUE(bar->isVisible());
   EXPECT_TRUE(cancel->isVisible());
   EXPECT_TRUE(cancel->isEnabled());
-  EXPECT_FALSE(w.ok.enabled());
+  EXPECT_FALSE(w.panel.ok.enabled());
 
   const std::vector<std::string> sent = rig.sim.commands();
   EXPECT_EQ(sent, std::vector<std::string>{"+++"});
@@ -53,7 +53,7 @@ TEST_P(CancelGet, AtAWrongBaudRateEndsTheListAtOnceWithTheCommandsEnabled) {
     QTest::mouseClick(cancel, Qt::LeftButton);
   }
   // The attempt under way is abandoned: the list ends without the box its time-out would show.
-  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return w.panel.ok.enabled(); }));
   EXPECT_TRUE(w.GetLocal->enabled());
   EXPECT_TRUE(w.autoDiscovery->enabled());
   EXPECT_TRUE(w.configCom->enabled());

@@ -183,19 +183,19 @@ TEST_P(DeviceServer, GetAndSetTheLocalRadioThroughSer2net) {
   ASSERT_TRUE(rig.waitFor([&] {
     return rig.shown("Get Local Radio Parameters complete");
   })) << ::testing::PrintToString(rig.dialogs.texts());
-  ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
-  EXPECT_EQ(main.groupID.text(), "12");
-  EXPECT_EQ(main.retries.text(), "10");
+  ASSERT_TRUE(rig.waitFor([&] { return main.panel.ok.enabled(); }));
+  EXPECT_EQ(main.panel.groupID.text(), "12");
+  EXPECT_EQ(main.panel.retries.text(), "10");
   const auto commands = rig.sim.commands();
   EXPECT_NE(std::find(commands.begin(), commands.end(), "ATS0?"), commands.end());
 
   // ---- Set a changed group ID
   rig.dialogs.clear();
-  main.groupID.setText("21");
-  main.ok.click();
+  main.panel.groupID.setText("21");
+  main.panel.ok.click();
   ASSERT_TRUE(rig.waitFor([&] { return rig.shown("Set Radio complete"); }))
       << ::testing::PrintToString(rig.dialogs.texts());
-  ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return main.panel.ok.enabled(); }));
   const auto written = rig.sim.commands();
   EXPECT_NE(std::find(written.begin(), written.end(), "ATS0=21"), written.end());
   EXPECT_NE(std::find(written.begin(), written.end(), "AT&W"), written.end());
@@ -252,11 +252,11 @@ TEST(DeviceServer, OverRfc2217TheRadioAnswersOnlyToItsDataBitsAndParity) {
     main.GetLocal->click();
     // A radio that does not answer costs the log-on's attempts: half a minute.
     ASSERT_TRUE(rig.waitFor([&] { return !rig.dialogs.texts().empty(); }, 90s));
-    ASSERT_TRUE(rig.waitFor([&] { return main.ok.enabled(); }));
+    ASSERT_TRUE(rig.waitFor([&] { return main.panel.ok.enabled(); }));
     EXPECT_EQ(rig.shown("Get Local Radio Parameters complete"), t.found)
         << ::testing::PrintToString(rig.dialogs.texts());
   }
-  EXPECT_EQ(main.groupID.text(), "12");
+  EXPECT_EQ(main.panel.groupID.text(), "12");
   const auto log = rig.sim.log();
   // What the radio saw on the failed try: the frame the program negotiated.
   EXPECT_NE(std::find(log.begin(), log.end(),

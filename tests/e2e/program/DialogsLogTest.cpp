@@ -86,14 +86,14 @@ class Bench {
     if (item) item->click();
     if (button) press(*button);
     const bool ok = rig.waitFor([&] { return rig.shown(done); }) &&
-                    rig.waitFor([&] { return w.ok.enabled(); });
+                    rig.waitFor([&] { return w.panel.ok.enabled(); });
     rig.dialogs.clear();
     return ok;
   }
   bool get() { return transfer(w.GetLocal, nullptr, kGetComplete); }
-  bool set() { return transfer(nullptr, &w.ok, kSetComplete); }
+  bool set() { return transfer(nullptr, &w.panel.ok, kSetComplete); }
   // Set Radio after an edit of the project radio: its question answered Yes (save, then write).
-  bool saveAndSet() { return transfer(nullptr, &w.ok, kSetComplete, Dialogs::Answer::Yes); }
+  bool saveAndSet() { return transfer(nullptr, &w.panel.ok, kSetComplete, Dialogs::Answer::Yes); }
 
   QWidget* widget(const Control& c) { return rig.widget(c); }
   void activate(const Control& c) {
@@ -134,7 +134,7 @@ TEST(BlockedFrequenciesDialog, TypedFrequenciesReachRegisters30To41AndComeBack) 
   ASSERT_TRUE(b.ready());
   ASSERT_TRUE(b.get());
   TblockedFrequencies& dialog = b.rig.program->blockedFrequencies();
-  b.press(b.w.Blocked);
+  b.press(b.w.panel.Blocked);
   ASSERT_TRUE(dialog.visible());
   expectDialogTitleBar(b.widget(dialog.box(0))->window());
   EXPECT_EQ(dialog.box(0).text(), "902.7");
@@ -153,7 +153,7 @@ TEST(BlockedFrequenciesDialog, TypedFrequenciesReachRegisters30To41AndComeBack) 
   EXPECT_FALSE(dialog.visible());
   // The typing marks the radio as changed when the main window is active again.
   b.w.activated();
-  EXPECT_EQ(b.w.newRadio.caption(), "Save Radio");
+  EXPECT_EQ(b.w.panel.newRadio.caption(), "Save Radio");
 
   const size_t before = b.rig.sim.commands().size();
   ASSERT_TRUE(b.set());
@@ -174,12 +174,12 @@ TEST(BlockedFrequenciesDialog, TypedFrequenciesReachRegisters30To41AndComeBack) 
                                                  {41, "0"}}));
 
   // Forget them in the dialog; the next read brings the radio's values back.
-  b.press(b.w.Blocked);
+  b.press(b.w.panel.Blocked);
   b.retype(dialog.box(0), "");
   b.retype(dialog.box(3), "");
   b.press(dialog.save);
   EXPECT_EQ(b.w.radioParms().blockedValues[0], "");
-  b.press(b.w.Blocked);  // open while the values arrive: the boxes follow at once
+  b.press(b.w.panel.Blocked);  // open while the values arrive: the boxes follow at once
   ASSERT_TRUE(b.get());
   EXPECT_EQ(dialog.box(0).text(), "920.5");
   EXPECT_EQ(dialog.box(3).text(), "915.0");
@@ -234,7 +234,7 @@ TEST(BlockedFrequenciesDialog, InAProjectTheyTravelBetweenFileDialogAndRadio) {
   // ---- The first "Blocked MHz" of the project shows the file's values, not the radio's.
   ASSERT_TRUE(load());
   b.rig.dialogs.clear();
-  b.press(b.w.Blocked);
+  b.press(b.w.panel.Blocked);
   ASSERT_TRUE(dialog.visible());
   EXPECT_EQ(dialog.box(0).text(), "903.1");
   EXPECT_EQ(dialog.box(1).text(), "");
@@ -277,13 +277,13 @@ TEST(BlockedFrequenciesDialog, InAProjectTheyTravelBetweenFileDialogAndRadio) {
   // ---- Loaded again: the file's values; a value forgotten in the dialog comes back from the
   // radio with the next Get, into the open dialog, and reaches the file at the next close.
   ASSERT_TRUE(load());
-  b.press(b.w.Blocked);
+  b.press(b.w.panel.Blocked);
   EXPECT_EQ(dialog.box(1).text(), "915.0");
   EXPECT_EQ(dialog.box(11).text(), "927.7");
   b.retype(dialog.box(1), "");
   b.retype(dialog.box(11), "");
   b.press(dialog.save);
-  b.press(b.w.Blocked);
+  b.press(b.w.panel.Blocked);
   ASSERT_TRUE(b.get());
   EXPECT_EQ(dialog.box(1).text(), "915.0");
   EXPECT_EQ(dialog.box(5).text(), "926.0");
@@ -327,14 +327,14 @@ TEST(BlockedFrequenciesDialog, AProjectValueTheDialogCannotHoldIsRefusedBeforeAn
   for (bool opened : {false, true}) {
     SCOPED_TRACE(opened);
     if (opened) {
-      b.press(b.w.Blocked);
+      b.press(b.w.panel.Blocked);
       ASSERT_TRUE(dialog.visible());
       EXPECT_EQ(dialog.box(0).text(), "9027");
       b.press(dialog.cancel);
     }
     b.rig.dialogs.clear();
     const size_t before = b.rig.sim.commands().size();
-    b.press(b.w.ok);
+    b.press(b.w.panel.ok);
     ASSERT_EQ(b.rig.dialogs.texts().size(), 1u) << ::testing::PrintToString(b.rig.dialogs.texts());
     const std::string said = b.rig.dialogs.texts()[0];
     EXPECT_NE(said.find("Blocked frequency 1 (s30): \"9027\""), std::string::npos) << said;
@@ -342,10 +342,10 @@ TEST(BlockedFrequenciesDialog, AProjectValueTheDialogCannotHoldIsRefusedBeforeAn
     EXPECT_EQ(said.find("(s31)"), std::string::npos) << said;
     EXPECT_FALSE(b.rig.waitFor([&] { return b.rig.sim.commands().size() > before; },
                                std::chrono::milliseconds(300)));
-    EXPECT_TRUE(b.w.ok.enabled());
+    EXPECT_TRUE(b.w.panel.ok.enabled());
   }
   // ---- Corrected in the dialog: the frequencies the user sees reach the radio.
-  b.press(b.w.Blocked);
+  b.press(b.w.panel.Blocked);
   b.retype(dialog.box(0), "902.7");
   b.retype(dialog.box(2), "");
   b.press(dialog.save);
@@ -384,8 +384,8 @@ TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBac
   ASSERT_TRUE(b.ready());
   ASSERT_TRUE(b.get());
   Tqvez70sRegs& dialog = b.rig.program->ioDialog();
-  ASSERT_TRUE(b.w.qvez70Setup.enabled());
-  b.press(b.w.qvez70Setup);
+  ASSERT_TRUE(b.w.panel.qvez70Setup.enabled());
+  b.press(b.w.panel.qvez70Setup);
   ASSERT_TRUE(dialog.visible());
   expectDialogTitleBar(b.widget(dialog.plcAddress)->window());
   EXPECT_EQ(dialog.caption(), b.w.brand().ioDialogCaption);
@@ -441,7 +441,7 @@ TEST(IoExpansionDialog, SettingsOfATypeZeroRadioReachRegisters100To114AndComeBac
                                             {114, "60000"}}));
 
   // Defaults in the dialog, then a read: the radio's settings come back into it.
-  b.press(b.w.qvez70Setup);
+  b.press(b.w.panel.qvez70Setup);
   b.press(dialog.defaults);
   EXPECT_EQ(dialog.plcAddress.text(), "0");
   ASSERT_TRUE(b.get());
@@ -468,7 +468,7 @@ TEST(IoExpansionDialog, EscUndoesABoxEditThenClosesTheDialog) {
   ASSERT_TRUE(b.ready());
   ASSERT_TRUE(b.get());
   Tqvez70sRegs& dialog = b.rig.program->ioDialog();
-  b.press(b.w.qvez70Setup);
+  b.press(b.w.panel.qvez70Setup);
   ASSERT_TRUE(dialog.visible());
   b.retype(dialog.onTimer, "45");
   QWidget* onTimer = b.widget(dialog.onTimer);
@@ -482,7 +482,7 @@ TEST(IoExpansionDialog, EscUndoesABoxEditThenClosesTheDialog) {
   EXPECT_FALSE(b.widget(dialog.save)->window()->isVisible());
 
   // From a selector.
-  b.press(b.w.qvez70Setup);
+  b.press(b.w.panel.qvez70Setup);
   ASSERT_TRUE(dialog.visible());
   auto radios = qobject_cast<QGroupBox*>(b.widget(dialog.sleepMode))->findChildren<QRadioButton*>();
   ASSERT_FALSE(radios.empty());

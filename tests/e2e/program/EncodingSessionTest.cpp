@@ -140,9 +140,9 @@ TEST_F(EncodingSession, AProjectInAFolderWithUmlautAndAmpersandOpensEveryWayAndK
 
   // ---- The radio named and saved
   w().activeGroup.mouseDown(1);
-  ASSERT_EQ(w().radioName.text(), "Brunnen");
-  w().radioName.setText(kName);
-  w().newRadio.click();  // Save Radio
+  ASSERT_EQ(w().panel.radioName.text(), "Brunnen");
+  w().panel.radioName.setText(kName);
+  w().panel.newRadio.click();  // Save Radio
   EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
   EXPECT_EQ(names(), (Lines{"Zentrale Süd", kName}));
   EXPECT_EQ(shownNames(), (Lines{"Zentrale Süd", kName}));
@@ -210,7 +210,7 @@ TEST_F(EncodingSession, AProjectInAFolderWithUmlautAndAmpersandOpensEveryWayAndK
   EXPECT_EQ(names(), (Lines{"Zentrale Süd", kName}));
   EXPECT_EQ(shownNames(), (Lines{"Zentrale Süd", kName}));
   w().activeGroup.mouseDown(1);
-  EXPECT_EQ(w().radioName.text(), kName);
+  EXPECT_EQ(w().panel.radioName.text(), kName);
 }
 
 }  // namespace

@@ -101,48 +101,48 @@ struct ShownRegister {
 
 std::vector<ShownRegister> shownRegisters() {
   std::vector<ShownRegister> rows = {
-      {"Group ID", 0, 0, false, [](TTopoConfig& w) { return w.groupID.text(); }},
-      {"Radio ID", 1, 1, false, [](TTopoConfig& w) { return w.radioID.text(); }},
-      {"Security ID", 2, 2, false, [](TTopoConfig& w) { return w.securityID.text(); }},
+      {"Group ID", 0, 0, false, [](TTopoConfig& w) { return w.panel.groupID.text(); }},
+      {"Radio ID", 1, 1, false, [](TTopoConfig& w) { return w.panel.radioID.text(); }},
+      {"Security ID", 2, 2, false, [](TTopoConfig& w) { return w.panel.securityID.text(); }},
       {"Radio mode", 3, 3, false,
        [](TTopoConfig& w) {
-         return pick({"MSTR", "SLAV", "RPTR"}, w.radioMode.itemIndex());
+         return pick({"MSTR", "SLAV", "RPTR"}, w.panel.radioMode.itemIndex());
        }},
       {"Repeaters", 4, 5, false,
        [](TTopoConfig& w) {
-         return pick({"YES", "NO"}, w.repeaters.itemIndex());
+         return pick({"YES", "NO"}, w.panel.repeaters.itemIndex());
        }},
       {"ReTX broadcasts", 5, 6, false,
        [](TTopoConfig& w) {
-         return pick({"YES", "NO"}, w.reTXBroadcasts.itemIndex());
+         return pick({"YES", "NO"}, w.panel.reTXBroadcasts.itemIndex());
        }},
-      {"RF band", 6, 7, false, [](TTopoConfig& w) { return w.rfband.text(); }},
+      {"RF band", 6, 7, false, [](TTopoConfig& w) { return w.panel.rfband.text(); }},
       {"Roaming", 7, 8, false,
        [](TTopoConfig& w) {
-         return pick({"YES", "NO"}, w.roaming.itemIndex());
+         return pick({"YES", "NO"}, w.panel.roaming.itemIndex());
        }},
-      {"Master ID", 8, 12, false, [](TTopoConfig& w) { return w.masterID.text(); }},
-      {"Retries", 13, 13, false, [](TTopoConfig& w) { return w.retries.text(); }},
+      {"Master ID", 8, 12, false, [](TTopoConfig& w) { return w.panel.masterID.text(); }},
+      {"Retries", 13, 13, false, [](TTopoConfig& w) { return w.panel.retries.text(); }},
       // Tenths of a second on the radio, whole seconds in the field.
-      {"Flush time", 15, 15, false, [](TTopoConfig& w) { return w.flushTime.text() + "0"; }},
-      {"Baud rate", 20, 20, false, [](TTopoConfig& w) { return trimmed(w.baudRate.text()); }},
+      {"Flush time", 15, 15, false, [](TTopoConfig& w) { return w.panel.flushTime.text() + "0"; }},
+      {"Baud rate", 20, 20, false, [](TTopoConfig& w) { return trimmed(w.panel.baudRate.text()); }},
       {"Data bits", 21, 21, false,
-       [](TTopoConfig& w) { return std::to_string(w.dataBits.itemIndex() + 7); }},
+       [](TTopoConfig& w) { return std::to_string(w.panel.dataBits.itemIndex() + 7); }},
       {"Stop bits", 22, 22, false,
-       [](TTopoConfig& w) { return std::to_string(w.stopBits.itemIndex() + 1); }},
+       [](TTopoConfig& w) { return std::to_string(w.panel.stopBits.itemIndex() + 1); }},
       {"Parity", 23, 23, false,
        [](TTopoConfig& w) {
-         return pick({"NONE", "EVEN", "ODD"}, w.parity.itemIndex());
+         return pick({"NONE", "EVEN", "ODD"}, w.panel.parity.itemIndex());
        }},
       {"Handshaking", 24, 24, false,
        [](TTopoConfig& w) {
-         return pick({"NONE", "HARD"}, w.handShaking.itemIndex());
+         return pick({"NONE", "HARD"}, w.panel.handShaking.itemIndex());
        }},
       {"Auto-Routing", 25, 25, false,
-       [](TTopoConfig& w) { return std::to_string(w.protocol.itemIndex()); }},
+       [](TTopoConfig& w) { return std::to_string(w.panel.protocol.itemIndex()); }},
       {"Buffer mode", 26, 26, false,
        [](TTopoConfig& w) {
-         return pick({"CHAR", "PACK"}, w.bufferMode.itemIndex());
+         return pick({"CHAR", "PACK"}, w.panel.bufferMode.itemIndex());
        }},
   };
   for (int n = 0; n < 12; ++n) {
@@ -206,7 +206,7 @@ std::string hhmm(std::time_t t) {
 class Desk {
  public:
   explicit Desk(ProgramRig& rig) : rig_(rig), w_(rig.program->mainWindow()) {
-    QWidget* top = rig.widget(w_.groupID)->window();
+    QWidget* top = rig.widget(w_.panel.groupID)->window();
     top->activateWindow();
     QApplication::setActiveWindow(top);
     QApplication::processEvents();
@@ -268,7 +268,7 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
   w.GetLocal->click();
   ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }))
       << ::testing::PrintToString(rig.dialogs.texts());
-  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return w.panel.ok.enabled(); }));
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
   EXPECT_EQ(rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Info);
 
@@ -285,30 +285,30 @@ TEST_P(GetSetLocal, GetFillsThePanelAndSetWritesExactlyTheEdits) {
     EXPECT_EQ(row.shown(w), before.at(reg)) << row.what << " S" << reg;
   }
   // The type selector has two entries; the first generation shows on the second.
-  EXPECT_EQ(w.radioType.itemIndex(), type == 0 ? 0 : 1);
+  EXPECT_EQ(w.panel.radioType.itemIndex(), type == 0 ? 0 : 1);
   const size_t afterGet = rig.sim.commands().size();
 
   // ---- Edit
   rig.dialogs.clear();
   Desk desk(rig);
-  desk.retype(w.groupID, "21");
-  desk.retype(w.securityID, "1234");
-  desk.retype(w.rfband, "3");
-  desk.retype(w.flushTime, "25");
-  desk.retype(w.retries, "7");
-  desk.retype(w.masterID, "9");
-  desk.choose(w.repeaters, 1);   // No
-  desk.choose(w.parity, 1);      // Even
-  desk.choose(w.protocol, 1);    // MODBUS RTU
-  desk.choose(w.bufferMode, 1);  // Packet
+  desk.retype(w.panel.groupID, "21");
+  desk.retype(w.panel.securityID, "1234");
+  desk.retype(w.panel.rfband, "3");
+  desk.retype(w.panel.flushTime, "25");
+  desk.retype(w.panel.retries, "7");
+  desk.retype(w.panel.masterID, "9");
+  desk.choose(w.panel.repeaters, 1);   // No
+  desk.choose(w.panel.parity, 1);      // Even
+  desk.choose(w.panel.protocol, 1);    // MODBUS RTU
+  desk.choose(w.panel.bufferMode, 1);  // Packet
   EXPECT_TRUE(rig.dialogs.texts().empty()) << ::testing::PrintToString(rig.dialogs.texts());
 
   // ---- Set
   const std::time_t setStart = std::time(nullptr);
-  desk.press(w.ok);
+  desk.press(w.panel.ok);
   ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kSetComplete); }))
       << ::testing::PrintToString(rig.dialogs.texts());
-  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return w.panel.ok.enabled(); }));
   const std::time_t setEnd = std::time(nullptr);
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kSetComplete});
   EXPECT_EQ(rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Info);
@@ -394,13 +394,13 @@ TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
 
   const std::string message = "Group ID: 70 is too high. Range is 1-63";
   Desk desk(rig);
-  desk.retype(w.groupID, "70");
+  desk.retype(w.panel.groupID, "70");
   // Nothing is said while the user types; the value stays in the field.
   EXPECT_TRUE(rig.dialogs.texts().empty()) << ::testing::PrintToString(rig.dialogs.texts());
-  EXPECT_EQ(w.groupID.text(), "70");
+  EXPECT_EQ(w.panel.groupID.text(), "70");
 
   rig.dialogs.clear();
-  desk.press(w.ok);
+  desk.press(w.panel.ok);
   QApplication::processEvents();
   // Leaving the field checks once more; Set Radio checks again and stops.
   EXPECT_EQ(rig.dialogs.texts(), (std::vector<std::string>{message, message}));
@@ -408,7 +408,7 @@ TEST(GetSetLocalRange, GroupIdTooHighStopsSetRadioAndSendsNothing) {
     EXPECT_EQ(s.kind, ScriptedDialogs::Kind::Error);
     EXPECT_EQ(s.text, message);
   }
-  EXPECT_TRUE(w.ok.enabled());
+  EXPECT_TRUE(w.panel.ok.enabled());
   EXPECT_TRUE(w.GetLocal->enabled());
 
   // Nothing went to the radio, even given time.
@@ -449,14 +449,14 @@ class SetRadioRig {
   bool get() {
     w.GetLocal->click();
     const bool done = rig.waitFor([&] { return rig.shown(kGetComplete); }) &&
-                      rig.waitFor([&] { return w.ok.enabled(); });
+                      rig.waitFor([&] { return w.panel.ok.enabled(); });
     rig.dialogs.clear();
     return done;
   }
   bool setAndWait() {
-    Desk(rig).press(w.ok);
+    Desk(rig).press(w.panel.ok);
     return rig.waitFor([&] { return rig.shown(kSetComplete); }) &&
-           rig.waitFor([&] { return w.ok.enabled(); });
+           rig.waitFor([&] { return w.panel.ok.enabled(); });
   }
   // Nothing more reaches the radio, given time.
   bool quietAfter(size_t sent) {
@@ -479,16 +479,16 @@ TEST(SetRadioChecks, AnOutOfRangeFieldSendsNothing) {
   ASSERT_TRUE(r.get());
   const size_t sent = r.rig.sim.commands().size();
   Desk desk(r.rig);
-  desk.retype(r.w.radioID, "300");
+  desk.retype(r.w.panel.radioID, "300");
   const std::string message = "Radio ID: 300 is too high. Range is 0-254";
   // Nothing while typing; leaving the field (for Set Radio) tells it, and Set Radio again.
   EXPECT_TRUE(r.rig.dialogs.texts().empty());
   r.rig.dialogs.clear();
-  desk.press(r.w.ok);
+  desk.press(r.w.panel.ok);
   QApplication::processEvents();
   EXPECT_EQ(r.rig.dialogs.texts(), (std::vector<std::string>{message, message}));
   EXPECT_EQ(r.rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::Error);
-  EXPECT_TRUE(r.rig.widget(r.w.radioID)->hasFocus());
+  EXPECT_TRUE(r.rig.widget(r.w.panel.radioID)->hasFocus());
   EXPECT_TRUE(r.quietAfter(sent));
   EXPECT_TRUE(writesAfter(r.rig.sim, 0).empty());
   ASSERT_EQ(r.rig.sim.stop(), 0);
@@ -499,16 +499,16 @@ TEST(SetRadioChecks, PastedLettersInRetriesNeverReachTheRadio) {
   SetRadioRig r(1);
   ASSERT_TRUE(r.ready());
   ASSERT_TRUE(r.get());
-  ASSERT_EQ(r.w.retries.text(), "10");
+  ASSERT_EQ(r.w.panel.retries.text(), "10");
   Desk desk(r.rig);
-  QLineEdit* retries = desk.lineEdit(r.w.retries);
+  QLineEdit* retries = desk.lineEdit(r.w.panel.retries);
   ASSERT_NE(retries, nullptr);
   retries->setFocus();
   retries->selectAll();
   QGuiApplication::clipboard()->setText("12ab");
   retries->paste();
   QApplication::processEvents();
-  EXPECT_EQ(r.w.retries.text(), "10");
+  EXPECT_EQ(r.w.panel.retries.text(), "10");
   EXPECT_EQ(retries->text(), "10");
 
   const size_t sent = r.rig.sim.commands().size();
@@ -528,12 +528,12 @@ TEST(SetRadioChecks, StartUpValuesAskBeforeTheyAreWrittenAGetDoesNot) {
 
   // Start-up values, the answer No: nothing reaches the radio.
   r.rig.dialogs.answer(Dialogs::Answer::No);
-  Desk(r.rig).press(r.w.ok);
+  Desk(r.rig).press(r.w.panel.ok);
   QApplication::processEvents();
   EXPECT_EQ(r.rig.dialogs.texts(), std::vector<std::string>{kUnreadQuestion});
   EXPECT_EQ(r.rig.dialogs.shown().front().kind, ScriptedDialogs::Kind::WarningYesNo);
   EXPECT_TRUE(r.quietAfter(atStart));
-  EXPECT_TRUE(r.w.ok.enabled());
+  EXPECT_TRUE(r.w.panel.ok.enabled());
 
   // Yes: the set goes on as before.
   r.rig.dialogs.clear();
@@ -570,9 +570,9 @@ TEST_P(WriteExclusions, LeaveOutTheMasterIDRegisters) {
   ASSERT_TRUE(r.get());
   Desk desk(r.rig);
   // Roaming first: a master's roaming cannot be chosen.
-  desk.choose(r.w.radioMode, 1);
-  desk.choose(r.w.roaming, c.roaming);
-  desk.choose(r.w.radioMode, c.radioMode);
+  desk.choose(r.w.panel.radioMode, 1);
+  desk.choose(r.w.panel.roaming, c.roaming);
+  desk.choose(r.w.panel.radioMode, c.radioMode);
   const size_t sent = r.rig.sim.commands().size();
   ASSERT_TRUE(r.setAndWait()) << ::testing::PrintToString(r.rig.dialogs.texts());
   const auto writes = writesAfter(r.rig.sim, sent);
@@ -618,8 +618,8 @@ TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
   const std::vector<Command> commands = {{"&Monitor", w.autoDiscovery},
                                          {"C&onfigure COM Port...", w.configCom},
                                          {"&Get Local Radio Parameters", w.GetLocal},
-                                         {"Set Radio", &w.ok}};
-  QWidget* top = rig.widget(w.ok)->window();
+                                         {"Set Radio", &w.panel.ok}};
+  QWidget* top = rig.widget(w.panel.ok)->window();
   auto expectAll = [&](bool enabled, const char* when) {
     for (const Command& c : commands) {
       EXPECT_EQ(c.control->enabled(), enabled) << c.name << " " << when;
@@ -643,7 +643,7 @@ TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
   // A second get while one runs does nothing.
   w.GetLocal->click();
   ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kGetComplete); }));
-  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return w.panel.ok.enabled(); }));
   expectAll(true, "after Get");
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kGetComplete});
   const auto logons = [&] {
@@ -653,10 +653,10 @@ TEST(GetSetLocalCommands, DisabledWhileATransferRunsAndEnabledAfterIt) {
   EXPECT_EQ(logons(), 1);
 
   rig.dialogs.clear();
-  Desk(rig).press(w.ok);
+  Desk(rig).press(w.panel.ok);
   expectAll(false, "right after Set Radio");
   ASSERT_TRUE(rig.waitFor([&] { return rig.shown(kSetComplete); }));
-  ASSERT_TRUE(rig.waitFor([&] { return w.ok.enabled(); }));
+  ASSERT_TRUE(rig.waitFor([&] { return w.panel.ok.enabled(); }));
   expectAll(true, "after Set Radio");
   EXPECT_EQ(rig.dialogs.texts(), std::vector<std::string>{kSetComplete});
   EXPECT_EQ(logons(), 2);

@@ -244,7 +244,7 @@ TEST_F(MonitorSession, TheFirstCycleFilesOneDatedRecordPerDialledRadio) {
   load();
   w().GetLocal->click();
   ASSERT_TRUE(waitFor([&] { return rig_->shown(linktext::kGetLocalComplete); }));
-  ASSERT_TRUE(waitFor([&] { return w().ok.enabled(); }));
+  ASSERT_TRUE(waitFor([&] { return w().panel.ok.enabled(); }));
   const auto runStart = std::chrono::system_clock::now();
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATD0") >= 2; })) << ::testing::PrintToString(commands());
@@ -286,10 +286,10 @@ TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNo
   std::ofstream(file(), std::ios::binary) << project;
   load();
   w().activeGroup.mouseDown(1);  // the pump: the panel shows it while it is polled
-  ASSERT_EQ(w().radioName.text(), "Pump");
+  ASSERT_EQ(w().panel.radioName.text(), "Pump");
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 2; })) << ::testing::PrintToString(boxes());
-  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+  EXPECT_EQ(w().panel.newRadio.caption(), "New &Radio");
   const auto questions = [&] {
     long n = 0;
     for (const auto& b : rig_->dialogs.shown())
@@ -306,8 +306,8 @@ TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNo
     // The window is activated again (a box or another window was closed).
     w().activated();
     EXPECT_EQ(questions(), 0) << ::testing::PrintToString(boxes());
-    EXPECT_EQ(w().radioID.text(), std::to_string(id));
-    EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+    EXPECT_EQ(w().panel.radioID.text(), std::to_string(id));
+    EXPECT_EQ(w().panel.newRadio.caption(), "New &Radio");
   }
   // A double-click (a press, then the double-click) opens the pump's history.
   ASSERT_TRUE(waitFor([&] { return count("ATD1") >= 4; }));
@@ -318,12 +318,12 @@ TEST_F(MonitorSession, PolledValuesNeverMarkThePanelSoClicksAndDoubleClicksAreNo
   EXPECT_TRUE(rig_->program->radioHistory().visible());
   EXPECT_EQ(rig_->program->radioHistory().radioId(), 1);
   // The panel shows the pump's polled master ID, and that is no edit.
-  EXPECT_EQ(w().masterID.text(), "4");
-  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+  EXPECT_EQ(w().panel.masterID.text(), "4");
+  EXPECT_EQ(w().panel.newRadio.caption(), "New &Radio");
 
   // A real edit still asks, and the question names its radio.
-  w().retries.setText("12");
-  ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+  w().panel.retries.setText("12");
+  ASSERT_EQ(w().panel.newRadio.caption(), "Save Radio");
   rig_->dialogs.answer(Dialogs::Answer::No);
   w().activeGroup.mouseDown(2);
   ASSERT_EQ(questions(), 1);
@@ -361,9 +361,9 @@ TEST_F(MonitorSession, AFirstGenerationRadioIsNamedInItsRowAndNeverStopsTheCycle
   EXPECT_GE(w().monitorHealth().health().stats(1)->answered, 2);
   // The list and the panel were never locked for it.
   EXPECT_TRUE(w().activeGroup.enabled());
-  EXPECT_TRUE(w().radioName.enabled());
+  EXPECT_TRUE(w().panel.radioName.enabled());
   w().activeGroup.mouseDown(5);
-  EXPECT_EQ(w().radioName.text(), "Old Well");
+  EXPECT_EQ(w().panel.radioName.text(), "Old Well");
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   EXPECT_EQ(boxes(), Lines{kComplete});
@@ -434,8 +434,8 @@ TEST_F(MonitorSession, RemoteSetGetAndResetRunDuringTheCycleWhichResumes) {
   load();
   // The pump's retries become 7 in the project; Set Parameters sends what the project holds.
   w().activeGroup.mouseDown(1);
-  w().retries.setText("7");
-  w().newRadio.click();  // Save Radio
+  w().panel.retries.setText("7");
+  w().panel.newRadio.click();  // Save Radio
   ASSERT_EQ(stored(1, "Retries"), "7");
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
@@ -499,16 +499,16 @@ TEST_F(MonitorSession, CloseProjectEndsTheRunAndLeavesTheLocalLayout) {
   ASSERT_TRUE(waitFor([&] { return count("ATS10?") >= 2; }));
   w().projectClose->click();
   // The local layout's panel as Close leaves it: the defaults.
-  const std::string id = w().radioID.text();
-  const std::string master = w().masterID.text();
+  const std::string id = w().panel.radioID.text();
+  const std::string master = w().panel.masterID.text();
   ASSERT_TRUE(waitFor([&] { return rig_->shown(kComplete); }));
   ASSERT_TRUE(waitFor([&] { return !w().autoDiscovery->checked(); }));
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_TRUE(w().activeGroup.items().empty());
   EXPECT_TRUE(w().allGroups.roots().empty());
   // Values of the remote radio still on their way did not reach the local panel.
-  EXPECT_EQ(w().radioID.text(), id);
-  EXPECT_EQ(w().masterID.text(), master);
+  EXPECT_EQ(w().panel.radioID.text(), id);
+  EXPECT_EQ(w().panel.masterID.text(), master);
   EXPECT_EQ(boxes(), Lines{kComplete});
 }
 
@@ -653,18 +653,18 @@ TEST_F(MonitorSession, SetRadioWritesItsRadioThoughAnotherIsClickedAndTheNextRun
   load();
   // The hub's stored retries become 25; the relay (a repeater, ID 2) is the row clicked later.
   w().activeGroup.mouseDown(0);
-  w().retries.setText("25");
-  w().newRadio.click();
+  w().panel.retries.setText("25");
+  w().panel.newRadio.click();
   ASSERT_EQ(stored(0, "Retries"), "25");
   rig_->dialogs.clear();
-  w().ok.click();
+  w().panel.ok.click();
   ASSERT_TRUE(waitFor([&] { return writesSent(commands()) >= 1; }))
       << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
   ASSERT_EQ(count("AT&W"), 0);  // the write still runs
   w().activeGroup.mouseDown(2);
   ASSERT_TRUE(waitFor([&] { return rig_->shown("Set Radio complete"); }))
       << ::testing::PrintToString(boxes());
-  ASSERT_TRUE(waitFor([&] { return w().ok.enabled(); }));
+  ASSERT_TRUE(waitFor([&] { return w().panel.ok.enabled(); }));
   const Lines writes = writesTo(rig_->sim.log(), -1);
   EXPECT_TRUE(has(writes, "ATS13=25")) << ::testing::PrintToString(writes);
   EXPECT_TRUE(has(writes, "ATS1=0"));
@@ -700,12 +700,12 @@ TEST_F(MonitorSession, RenumberingWhileMonitoringSetsTheRadioUnderItsOldIdWithTh
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
   w().activeGroup.mouseDown(1);
-  ASSERT_EQ(w().radioName.text(), "Pump");
-  w().focusControl(&w().radioID);
-  w().radioID.setText("9");
+  ASSERT_EQ(w().panel.radioName.text(), "Pump");
+  w().focusControl(&w().panel.radioID);
+  w().panel.radioID.setText("9");
   rig_->dialogs.clear();
   rig_->dialogs.answer(Dialogs::Answer::Yes);
-  w().focusControl(&w().radioName);  // the field is left
+  w().focusControl(&w().panel.radioName);  // the field is left
   ASSERT_TRUE(waitFor([&] { return count("AT&R") >= 1; }))
       << ::testing::PrintToString(boxes()) << ::testing::PrintToString(commands());
   EXPECT_EQ(stored(9, "Radio Name"), "Pump");
@@ -738,8 +738,8 @@ TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOr
   start(slowPump());
   load();
   w().activeGroup.mouseDown(1);
-  w().retries.setText("7");
-  w().newRadio.click();
+  w().panel.retries.setText("7");
+  w().panel.newRadio.click();
   ASSERT_EQ(stored(1, "Retries"), "7");
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
@@ -758,7 +758,7 @@ TEST_F(MonitorSession, RemoteSetsWriteTheStoredValuesThoughAnotherRowIsClickedOr
   const long dials = count("ATD0");
   ASSERT_TRUE(waitFor([&] { return count("ATD0") > dials; }));
   w().activeGroup.mouseDown(1);
-  w().retries.setText("99");
+  w().panel.retries.setText("99");
   // Asked what to write: No, the stored values.
   rig_->dialogs.answer(Dialogs::Answer::No);
   w().setRemote->click();
@@ -793,8 +793,8 @@ TEST_F(MonitorSession, CloseProjectDuringARemoteSetNeverSendsTheDefaults) {
   start(slowPump());
   load();
   w().activeGroup.mouseDown(1);
-  w().retries.setText("7");
-  w().newRadio.click();
+  w().panel.retries.setText("7");
+  w().panel.newRadio.click();
   w().autoDiscovery->click();
   ASSERT_TRUE(waitFor([&] { return count("ATD2") >= 1; }));
   w().activeGroup.mouseDown(1);

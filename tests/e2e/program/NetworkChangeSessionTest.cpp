@@ -116,7 +116,7 @@ TEST(NetworkChangeSession, TheGroupIdOfEveryReachableRadioChangesTheMasterLast) 
   EXPECT_TRUE(w.autoDiscovery->enabled());
   // Keeping the values renames no radio of the list.
   EXPECT_EQ(rowNames(), namesBefore);
-  EXPECT_EQ(w.groupID.text(), "13");
+  EXPECT_EQ(w.panel.groupID.text(), "13");
 
   // The project keeps the new Group ID; the journal lies beside it, complete.
   EXPECT_NE(slurp(project).find("Group ID=13"), std::string::npos);

@@ -208,10 +208,10 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500, [&] {
       getLocal([&] {
         // Only Set Radio's check is to speak: the field's own change check stays out of it.
-        auto onChange = std::move(w.groupID.onChange);
-        w.groupID.onChange = nullptr;
-        w.groupID.setText("70");
-        w.groupID.onChange = std::move(onChange);
+        auto onChange = std::move(w.panel.groupID.onChange);
+        w.panel.groupID.onChange = nullptr;
+        w.panel.groupID.setText("70");
+        w.panel.groupID.onChange = std::move(onChange);
         whenBoxShows("too high", [&](QMessageBox* box) {
           QTimer::singleShot(800, [&, box] {
             capture(out);
@@ -219,13 +219,13 @@ int main(int argc, char** argv) {
             finish();
           });
         });
-        w.ok.click();
+        w.panel.ok.click();
       });
     });
   } else if (what == "dialog-blocked" || what == "dialog-io") {
     QTimer::singleShot(500, [&] {
       getLocal([&] {
-        z70::Button& button = what == "dialog-io" ? w.qvez70Setup : w.Blocked;
+        z70::Button& button = what == "dialog-io" ? w.panel.qvez70Setup : w.panel.Blocked;
         button.click();
         QTimer::singleShot(800, [&] {
           capture(out);

@@ -121,7 +121,7 @@ class ProjectSession : public ::testing::Test {
   }
   bool runToEnd(const std::string& completion) {
     return rig_->waitFor([&] { return rig_->shown(completion); }) &&
-           rig_->waitFor([&] { return w().ok.enabled(); });
+           rig_->waitFor([&] { return w().panel.ok.enabled(); });
   }
   void load() {
     rig_->dialogs.choose(file().string());
@@ -151,25 +151,25 @@ TEST_F(ProjectSession, NewGetSaveAddDeleteCloseLoadAndSetSendsTheStoredValues) {
   EXPECT_EQ(stored(0, "Retries"), "11");
   EXPECT_EQ(stored(0, "Parity"), "Even");
   EXPECT_EQ(stored(0, "Buffer Mode"), "Packet");
-  EXPECT_EQ(w().radioName.text(), "Radio 000");
-  EXPECT_EQ(w().retries.text(), "11");
-  EXPECT_EQ(w().groupID.text(), "12");
-  EXPECT_TRUE(w().newRadio.enabled());  // the read is over: the radio is the user's again
+  EXPECT_EQ(w().panel.radioName.text(), "Radio 000");
+  EXPECT_EQ(w().panel.retries.text(), "11");
+  EXPECT_EQ(w().panel.groupID.text(), "12");
+  EXPECT_TRUE(w().panel.newRadio.enabled());  // the read is over: the radio is the user's again
 
   // ---- Save Radio, New Radio, edit, Save, one more, Delete
-  w().newRadio.click();
-  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
-  w().newRadio.click();
-  w().radioName.setText("Pump");
-  w().retries.setText("7");
-  w().newRadio.click();
-  w().newRadio.click();
-  w().radioName.setText("Spare");
-  w().newRadio.click();
+  w().panel.newRadio.click();
+  EXPECT_EQ(w().panel.newRadio.caption(), "New &Radio");
+  w().panel.newRadio.click();
+  w().panel.radioName.setText("Pump");
+  w().panel.retries.setText("7");
+  w().panel.newRadio.click();
+  w().panel.newRadio.click();
+  w().panel.radioName.setText("Spare");
+  w().panel.newRadio.click();
   EXPECT_EQ(rows(w()), (std::vector<std::string>{"Radio 000/0/3", "Pump/1/4", "Spare/2/4"}));
   rig_->dialogs.answer(Dialogs::Answer::Yes);  // "Delete the radio "Spare" ...?"
   w().Delete1->click();
-  EXPECT_EQ(w().radioName.text(), "Pump");
+  EXPECT_EQ(w().panel.radioName.text(), "Pump");
 
   // ---- Close, Load: the same list and values
   w().projectClose->click();
@@ -178,24 +178,24 @@ TEST_F(ProjectSession, NewGetSaveAddDeleteCloseLoadAndSetSendsTheStoredValues) {
   load();
   ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
   EXPECT_EQ(rows(w()), (std::vector<std::string>{"Radio 000/0/3", "Pump/1/4"}));
-  EXPECT_EQ(w().groupID.text(), "12");
-  EXPECT_EQ(w().retries.text(), "11");
-  EXPECT_EQ(w().parity.itemIndex(), 1);
+  EXPECT_EQ(w().panel.groupID.text(), "12");
+  EXPECT_EQ(w().panel.retries.text(), "11");
+  EXPECT_EQ(w().panel.parity.itemIndex(), 1);
   w().activeGroup.mouseDown(1);
-  EXPECT_EQ(w().radioName.text(), "Pump");
-  EXPECT_EQ(w().retries.text(), "7");
+  EXPECT_EQ(w().panel.radioName.text(), "Pump");
+  EXPECT_EQ(w().panel.retries.text(), "7");
   EXPECT_EQ(recent(1), file().string());
 
   // ---- Set Radio of radio 0 sends what the project holds, not the unsaved panel edit
   w().activeGroup.mouseDown(0);
-  w().retries.setText("25");
-  w().newRadio.click();  // stored: 25
-  w().retries.setText("33");
+  w().panel.retries.setText("25");
+  w().panel.newRadio.click();  // stored: 25
+  w().panel.retries.setText("33");
   dialogs.clear();
   dialogs.answer(Dialogs::Answer::No);  // the unsaved 33: write the stored values
-  w().ok.click();
+  w().panel.ok.click();
   ASSERT_TRUE(runToEnd(kSetComplete)) << ::testing::PrintToString(dialogs.texts());
-  EXPECT_EQ(w().retries.text(), "25");
+  EXPECT_EQ(w().panel.retries.text(), "25");
   const std::vector<std::string> wire = rig_->sim.commands();
   EXPECT_NE(std::find(wire.begin(), wire.end(), "ATS13=25"), wire.end());
   EXPECT_EQ(std::find(wire.begin(), wire.end(), "ATS13=33"), wire.end());
@@ -215,12 +215,12 @@ TEST_F(ProjectSession, OutOfRangeValueFromTheFileIsNotSent) {
   load();
   ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
   // The panel typed over the stored value; Set Radio still must not send the stored one.
-  w().retries.setText("5");
+  w().panel.retries.setText("5");
   rig_->dialogs.clear();
   const size_t before = rig_->sim.commands().size();
   // The unsaved 5 is offered first; No chooses the stored values, which are refused.
   rig_->dialogs.answer(Dialogs::Answer::No);
-  w().ok.click();
+  w().panel.ok.click();
   QApplication::processEvents();
   ASSERT_EQ(rig_->dialogs.texts().size(), 2u);
   EXPECT_NE(rig_->dialogs.texts()[0].find("Retries: 5 on the panel, 999 in the project"),
@@ -231,7 +231,7 @@ TEST_F(ProjectSession, OutOfRangeValueFromTheFileIsNotSent) {
   EXPECT_NE(rig_->dialogs.texts()[1].find("999"), std::string::npos);
   EXPECT_FALSE(rig_->waitFor([&] { return rig_->sim.commands().size() > before; },
                              std::chrono::milliseconds(300)));
-  EXPECT_TRUE(w().ok.enabled());
+  EXPECT_TRUE(w().panel.ok.enabled());
 }
 
 // Set Radio of a project radio whose panel holds an unsaved edit asks first and shows what each
@@ -263,30 +263,30 @@ TEST_F(ProjectSession, SetRadioWithUnsavedEditsAsksAndWritesWhatTheAnswerChooses
     }
     load();
     ASSERT_EQ(w().configMode, TTopoConfig::cfgProject);
-    w().retries.setText("25");
-    w().parity.setItemIndex(1);
-    ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+    w().panel.retries.setText("25");
+    w().panel.parity.setItemIndex(1);
+    ASSERT_EQ(w().panel.newRadio.caption(), "Save Radio");
     rig_->dialogs.clear();
     const size_t before = rig_->sim.commands().size();
     rig_->dialogs.answer(c.answer);
-    w().ok.click();
+    w().panel.ok.click();
     ASSERT_FALSE(rig_->dialogs.shown().empty());
     EXPECT_EQ(rig_->dialogs.shown()[0].kind, ScriptedDialogs::Kind::WarningYesNoCancel);
     EXPECT_EQ(rig_->dialogs.shown()[0].text, question);
     if (c.written.empty()) {
       QApplication::processEvents();
-      EXPECT_TRUE(w().ok.enabled());  // nothing started
+      EXPECT_TRUE(w().panel.ok.enabled());  // nothing started
       EXPECT_EQ(rig_->sim.commands().size(), before);
-      EXPECT_EQ(w().retries.text(), "25");  // the edit stays in the panel
-      EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+      EXPECT_EQ(w().panel.retries.text(), "25");  // the edit stays in the panel
+      EXPECT_EQ(w().panel.newRadio.caption(), "Save Radio");
     } else {
       ASSERT_TRUE(runToEnd(kSetComplete)) << ::testing::PrintToString(rig_->dialogs.texts());
       const std::vector<std::string> all = rig_->sim.commands();
       const std::vector<std::string> wire(all.begin() + static_cast<long>(before), all.end());
       EXPECT_NE(std::find(wire.begin(), wire.end(), c.written), wire.end())
           << ::testing::PrintToString(wire);
-      EXPECT_EQ(w().retries.text(), c.stored);
-      EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+      EXPECT_EQ(w().panel.retries.text(), c.stored);
+      EXPECT_EQ(w().panel.newRadio.caption(), "New &Radio");
     }
     EXPECT_EQ(stored(0, "Retries"), c.stored);
   }

@@ -67,7 +67,7 @@ TEST_P(ActivationMarks, UnsavedDialogChangesMarkTheRadio) {
   }
   w.activated();
   w.activated();  // every activation looks, not only the first
-  EXPECT_EQ(w.newRadio.caption(), GetParam().caption);
+  EXPECT_EQ(w.panel.newRadio.caption(), GetParam().caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ActivationMarks,

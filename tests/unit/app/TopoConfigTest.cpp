@@ -129,8 +129,10 @@ TEST_F(TopoConfigTest, CreationRunsTheLaterStepsInOrderAfterTheSettings) {
   TTopoConfig w(ctx);
   std::vector<std::string> calls;
   w.seams.createUntitledProject = [&] { calls.push_back("project"); };
-  w.defaults.onClick = [&] { calls.push_back("defaults"); };
-  w.radioMode.onClick = [&] { calls.push_back("mode " + std::to_string(w.radioMode.itemIndex())); };
+  w.panel.defaults.onClick = [&] { calls.push_back("defaults"); };
+  w.panel.radioMode.onClick = [&] {
+    calls.push_back("mode " + std::to_string(w.panel.radioMode.itemIndex()));
+  };
   w.seams.formMode = [&](std::uint8_t m) { calls.push_back("layout " + std::to_string(m)); };
   w.seams.createMonitor = [&] { calls.push_back("monitor"); };
   w.create();
@@ -140,8 +142,8 @@ TEST_F(TopoConfigTest, CreationRunsTheLaterStepsInOrderAfterTheSettings) {
   EXPECT_EQ(app.iconImage(), 8);
   EXPECT_EQ(app.hintHidePause(), 10000);
   EXPECT_EQ(w.caption(), "PlantWave");
-  EXPECT_EQ(w.radioType.items(), (std::vector<std::string>{"WQX-Z70", "WQ(D)-Z70"}));
-  EXPECT_EQ(w.radioType.caption(), "Radio Model");
+  EXPECT_EQ(w.panel.radioType.items(), (std::vector<std::string>{"WQX-Z70", "WQ(D)-Z70"}));
+  EXPECT_EQ(w.panel.radioType.caption(), "Radio Model");
   EXPECT_TRUE(w.OrvaneBanner.visible());
   EXPECT_FALSE(w.QuenvarSystemsBanner.visible());
 }
@@ -150,8 +152,8 @@ TEST_F(TopoConfigTest, FirstBrandAppliesItsProfile) {
   auto p = start(kFirstPath);
   auto& w = p->mainWindow();
   EXPECT_EQ(p->application().iconImage(), 9);
-  EXPECT_EQ(w.radioType.items(), (std::vector<std::string>{"IOEX-KT-BUS", "IOEX-KT"}));
-  EXPECT_EQ(w.radioType.caption(), "VOR-ISM-Z70");
+  EXPECT_EQ(w.panel.radioType.items(), (std::vector<std::string>{"IOEX-KT-BUS", "IOEX-KT"}));
+  EXPECT_EQ(w.panel.radioType.caption(), "VOR-ISM-Z70");
   EXPECT_TRUE(w.QuenvarSystemsBanner.visible());
   EXPECT_FALSE(w.OrvaneBanner.visible());
   EXPECT_EQ(p->ioDialog().caption(), "IOEX-KT-BUS Configuration");
@@ -225,15 +227,15 @@ TEST_F(TopoConfigTest, SharedGeometryKeepsTheBoxesApart) {
   };
   const std::vector<Row> table = {
       {&w.groupParms, {8, 14, 385, 118}},
-      {&w.radioParameters, {8, 137, 385, 326}},
-      {&w.radioMode, {8, 88, 180, 65}},
-      {&w.protocol, {8, 154, 180, 65}},
+      {&w.panel.radioParameters, {8, 137, 385, 326}},
+      {&w.panel.radioMode, {8, 88, 180, 65}},
+      {&w.panel.protocol, {8, 154, 180, 65}},
       // The local layout at start: buttons a third of the radio box wide; the window as high
       // as the buttons and the status bar below them need, 5 pixels apart.
-      {&w.defaults, {8, 468, 128, 25}},
-      {&w.ok, {136, 468, 128, 25}},
+      {&w.panel.defaults, {8, 468, 128, 25}},
+      {&w.panel.ok, {136, 468, 128, 25}},
       {&w.cancel, {264, 468, 128, 25}},
-      {&w.newRadio, {248, 468, 75, 25}},
+      {&w.panel.newRadio, {248, 468, 75, 25}},
       {&w.comPortStatus, {2, 498, 396, 22}},
   };
   for (const auto& r : table) EXPECT_EQ(r.c->bounds(), r.b) << r.c->name();
@@ -285,9 +287,9 @@ TEST_F(TopoConfigTest, EveryControlHasAnAccessibleName) {
     if (dynamic_cast<const MenuItem*>(c)) continue;  // menus are named by their items
     EXPECT_FALSE(w.accessibleName(*c).empty()) << c->name();
   }
-  EXPECT_EQ(w.accessibleName(w.groupID), "Group ID");
-  EXPECT_EQ(w.accessibleName(w.baudRate), "Baud rate");
-  EXPECT_EQ(w.accessibleName(w.qvez70Setup), "Setup");
+  EXPECT_EQ(w.accessibleName(w.panel.groupID), "Group ID");
+  EXPECT_EQ(w.accessibleName(w.panel.baudRate), "Baud rate");
+  EXPECT_EQ(w.accessibleName(w.panel.qvez70Setup), "Setup");
 }
 
 }  // namespace

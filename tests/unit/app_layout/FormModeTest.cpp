@@ -30,17 +30,17 @@ TEST_F(LayoutTest, StartShowsTheLocalLayoutWithButtonsAThirdOfTheRadioBox) {
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_TRUE(traced("TTopoConfig   .FormMode-> configMode: 1"));
   const int third = 385 / 3;
-  expectButtons({{&w().defaults, {8, 468, third, 25}, true},
-                 {&w().ok, {8 + third, 468, third, 25}, true},
+  expectButtons({{&w().panel.defaults, {8, 468, third, 25}, true},
+                 {&w().panel.ok, {8 + third, 468, third, 25}, true},
                  {&w().cancel, {8 + 2 * third, 468, third, 25}, false}});
   EXPECT_TRUE(w().cancel.enabled());
   for (Control* c :
-       std::initializer_list<Control*>{&w().newRadio, &w().lRadioName, &w().radioName,
+       std::initializer_list<Control*>{&w().panel.newRadio, &w().lRadioName, &w().panel.radioName,
                                        &w().activeGroup, &w().groupSplitter, &w().allGroups})
     EXPECT_FALSE(c->visible()) << c->name();
   // "Blocked MHz" takes the Cancel column, up to 5 pixels from the group box's edge.
-  EXPECT_EQ(w().Blocked.left(), w().cancel.left());
-  EXPECT_EQ(w().Blocked.left() + w().Blocked.width(), w().groupParms.width() - 5);
+  EXPECT_EQ(w().panel.Blocked.left(), w().cancel.left());
+  EXPECT_EQ(w().panel.Blocked.left() + w().panel.Blocked.width(), w().groupParms.width() - 5);
   // Exactly as wide as the parameter box, not wider, at its minimum height.
   EXPECT_EQ(w().clientWidth(), w().configParms.width());
   EXPECT_EQ(w().minWidth(), 400);
@@ -55,17 +55,20 @@ TEST_F(LayoutTest, BoxesButtonsAndStatusBarAreFivePixelsApart) {
   for (std::uint8_t mode : {1, 2, 3, 1}) {
     w().FormMode(mode);
     const TTopoConfig& f = w();
-    EXPECT_EQ(f.groupParms.height(), f.Blocked.top() + f.Blocked.height() + 5);
-    EXPECT_EQ(f.radioParameters.height(), f.radioType.top() + f.radioType.height() + 5);
-    EXPECT_EQ(f.radioParameters.top(), f.groupParms.top() + f.groupParms.height() + 5);
-    EXPECT_EQ(f.defaults.top(), f.radioParameters.top() + f.radioParameters.height() + 5);
-    for (const Button* b : {&f.ok, &f.cancel, &f.newRadio}) EXPECT_EQ(b->top(), f.defaults.top());
-    EXPECT_EQ(f.radioMode.top(), f.dataBits.top());
-    EXPECT_EQ(f.radioMode.left(), f.protocol.left());
+    EXPECT_EQ(f.groupParms.height(), f.panel.Blocked.top() + f.panel.Blocked.height() + 5);
+    EXPECT_EQ(f.panel.radioParameters.height(),
+              f.panel.radioType.top() + f.panel.radioType.height() + 5);
+    EXPECT_EQ(f.panel.radioParameters.top(), f.groupParms.top() + f.groupParms.height() + 5);
+    EXPECT_EQ(f.panel.defaults.top(),
+              f.panel.radioParameters.top() + f.panel.radioParameters.height() + 5);
+    for (const Button* b : {&f.panel.ok, &f.cancel, &f.panel.newRadio})
+      EXPECT_EQ(b->top(), f.panel.defaults.top());
+    EXPECT_EQ(f.panel.radioMode.top(), f.panel.dataBits.top());
+    EXPECT_EQ(f.panel.radioMode.left(), f.panel.protocol.left());
     // The minimum height leaves 5 pixels between the buttons and the status bar.
     const int clientAtMinimum = f.minHeight() - (f.height() - f.clientHeight());
     const int statusTop = clientAtMinimum - f.logoPanel.height() - f.comPortStatus.height();
-    EXPECT_EQ(statusTop - (f.defaults.top() + f.defaults.height()), 5) << int(mode);
+    EXPECT_EQ(statusTop - (f.panel.defaults.top() + f.panel.defaults.height()), 5) << int(mode);
   }
 }
 
@@ -123,11 +126,11 @@ TEST_P(ProjectLayout, SizesFromTheStoredValuesAndAtLeast575Wide) {
   EXPECT_FALSE(w().allGroups.visible());
   EXPECT_FALSE(w().groupSplitter.visible());
   const int third = 385 / 3;
-  expectButtons({{&w().defaults, {8, 468, third, 25}, true},
-                 {&w().ok, {8 + third, 468, third, 25}, true},
-                 {&w().newRadio, {8 + 2 * third, 468, third, 25}, true}});
+  expectButtons({{&w().panel.defaults, {8, 468, third, 25}, true},
+                 {&w().panel.ok, {8 + third, 468, third, 25}, true},
+                 {&w().panel.newRadio, {8 + 2 * third, 468, third, 25}, true}});
   EXPECT_FALSE(w().cancel.visible());
-  EXPECT_TRUE(w().radioName.visible());
+  EXPECT_TRUE(w().panel.radioName.visible());
   EXPECT_TRUE(w().lRadioName.visible());
 }
 
@@ -205,13 +208,13 @@ TEST_P(DiscoveryLayout, PlacesSplitterAndTreeAndIsAtLeast750Wide) {
   EXPECT_EQ(w().layout().treeWidth, c.tree);
 
   const int quarter = 385 / 4;
-  expectButtons({{&w().defaults, {8, 468, quarter, 25}, true},
-                 {&w().ok, {8 + quarter, 468, quarter, 25}, true},
+  expectButtons({{&w().panel.defaults, {8, 468, quarter, 25}, true},
+                 {&w().panel.ok, {8 + quarter, 468, quarter, 25}, true},
                  {&w().cancel, {8 + 2 * quarter, 468, quarter, 25}, true},
-                 {&w().newRadio, {8 + 3 * quarter, 468, quarter, 25}, true}});
+                 {&w().panel.newRadio, {8 + 3 * quarter, 468, quarter, 25}, true}});
   EXPECT_EQ(w().cancel.caption(), "Cancel");
   EXPECT_FALSE(w().cancel.enabled());
-  for (Control* c2 : std::initializer_list<Control*>{&w().radioName, &w().activeGroup,
+  for (Control* c2 : std::initializer_list<Control*>{&w().panel.radioName, &w().activeGroup,
                                                      &w().groupSplitter, &w().allGroups})
     EXPECT_TRUE(c2->visible()) << c2->name();
   EXPECT_EQ(w().maxWidth(), 0);
@@ -319,12 +322,14 @@ TEST_F(LayoutTest, ModeZeroIsTheLocalLayout) {
 
 TEST_F(LayoutTest, EveryParameterControlShowsAgain) {
   start();
-  for (Control* c : std::initializer_list<Control*>{&w().securityID, &w().lRetries, &w().masterID,
-                                                    &w().bufferMode, &w().lBitRate})
+  for (Control* c :
+       std::initializer_list<Control*>{&w().panel.securityID, &w().lRetries, &w().panel.masterID,
+                                       &w().panel.bufferMode, &w().lBitRate})
     c->setVisible(false);
   w().FormMode(TTopoConfig::cfgLocal);
-  for (Control* c : std::initializer_list<Control*>{&w().securityID, &w().lRetries, &w().masterID,
-                                                    &w().bufferMode, &w().lBitRate})
+  for (Control* c :
+       std::initializer_list<Control*>{&w().panel.securityID, &w().lRetries, &w().panel.masterID,
+                                       &w().panel.bufferMode, &w().lBitRate})
     EXPECT_TRUE(c->visible()) << c->name();
 }
 

@@ -7,29 +7,29 @@ namespace {
 TEST_F(LayoutTest, DefaultsFillTheFactoryValuesOnTheMainWindow) {
   start();
   TTopoConfig& f = w();
-  f.radioID.setText("77");
-  f.radioMode.setItemIndex(2);
-  f.baudRate.setText("1200");
-  f.dataBits.setItemIndex(0);
-  f.stopBits.setItemIndex(1);
-  f.parity.setItemIndex(2);
-  f.handShaking.setItemIndex(1);
-  f.protocol.setItemIndex(2);
-  f.bufferMode.setItemIndex(1);
-  f.retries.setText("3");
-  f.defaults.click();
-  EXPECT_EQ(f.radioID.text(), "1");
-  EXPECT_EQ(f.radioMode.itemIndex(), 1);
-  EXPECT_EQ(f.roaming.itemIndex(), 0);
-  EXPECT_EQ(f.masterID.text(), "0");
-  EXPECT_EQ(f.baudRate.text(), "9600");
-  EXPECT_EQ(f.dataBits.itemIndex(), 1);
-  EXPECT_EQ(f.stopBits.itemIndex(), 0);
-  EXPECT_EQ(f.parity.itemIndex(), 0);
-  EXPECT_EQ(f.handShaking.itemIndex(), 0);
-  EXPECT_EQ(f.protocol.itemIndex(), 0);
-  EXPECT_EQ(f.bufferMode.itemIndex(), 0);
-  EXPECT_EQ(f.retries.text(), "50");
+  f.panel.radioID.setText("77");
+  f.panel.radioMode.setItemIndex(2);
+  f.panel.baudRate.setText("1200");
+  f.panel.dataBits.setItemIndex(0);
+  f.panel.stopBits.setItemIndex(1);
+  f.panel.parity.setItemIndex(2);
+  f.panel.handShaking.setItemIndex(1);
+  f.panel.protocol.setItemIndex(2);
+  f.panel.bufferMode.setItemIndex(1);
+  f.panel.retries.setText("3");
+  f.panel.defaults.click();
+  EXPECT_EQ(f.panel.radioID.text(), "1");
+  EXPECT_EQ(f.panel.radioMode.itemIndex(), 1);
+  EXPECT_EQ(f.panel.roaming.itemIndex(), 0);
+  EXPECT_EQ(f.panel.masterID.text(), "0");
+  EXPECT_EQ(f.panel.baudRate.text(), "9600");
+  EXPECT_EQ(f.panel.dataBits.itemIndex(), 1);
+  EXPECT_EQ(f.panel.stopBits.itemIndex(), 0);
+  EXPECT_EQ(f.panel.parity.itemIndex(), 0);
+  EXPECT_EQ(f.panel.handShaking.itemIndex(), 0);
+  EXPECT_EQ(f.panel.protocol.itemIndex(), 0);
+  EXPECT_EQ(f.panel.bufferMode.itemIndex(), 0);
+  EXPECT_EQ(f.panel.retries.text(), "50");
   EXPECT_EQ(dialogs.count(), 0u);
 }
 
@@ -39,37 +39,37 @@ TEST_F(LayoutTest, StartLeavesTheUntitledProjectAndTheFactoryDefaults) {
   ASSERT_TRUE(f.currentProject());
   EXPECT_FALSE(f.currentProject()->hasFile());
   EXPECT_EQ(f.caption(), "PlantWave");
-  EXPECT_EQ(f.groupID.text(), "1");
-  EXPECT_EQ(f.securityID.text(), "0");
-  EXPECT_EQ(f.rfband.text(), "1");
-  EXPECT_EQ(f.flushTime.text(), "1200");
-  EXPECT_EQ(f.reTXBroadcasts.itemIndex(), 0);
-  EXPECT_EQ(f.repeaters.itemIndex(), 1);
-  EXPECT_EQ(f.retries.text(), "50");
+  EXPECT_EQ(f.panel.groupID.text(), "1");
+  EXPECT_EQ(f.panel.securityID.text(), "0");
+  EXPECT_EQ(f.panel.rfband.text(), "1");
+  EXPECT_EQ(f.panel.flushTime.text(), "1200");
+  EXPECT_EQ(f.panel.reTXBroadcasts.itemIndex(), 0);
+  EXPECT_EQ(f.panel.repeaters.itemIndex(), 1);
+  EXPECT_EQ(f.panel.retries.text(), "50");
   // Defaults chose the second radio type when none was shown; step 15 selects Master.
-  EXPECT_EQ(f.radioType.itemIndex(), 1);
-  EXPECT_EQ(f.radioMode.itemIndex(), 0);
+  EXPECT_EQ(f.panel.radioType.itemIndex(), 1);
+  EXPECT_EQ(f.panel.radioMode.itemIndex(), 0);
   EXPECT_EQ(dialogs.count(), 0u);
 }
 
 TEST_F(LayoutTest, UntitledProjectPutsBackTheGroupValuesOfAProjectWithoutFile) {
   start();
   TTopoConfig& f = w();
-  f.groupID.setText("9");
-  f.securityID.setText("300");
-  f.rfband.setText("3");
-  f.flushTime.setText("60");
-  f.reTXBroadcasts.setItemIndex(1);
-  f.repeaters.setItemIndex(0);
+  f.panel.groupID.setText("9");
+  f.panel.securityID.setText("300");
+  f.panel.rfband.setText("3");
+  f.panel.flushTime.setText("60");
+  f.panel.reTXBroadcasts.setItemIndex(1);
+  f.panel.repeaters.setItemIndex(0);
   f.radioParms().blockedLoaded = true;
   f.setCaption("PlantWave: /p/x.Z70");
   f.createUntitledProject();
-  EXPECT_EQ(f.groupID.text(), "1");
-  EXPECT_EQ(f.securityID.text(), "0");
-  EXPECT_EQ(f.rfband.text(), "1");
-  EXPECT_EQ(f.flushTime.text(), "1200");
-  EXPECT_EQ(f.reTXBroadcasts.itemIndex(), 0);
-  EXPECT_EQ(f.repeaters.itemIndex(), 1);
+  EXPECT_EQ(f.panel.groupID.text(), "1");
+  EXPECT_EQ(f.panel.securityID.text(), "0");
+  EXPECT_EQ(f.panel.rfband.text(), "1");
+  EXPECT_EQ(f.panel.flushTime.text(), "1200");
+  EXPECT_EQ(f.panel.reTXBroadcasts.itemIndex(), 0);
+  EXPECT_EQ(f.panel.repeaters.itemIndex(), 1);
   EXPECT_FALSE(f.radioParms().blockedLoaded);
   EXPECT_EQ(f.caption(), "PlantWave");
   EXPECT_FALSE(f.parmEditor().fillingForm);
@@ -87,27 +87,27 @@ TEST_P(SetRadioRange, ChecksTheGroupIDBeforeAnythingIsSent) {
   TTopoConfig& f = w();
   FakeRadioTransfers transfers;
   f.setTransfers(&transfers);
-  f.groupID.setText(GetParam().groupID);
+  f.panel.groupID.setText(GetParam().groupID);
   const std::string message = GetParam().message;
   // The field's own change check has spoken already; Set Radio checks again.
   const size_t before = dialogs.count();
   EXPECT_EQ(before, message.empty() ? 0u : 1u);
   // Start-up values: Set Radio asks before it writes them; the answer here is Yes.
   dialogs.answer(Dialogs::Answer::Yes);
-  f.ok.click();
+  f.panel.ok.click();
   if (message.empty()) {
     EXPECT_EQ(dialogs.texts(),
               (std::vector<std::string>{"The panel holds values that were not read from the "
                                         "radio. Write them to the radio anyway?"}));
     EXPECT_EQ(transfers.radiosOf("set"), (std::vector<TpollArray>{{{1, 1}}}));
     // The radio commands stay off until the transfer ends.
-    EXPECT_FALSE(f.ok.enabled());
+    EXPECT_FALSE(f.panel.ok.enabled());
     EXPECT_FALSE(f.GetLocal->enabled());
   } else {
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>(before + 1, message)));
     EXPECT_EQ(dialogs.shown().back().kind, ScriptedDialogs::Kind::Error);
     EXPECT_TRUE(transfers.calls.empty());
-    EXPECT_TRUE(f.ok.enabled());
+    EXPECT_TRUE(f.panel.ok.enabled());
   }
 }
 
@@ -136,12 +136,12 @@ TEST_F(LayoutTest, GetLocalStartsThroughTheTransferSeamOnlyWhenIdle) {
 TEST_F(LayoutTest, FieldsTakeOnlyDigitsAndEscRestores) {
   start();
   TTopoConfig& f = w();
-  f.securityID.setFocus();
-  f.securityID.setSelection(0, static_cast<int>(f.securityID.text().size()));
-  f.securityID.typeText("1a2-3");
-  EXPECT_EQ(f.securityID.text(), "123");
-  f.securityID.typeKey(27);
-  EXPECT_EQ(f.securityID.text(), "0");
+  f.panel.securityID.setFocus();
+  f.panel.securityID.setSelection(0, static_cast<int>(f.panel.securityID.text().size()));
+  f.panel.securityID.typeText("1a2-3");
+  EXPECT_EQ(f.panel.securityID.text(), "123");
+  f.panel.securityID.typeKey(27);
+  EXPECT_EQ(f.panel.securityID.text(), "0");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 std::vector<bool> radioCommands(TTopoConfig& w) {
   return {w.autoDiscovery->enabled(), w.configCom->enabled(), w.GetLocal->enabled(),
-          w.ok.enabled()};
+          w.panel.ok.enabled()};
 }
 
 const std::vector<bool> kAllOn{true, true, true, true};
@@ -26,7 +26,7 @@ TEST_F(LayoutTest, RadioCommandsAreSwitchedTogether) {
     EXPECT_EQ(radioCommands(w()), s.expected);
     // Other commands are not touched.
     EXPECT_TRUE(w().projectLoad->enabled());
-    EXPECT_TRUE(w().defaults.enabled());
+    EXPECT_TRUE(w().panel.defaults.enabled());
     EXPECT_TRUE(w().terminalWindow->enabled());
   }
 }
@@ -40,7 +40,7 @@ TEST_F(LayoutTest, RadioCommandsAreOffWhileTheComPortWindowShows) {
   EXPECT_EQ(radioCommands(w()), kAllOff);
   // Disabled commands do nothing.
   w().GetLocal->click();
-  w().ok.click();
+  w().panel.ok.click();
   w().autoDiscovery->click();
   EXPECT_TRUE(transfers.calls.empty());
   port.hide();

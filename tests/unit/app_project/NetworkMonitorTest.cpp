@@ -91,11 +91,11 @@ class NetworkMonitorTest : public ProgramTest {
     return out;
   }
   bool commandsEnabled() {
-    return w().configCom->enabled() && w().GetLocal->enabled() && w().ok.enabled() &&
+    return w().configCom->enabled() && w().GetLocal->enabled() && w().panel.ok.enabled() &&
            w().Delete1->enabled();
   }
   bool commandsDisabled() {
-    return !w().configCom->enabled() && !w().GetLocal->enabled() && !w().ok.enabled() &&
+    return !w().configCom->enabled() && !w().GetLocal->enabled() && !w().panel.ok.enabled() &&
            !w().Delete1->enabled();
   }
 };
@@ -292,12 +292,12 @@ TEST_F(NetworkMonitorTest,
                    radio(3, "Pump", "Slave", "Roaming=No\r\nRetries=7\r\nParity=Even\r\n"));
   monitor();
   w().activeGroup.mouseDown(1);
-  ASSERT_EQ(w().radioName.text(), "Pump");
-  w().focusControl(&w().radioID);
-  w().radioID.setText("9");
+  ASSERT_EQ(w().panel.radioName.text(), "Pump");
+  w().focusControl(&w().panel.radioID);
+  w().panel.radioID.setText("9");
   dialogs.clear();
   dialogs.answer(Dialogs::Answer::Yes);
-  w().focusControl(&w().radioName);  // the field is left
+  w().focusControl(&w().panel.radioName);  // the field is left
   EXPECT_EQ(dialogs.texts(),
             (Lines{"Either set the radio with this new ID, or DO NOT change Radio ID. Set radio "
                    "now?"}));
@@ -321,8 +321,8 @@ TEST_F(NetworkMonitorTest,
   EXPECT_EQ(sent.text(pnRadioID), "9");
   EXPECT_EQ(sent.text(pnRetries), "7");
   EXPECT_EQ(sent.text(pnParity), "E");
-  EXPECT_EQ(w().radioName.text(), "Pump");
-  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+  EXPECT_EQ(w().panel.radioName.text(), "Pump");
+  EXPECT_EQ(w().panel.newRadio.caption(), "New &Radio");
 }
 
 // A move to an ID out of range is told when the field is left; nothing changes and nothing is
@@ -333,12 +333,12 @@ TEST_F(NetworkMonitorTest, ARenumberingTheProjectRefusesKeepsTheRadioAndSendsNot
   monitor();
   w().activeGroup.mouseDown(1);
   const std::string before = readFile(file_);
-  w().focusControl(&w().radioID);
-  w().radioID.setText("300");
+  w().focusControl(&w().panel.radioID);
+  w().panel.radioID.setText("300");
   dialogs.clear();
-  w().focusControl(&w().radioName);
+  w().focusControl(&w().panel.radioName);
   EXPECT_EQ(readFile(file_), before);
-  EXPECT_EQ(w().radioID.text(), "3");
+  EXPECT_EQ(w().panel.radioID.text(), "3");
   EXPECT_EQ(rows(), (Lines{"Hub: 0", "Pump: 3"}));
   EXPECT_EQ(transfers_.names(), (Lines{"monitor"}));
   // No question to set the radio with it: only why.

@@ -158,7 +158,7 @@ TEST_F(NetworkScanTest, AddCreatesTheTickedRadiosWithTheirNameTypeAndModeInThePr
   }
   EXPECT_FALSE(ini.sectionExists("Radio20"));
   // Saved: nothing is left to save.
-  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
+  EXPECT_EQ(w().panel.newRadio.caption(), "New &Radio");
   EXPECT_TRUE(dialogs.texts().empty()) << ::testing::PrintToString(dialogs.texts());
 }
 

@@ -74,9 +74,9 @@ TEST_F(ProjectCommandsTest, NewProjectWritesProgramAndShowsRadioZeroAsUnsavedMas
   // The new radio's section waits for its save.
   EXPECT_FALSE(IniFile(file).sectionExists("Radio0"));
   EXPECT_EQ(rows(), (std::vector<std::string>{".../0/3/11"}));
-  EXPECT_EQ(w().radioMode.itemIndex(), 0);
-  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
-  EXPECT_EQ(w().groupID.text(), "0");  // the file default, not the untitled project's 1
+  EXPECT_EQ(w().panel.radioMode.itemIndex(), 0);
+  EXPECT_EQ(w().panel.newRadio.caption(), "Save Radio");
+  EXPECT_EQ(w().panel.groupID.text(), "0");  // the file default, not the untitled project's 1
   EXPECT_FALSE(w().projectNew->enabled());
   EXPECT_FALSE(w().projectLoad->enabled());
   EXPECT_TRUE(w().projectClose->enabled());
@@ -88,17 +88,17 @@ TEST_F(ProjectCommandsTest, RadiosSavedEditedAndDeletedReopenAsTheListShowedThem
   startProgram();
   const fs::path file = path("site.Z70");
   newProject(file);
-  w().radioName.setText("North");
-  w().newRadio.click();  // Save Radio
-  EXPECT_EQ(w().newRadio.caption(), "New &Radio");
-  w().newRadio.click();  // New Radio: ID 1
-  w().radioName.setText("South");
-  w().retries.setText("7");
-  w().parity.setItemIndex(2);
-  w().newRadio.click();  // Save
-  w().newRadio.click();  // New Radio: ID 2
-  w().radioName.setText("Spare");
-  w().newRadio.click();
+  w().panel.radioName.setText("North");
+  w().panel.newRadio.click();  // Save Radio
+  EXPECT_EQ(w().panel.newRadio.caption(), "New &Radio");
+  w().panel.newRadio.click();  // New Radio: ID 1
+  w().panel.radioName.setText("South");
+  w().panel.retries.setText("7");
+  w().panel.parity.setItemIndex(2);
+  w().panel.newRadio.click();  // Save
+  w().panel.newRadio.click();  // New Radio: ID 2
+  w().panel.radioName.setText("Spare");
+  w().panel.newRadio.click();
   ASSERT_EQ(rows(), (std::vector<std::string>{"North/0/3/11", "South/1/4/11", "Spare/2/4/11"}));
 
   // Delete the second of three rows: the former third becomes current.
@@ -108,7 +108,7 @@ TEST_F(ProjectCommandsTest, RadiosSavedEditedAndDeletedReopenAsTheListShowedThem
   EXPECT_EQ(list().currentRadioEntry()->radioName, "Spare");
   EXPECT_FALSE(IniFile(file).sectionExists("Radio1"));
 
-  w().groupID.setText("12");
+  w().panel.groupID.setText("12");
   w().projectClose->click();
   EXPECT_EQ(w().configMode, TTopoConfig::cfgLocal);
   EXPECT_TRUE(w().activeGroup.items().empty());
@@ -118,12 +118,12 @@ TEST_F(ProjectCommandsTest, RadiosSavedEditedAndDeletedReopenAsTheListShowedThem
   EXPECT_EQ(rows(), (std::vector<std::string>{"North/0/3/11", "Spare/2/4/11"}));
   // The first master is current and shown.
   EXPECT_EQ(list().currentRadioEntry()->radioName, "North");
-  EXPECT_EQ(w().radioName.text(), "North");
-  EXPECT_EQ(w().groupID.text(), "12");
+  EXPECT_EQ(w().panel.radioName.text(), "North");
+  EXPECT_EQ(w().panel.groupID.text(), "12");
   press(1);
-  EXPECT_EQ(w().radioName.text(), "Spare");
-  EXPECT_EQ(w().radioMode.itemIndex(), 1);
-  EXPECT_FALSE(w().groupID.enabled());  // only a master's group parameters can be edited
+  EXPECT_EQ(w().panel.radioName.text(), "Spare");
+  EXPECT_EQ(w().panel.radioMode.itemIndex(), 1);
+  EXPECT_FALSE(w().panel.groupID.enabled());  // only a master's group parameters can be edited
   EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
@@ -134,12 +134,12 @@ TEST_F(ProjectCommandsTest, SavingUnderAnIdAnotherRadioHoldsIsRefusedAndChangesN
   load(file);
   press(1);
   const std::string before = readFile(file);
-  w().radioID.setText("0");
-  w().newRadio.click();
+  w().panel.radioID.setText("0");
+  w().panel.newRadio.click();
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_NE(errors()[0].find("Radio ID 0 is already used by the radio \"A\""), std::string::npos);
   EXPECT_EQ(readFile(file), before);
-  EXPECT_EQ(w().newRadio.caption(), "Save Radio");  // the edit is still there to correct
+  EXPECT_EQ(w().panel.newRadio.caption(), "Save Radio");  // the edit is still there to correct
   EXPECT_EQ(rows(), (std::vector<std::string>{"A/0/3/11", "B/1/4/11"}));
 }
 
@@ -149,8 +149,8 @@ TEST_F(ProjectCommandsTest, RenumberedRadioIsSavedUnderItsNewIdOnly) {
   startProgram();
   load(file);
   press(1);
-  w().radioID.setText("9");
-  w().newRadio.click();
+  w().panel.radioID.setText("9");
+  w().panel.newRadio.click();
   EXPECT_EQ(IniFile(file).readSections(),
             (std::vector<std::string>{"Program", "Radio0", "Radio9"}));
   EXPECT_EQ(rows(), (std::vector<std::string>{"A/0/3/11", "B/9/4/11"}));
@@ -163,8 +163,8 @@ TEST_F(ProjectCommandsTest, ExitWritesTheGroupParametersAndBlockedFrequencies) {
   writeFile(file, program() + radio(0, "A", "Master"));
   startProgram();
   load(file);
-  w().groupID.setText("33");
-  w().Blocked.click();
+  w().panel.groupID.setText("33");
+  w().panel.Blocked.click();
   w().radioParms().blockedValues[0] = "915.7";
   w().projectExit->click();
   EXPECT_TRUE(program_->application().terminated());
@@ -193,8 +193,8 @@ TEST_F(ProjectCommandsTest, ReplacingTheProjectAsksAboutUnsavedChanges) {
                         Case{"Yes saves it first", Answer::Yes, "44"}}) {
     SCOPED_TRACE(c.how);
     dialogs.clear();
-    w().retries.setText("44");
-    ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+    w().panel.retries.setText("44");
+    ASSERT_EQ(w().panel.newRadio.caption(), "Save Radio");
     dialogs.answer(c.answer);
     recentB->click();
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kSaveQuestion}));
@@ -210,7 +210,7 @@ TEST_F(ProjectCommandsTest, SelectingAnotherRadioWithUnsavedEditsAsksFirst) {
   writeFile(file, program() + radio(0, "A", "Master") + radio(1, "B", "Slave"));
   startProgram();
   load(file);
-  w().retries.setText("33");
+  w().panel.retries.setText("33");
   dialogs.clear();
   dialogs.answer(Answer::Yes);
   press(-1);  // empty area: the question, then nothing selected
@@ -218,7 +218,7 @@ TEST_F(ProjectCommandsTest, SelectingAnotherRadioWithUnsavedEditsAsksFirst) {
   EXPECT_EQ(list().currentRadioEntry()->radioName, "A");
   EXPECT_EQ(value(file, "Radio0", "Retries"), "33");
   press(1);
-  EXPECT_EQ(w().radioName.text(), "B");
+  EXPECT_EQ(w().panel.radioName.text(), "B");
   EXPECT_EQ(dialogs.count(), 1u);
 }
 
@@ -256,7 +256,7 @@ TEST_F(ProjectCommandsTest, RecentListFollowsNewAndLoadButNotARecentItem) {
   writeFile(c, program() + radio(0, "C", "Master"));
   startProgram();
   newProject(a);
-  w().newRadio.click();
+  w().panel.newRadio.click();
   w().projectClose->click();
   load(b);
   w().projectClose->click();
@@ -308,14 +308,14 @@ TEST_F(ProjectCommandsTest, UnwritableProjectShowsOneMessageAndKeepsThePanel) {
   startProgram();
   load(file);
   fs::remove_all(sub);
-  w().retries.setText("42");
+  w().panel.retries.setText("42");
   dialogs.clear();
-  w().newRadio.click();
+  w().panel.newRadio.click();
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_NE(errors()[0].find(file.string()), std::string::npos);
   EXPECT_NE(errors()[0].find("No such file or directory"), std::string::npos);
-  EXPECT_EQ(w().retries.text(), "42");
-  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+  EXPECT_EQ(w().panel.retries.text(), "42");
+  EXPECT_EQ(w().panel.newRadio.caption(), "Save Radio");
 }
 
 // A name the file's encoding cannot hold is refused with the character named; the file and
@@ -329,17 +329,17 @@ TEST_F(ProjectCommandsTest, ANameTheFilesEncodingCannotHoldIsRefusedNamingTheCha
   writeFile(utf8, "\xEF\xBB\xBF" + program() + radio(0, "Zentrale", "Master"));
   startProgram();
   load(file);
-  EXPECT_EQ(w().radioName.text(), "Zentrale Süd");
+  EXPECT_EQ(w().panel.radioName.text(), "Zentrale Süd");
   const std::string before = readFile(file);
-  w().radioName.setText("Αντλία 1");
+  w().panel.radioName.setText("Αντλία 1");
   dialogs.clear();
-  w().newRadio.click();
+  w().panel.newRadio.click();
   EXPECT_EQ(errors(), (std::vector<std::string>{
                           "Cannot write the project file " + file.string() +
                           ": the file is in Windows-1252, which cannot hold \"Α\" (U+0391)"}));
   EXPECT_EQ(readFile(file), before);
-  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
-  EXPECT_EQ(w().radioName.text(), "Αντλία 1");
+  EXPECT_EQ(w().panel.newRadio.caption(), "Save Radio");
+  EXPECT_EQ(w().panel.radioName.text(), "Αντλία 1");
 
   dialogs.answer(Answer::No);  // the edit is dropped; the next project is another site
   w().projectClose->click();
@@ -348,9 +348,9 @@ TEST_F(ProjectCommandsTest, ANameTheFilesEncodingCannotHoldIsRefusedNamingTheCha
   EXPECT_NE(readFile(file).find("Radio Name=Zentrale S\xFC"
                                 "d\r\n"),
             std::string::npos);
-  w().radioName.setText("Αντλία 1");
+  w().panel.radioName.setText("Αντλία 1");
   dialogs.clear();
-  w().newRadio.click();
+  w().panel.newRadio.click();
   EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
   EXPECT_EQ(IniFile(utf8).readString("Radio0", "Radio Name", ""), "Αντλία 1");
   EXPECT_NE(readFile(utf8).find("Radio Name=\xCE\x91\xCE\xBD"), std::string::npos);
@@ -415,7 +415,7 @@ TEST_F(ProjectCommandsTest, OpeningAProjectWithSeveralBadValuesShowsOneMessageLi
   }
   // Typed values are still checked one by one after the open.
   dialogs.clear();
-  w().retries.setText("400");
+  w().panel.retries.setText("400");
   EXPECT_EQ(errors(), (std::vector<std::string>{"Retries: 400 is too high. Range is 0-255"}));
 
   dialogs.answer(Answer::No);
@@ -434,16 +434,16 @@ TEST_F(ProjectCommandsTest, EmulationReplyOfAnotherRadioLeavesThePanelsType) {
   startProgram();
   load(file);
   ASSERT_EQ(list().currentRadioEntry()->radioID, 0);
-  ASSERT_EQ(w().radioType.itemIndex(), 1);
+  ASSERT_EQ(w().panel.radioType.itemIndex(), 1);
   w().setFormValue(pnRadioID, 5, "5");
   w().setFormValue(pnEmulationMode, 2, "2");
-  EXPECT_EQ(w().radioType.itemIndex(), 1);
+  EXPECT_EQ(w().panel.radioType.itemIndex(), 1);
   EXPECT_EQ(w().currentProject()->radio(5)->radioType, 0);
   w().hideTransferProgress();  // the transfer's end: its replies are in the file
   EXPECT_EQ(value(file, "Radio5", "Emulation Mode"), "Modicon PLC");
   w().setFormValue(pnRadioID, 0, "0");
   w().setFormValue(pnEmulationMode, 1, "1");
-  EXPECT_EQ(w().radioType.itemIndex(), 0);
+  EXPECT_EQ(w().panel.radioType.itemIndex(), 0);
 }
 
 // A radio the project does not name: named in the file, controls locked while it is read,
@@ -454,18 +454,18 @@ TEST_F(ProjectCommandsTest, UnnamedRadioIsNamedAndItsControlsComeBackAfterTheRea
   newProject(file);
   w().setFormValue(-1, 1, "QV Z70 V2.1");
   w().setFormValue(pnRadioID, 7, "7");
-  EXPECT_FALSE(w().radioID.enabled());
-  EXPECT_TRUE(w().radioID.busyCursor());
+  EXPECT_FALSE(w().panel.radioID.enabled());
+  EXPECT_TRUE(w().panel.radioID.busyCursor());
   EXPECT_EQ(value(file, "Radio7", "Radio Name"), "Radio 007");
   // The shown radio took the reported identity.
   EXPECT_EQ(list().currentRadioEntry()->radioID, 7);
-  EXPECT_EQ(w().radioName.text(), "Radio 007");
+  EXPECT_EQ(w().panel.radioName.text(), "Radio 007");
   w().setFormValue(pnRetries, 12, "12");
-  EXPECT_EQ(w().retries.text(), "12");
+  EXPECT_EQ(w().panel.retries.text(), "12");
   w().hideTransferProgress();
   EXPECT_EQ(value(file, "Radio7", "Retries"), "12");
-  EXPECT_TRUE(w().radioID.enabled());
-  EXPECT_TRUE(w().newRadio.enabled());
+  EXPECT_TRUE(w().panel.radioID.enabled());
+  EXPECT_TRUE(w().panel.newRadio.enabled());
 }
 
 
@@ -501,8 +501,8 @@ TEST_F(ProjectCommandsTest, EveryWayOutAsksAboutUnsavedRadioEditsAndCancelKeepsT
       writeFile(file, program() + radio(0, "A", "Master"));
       startProgram();
       load(file);
-      w().retries.setText("44");
-      ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+      w().panel.retries.setText("44");
+      ASSERT_EQ(w().panel.newRadio.caption(), "Save Radio");
       dialogs.clear();
       dialogs.answer(c.answer);
       way.leave(w());
@@ -513,8 +513,8 @@ TEST_F(ProjectCommandsTest, EveryWayOutAsksAboutUnsavedRadioEditsAndCancelKeepsT
       EXPECT_EQ(value(file, "Radio0", "Retries"), c.retriesAfter);
       if (!c.ends) {
         // Still open, still edited: the user may save now.
-        EXPECT_EQ(w().retries.text(), "44");
-        EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+        EXPECT_EQ(w().panel.retries.text(), "44");
+        EXPECT_EQ(w().panel.newRadio.caption(), "Save Radio");
         EXPECT_EQ(w().configMode, TTopoConfig::cfgProject);
       }
       program_.reset();
@@ -540,12 +540,12 @@ TEST_F(ProjectCommandsTest, YesToSavingWhileAReadRunsRefusesTheCommandAndKeepsTh
   store.user(kKey).strings["file1"] = other.string();
   startProgram();
   load(file);
-  w().retries.setText("44");
+  w().panel.retries.setText("44");
   // A read of radio 5, which the project does not name: the radio's controls are locked.
   w().setFormValue(pnIdentification, 1, "QV Z70 V2.1");
   w().setFormValue(pnRadioID, 5, "5");
-  ASSERT_FALSE(w().newRadio.enabled());
-  ASSERT_EQ(w().newRadio.caption(), "Save Radio");
+  ASSERT_FALSE(w().panel.newRadio.enabled());
+  ASSERT_EQ(w().panel.newRadio.caption(), "Save Radio");
   const std::string refused =
       "The radio's changes cannot be saved while a radio is being read. They are kept: save "
       "them when the read has ended.";
@@ -569,15 +569,15 @@ TEST_F(ProjectCommandsTest, YesToSavingWhileAReadRunsRefusesTheCommandAndKeepsTh
     EXPECT_EQ(w().caption(), "PlantWave: " + file.string());
     ASSERT_NE(list().currentRadioEntry(), nullptr);
     EXPECT_EQ(list().currentRadioEntry()->radioID, 0);
-    EXPECT_EQ(w().retries.text(), "44");
-    EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+    EXPECT_EQ(w().panel.retries.text(), "44");
+    EXPECT_EQ(w().panel.newRadio.caption(), "Save Radio");
     EXPECT_FALSE(program_->application().terminated());
   }
   EXPECT_EQ(value(file, "Radio0", "Retries"), "(absent)");
 
   // The read ends: the same Yes saves.
   w().hideTransferProgress();
-  ASSERT_TRUE(w().newRadio.enabled());
+  ASSERT_TRUE(w().panel.newRadio.enabled());
   dialogs.clear();
   dialogs.answer(Answer::Yes);
   w().projectClose->click();
@@ -595,7 +595,7 @@ TEST_F(ProjectCommandsTest, DeleteRemovesTheHighlightedRadioAfterAQuestionNaming
   startProgram();
   load(file);
   ASSERT_EQ(list().currentRadioEntry()->radioName, "A");
-  w().retries.setText("33");  // an edit of the current radio, not yet saved
+  w().panel.retries.setText("33");      // an edit of the current radio, not yet saved
   w().activeGroup.setSelectedIndex(2);  // the arrow keys' highlight
   const std::string question =
       "Delete the radio \"C\" (Radio ID 2) and its settings from the project?";
@@ -619,8 +619,8 @@ TEST_F(ProjectCommandsTest, DeleteRemovesTheHighlightedRadioAfterAQuestionNaming
   ASSERT_NE(list().currentRadioEntry(), nullptr);
   EXPECT_EQ(list().currentRadioEntry()->radioName, "A");
   EXPECT_EQ(w().activeGroup.selectedIndex(), 0);
-  EXPECT_EQ(w().retries.text(), "33");
-  EXPECT_EQ(w().newRadio.caption(), "Save Radio");
+  EXPECT_EQ(w().panel.retries.text(), "33");
+  EXPECT_EQ(w().panel.newRadio.caption(), "Save Radio");
 
   // The highlighted current radio goes and the next one is shown.
   dialogs.clear();
@@ -632,7 +632,7 @@ TEST_F(ProjectCommandsTest, DeleteRemovesTheHighlightedRadioAfterAQuestionNaming
   EXPECT_EQ(rows(), (std::vector<std::string>{"B/1/4/11"}));
   ASSERT_NE(list().currentRadioEntry(), nullptr);
   EXPECT_EQ(list().currentRadioEntry()->radioName, "B");
-  EXPECT_EQ(w().radioName.text(), "B");
+  EXPECT_EQ(w().panel.radioName.text(), "B");
   EXPECT_TRUE(errors().empty());
 }
 
