@@ -2,7 +2,12 @@
 
 #include <chrono>
 
-#include "app/TopoConfig.h"
+#include "app/MainWindowServices.h"
+#include "app/MonitorHealth.h"
+#include "app/ProjectCommands.h"
+#include "app/RadioList.h"
+#include "link/RadioTransfers.h"
+#include "radio/FormValues.h"
 #include "project/SharedSettings.h"
 #include "radio/FieldNumber.h"
 #include "radio/ParmNumbers.h"
@@ -38,7 +43,7 @@ class PostedProgress : public TchangeProgress {
 
 }  // namespace
 
-TnetworkChangeCommand::TnetworkChangeCommand(TTopoConfig& main, Dialogs& dialogs, UiDispatcher& ui)
+TnetworkChangeCommand::TnetworkChangeCommand(Window main, Dialogs& dialogs, UiDispatcher& ui)
     : main_(main), dialogs_(dialogs), ui_(ui), dialog_(dialogs, *this) {}
 
 TnetworkChangeCommand::~TnetworkChangeCommand() {
@@ -58,11 +63,11 @@ void TnetworkChangeCommand::join() {
 }
 
 std::string TnetworkChangeCommand::blockedBecause() const {
-  const Tproject* project = main_.currentProject();
+  const Tproject* project = main_.projects.currentProject();
   if (!project || !project->hasFile())
     return "Open a project first: a network change works on a project file's radios.";
   if (running()) return "A network change is running.";
-  if (const TradioTransfers* t = main_.transfers(); t && (t->isMonitoring() || t->monitorBusy()))
+  if (const TradioTransfers* t = main_.transfers; t && (t->isMonitoring() || t->monitorBusy()))
     return "Stop monitoring (or wait for the transfer) first: the change needs the radio link "
            "to itself.";
   return {};
@@ -77,7 +82,7 @@ void TnetworkChangeCommand::choose() {
     dialogs_.error(why);
     return;
   }
-  Tproject& project = *main_.currentProject();
+  Tproject& project = *main_.projects.currentProject();
   project.flushReplies();
   TnetworkChangeSource source;
   source.projectFile = project.fileName().string();
@@ -90,7 +95,7 @@ void TnetworkChangeCommand::choose() {
                              s.text(pnRadioMode).value_or("") == "R",
                              s.text(pnRoaming).value_or("") == "Y"});
   }
-  source.lastRun = main_.monitorHealth().lastRunTree();
+  source.lastRun = main_.health.lastRunTree();
   bool missing = false;
   std::string problem;
   source.journal = loadJournal(source.journalPath, &problem, &missing);
@@ -101,13 +106,13 @@ void TnetworkChangeCommand::choose() {
 bool TnetworkChangeCommand::startChange(const TchangeJournal& journal,
                                         const std::string& journalPath, bool rollback) {
   join();
-  if (const TradioTransfers* t = main_.transfers(); t && (t->isMonitoring() || t->monitorBusy())) {
+  if (const TradioTransfers* t = main_.transfers; t && (t->isMonitoring() || t->monitorBusy())) {
     dialogs_.error("Stop monitoring (or wait for the transfer) first.");
     return false;
   }
   std::string problem = "The radio link is not ready for a network change.";
   std::map<int32_t, int32_t> types;
-  if (Tproject* project = main_.currentProject())
+  if (Tproject* project = main_.projects.currentProject())
     for (const TpollEntry& e : project->getPollArray()) types[e.radioId] = e.radioType;
   std::unique_ptr<TchangeRadios> radios =
       radios_ ? radios_->radiosForChange(journal, types, &problem) : nullptr;
@@ -117,7 +122,7 @@ bool TnetworkChangeCommand::startChange(const TchangeJournal& journal,
   }
   cancel_.store(false);
   workerDone_.store(false);
-  main_.mainFormProcsEnable(false);
+  main_.commands.mainFormProcsEnable(false);
   // The worker gets its values now and reaches the window only through posts.
   worker_ = std::thread(
       [this, radios = std::move(radios), journal, journalPath, rollback, alive = alive_]() mutable {
@@ -130,7 +135,7 @@ bool TnetworkChangeCommand::startChange(const TchangeJournal& journal,
         ui_.post([this, alive, result, j] {
           if (!*alive) return;
           join();
-          main_.mainFormProcsEnable(true);
+          main_.commands.mainFormProcsEnable(true);
           dialog_.finished(result, j);
         });
       });
@@ -139,24 +144,24 @@ bool TnetworkChangeCommand::startChange(const TchangeJournal& journal,
 
 std::string TnetworkChangeCommand::keepValues(
     const std::map<int32_t, std::map<int32_t, std::string>>& values) {
-  Tproject* project = main_.currentProject();
+  Tproject* project = main_.projects.currentProject();
   if (!project) return "the project was closed";
   // A project write shows the radio written in the panel, and the panel's name box names the
   // current radio: the current radio's name and fields come back after the writes.
-  Tradio* shown = main_.radioList().currentRadioEntry();
+  Tradio* shown = main_.radioList.currentRadioEntry();
   const std::string shownName = shown ? shown->radioName : std::string();
-  const std::string nameBox = main_.panel.radioName.text();
+  const std::string nameBox = main_.radioName.text();
   std::string problem = keepRadioValues(*project, values);
   if (shown && project->radio(shown->radioID) == shown) {
     if (project->radioSectionExists(shown->radioID)) shown->getParms();
-    main_.panel.radioName.setText(nameBox);
-    main_.radioList().setCurrentRadioName(shownName);
+    main_.radioName.setText(nameBox);
+    main_.radioList.setCurrentRadioName(shownName);
   }
   // The group fields show the shared values as the radios now hold them; the project writes
   // them back when it closes, so they must not keep the old ones.
   if (!values.empty())
     for (const auto& [parm, text] : values.begin()->second)
-      main_.setFormValue(parm, fieldInteger(text).value_or(0), text);
+      main_.formValues.setFormValue(parm, fieldInteger(text).value_or(0), text);
   return problem;
 }
 

@@ -13,7 +13,13 @@
 
 namespace z70 {
 
-class TTopoConfig;
+class Edit;
+class TcommandEnabling;
+class TformValues;
+class TmonitorHealth;
+class TprojectCommands;
+class TradioList;
+class TradioTransfers;
 
 // Gives a network change its radios for one pass: a TchangeRadios the worker thread may call,
 // each call one whole transfer. Null: the radios cannot be reached now (why in *problem).
@@ -37,7 +43,18 @@ class TchangeRadiosSource {
 // the radios it was given, the flag and posts.
 class TnetworkChangeCommand : private TnetworkChangeHost {
  public:
-  TnetworkChangeCommand(TTopoConfig& main, Dialogs& dialogs, UiDispatcher& ui);
+  // What the command uses of the main window.
+  struct Window {
+    TprojectCommands& projects;          // the open project
+    TradioTransfers* const& transfers;   // whether monitoring or a transfer holds the link
+    TmonitorHealth& health;              // the last monitoring run's tree
+    TcommandEnabling& commands;          // the radio commands, off while a pass runs
+    TradioList& radioList;               // the current radio, kept across the project writes
+    Edit& radioName;                     // the panel's name box
+    TformValues& formValues;             // the group fields take the values the radios now hold
+  };
+
+  TnetworkChangeCommand(Window main, Dialogs& dialogs, UiDispatcher& ui);
   // Waits for a running pass (it stops before its next radio).
   ~TnetworkChangeCommand() override;
 
@@ -57,7 +74,7 @@ class TnetworkChangeCommand : private TnetworkChangeHost {
   std::string keepValues(const std::map<int32_t, std::map<int32_t, std::string>>& values) override;
   void join();
 
-  TTopoConfig& main_;
+  Window main_;
   Dialogs& dialogs_;
   UiDispatcher& ui_;
   TnetworkChangeDialog dialog_;

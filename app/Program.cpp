@@ -76,7 +76,7 @@ Program::Program(Services s)
   copySettings_->create();
 
   networkChangeLink_ = std::make_unique<TnetworkChangeLink>(s.ui, *serialLink_);
-  networkChange_ = std::make_unique<TnetworkChangeCommand>(*topoConfig_, s.dialogs, s.ui);
+  networkChange_ = std::make_unique<TnetworkChangeCommand>(topoConfig_->networkChangeFace(), s.dialogs, s.ui);
   networkChange_->setRadiosSource(networkChangeLink_.get());
   networkChange_->dialog().create();
 

@@ -5,7 +5,7 @@
 #include "link/LinkPort.h"
 #include "link/MainWindowLink.h"
 #include "link/PollExec.h"
-#include "serial/CommErrorRecord.h"
+#include "serial/MonitorErrorRecord.h"
 
 namespace z70 {
 
@@ -25,9 +25,8 @@ class TradioLink {
   PollExec& pollExec() { return *pollExec_; }
 
  private:
-  class ErrorRecord;
   SerialLink& port_;
-  std::unique_ptr<ErrorRecord> errors_;
+  std::unique_ptr<MonitorErrorRecord> errors_;
   std::unique_ptr<PollExec> pollExec_;
 };
 

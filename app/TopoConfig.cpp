@@ -267,6 +267,11 @@ TnetworkMonitor::Window TTopoConfig::monitorFace() {
           cancel, autoDiscovery, configCom,   GetLocal,   Delete1,     transfers_,  peers_.comPort};
 }
 
+TnetworkChangeCommand::Window TTopoConfig::networkChangeFace() {
+  return {projectCommands_, transfers_, monitorHealth_, *this, radioList_, panel.radioName,
+          formValues_};
+}
+
 TnetworkScan::Window TTopoConfig::scanFace() {
   return {ctx_.dialogs, *this, projectCommands_, panel, radioParms_, transfers_};
 }

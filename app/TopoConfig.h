@@ -11,6 +11,7 @@
 #include "app/MainWindowServices.h"
 #include "app/MonitorHealth.h"
 #include "app/MonitorPublish.h"
+#include "app/NetworkChangeCommand.h"
 #include "app/NetworkMonitor.h"
 #include "app/NetworkScan.h"
 #include "app/Picture.h"
@@ -97,6 +98,8 @@ class TTopoConfig : public Form,
 
   // What the radio link reaches of this window (values read, progress, poll marks, scan hits).
   TmainWindowLink& linkFace();
+  // What "Change Network Se&ttings..." uses of this window.
+  TnetworkChangeCommand::Window networkChangeFace();
 
   AppContext& context() { return ctx_; }
   Seams seams;
