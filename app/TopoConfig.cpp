@@ -495,6 +495,9 @@ void TTopoConfig::FormCreate() {
   // 11. Items no command shows yet.
   LogFile->setVisible(false);
   SetPollInterval->setVisible(false);
+  // A copy writes on the window's thread, and the program's radio calls for a change wait for
+  // that thread: hidden until the copy runs on a worker as Change Network Settings does.
+  copySettings->setVisible(false);
 
   // 12.
   Trace::write(kClass, "formCreate", "Version: " + std::string(versionText));

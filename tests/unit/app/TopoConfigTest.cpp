@@ -210,6 +210,7 @@ TEST_F(TopoConfigTest, MenusHoldTheirItemsInOrderWithAccelerators) {
   EXPECT_FALSE(w.LogFile->visible());
   EXPECT_FALSE(w.SetPollInterval->visible());
   EXPECT_FALSE(w.EmulateGroup1->visible());
+  EXPECT_FALSE(w.copySettings->visible());
   // The poll intervals are exclusive; the first is checked at start.
   auto& entries = w.SetPollInterval->items();
   EXPECT_TRUE(entries[0]->checked());
