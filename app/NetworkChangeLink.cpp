@@ -7,6 +7,7 @@
 #include "cli/CliDialogs.h"
 #include "cli/CliNetworkChange.h"
 #include "cli/LinkPump.h"
+#include "serial/CommErrorText.h"
 #include "serial/SerialLink.h"
 
 namespace z70 {
@@ -93,10 +94,13 @@ class ChangePort : public TtransferPort, private CommErrorRecord {
   ~ChangePort() override { link_.setCommErrorRecord(previous_); }
   SerialLink& link() override { return link_; }
   bool failed() const override { return failed_; }
+  // The first fault's system error number (what the port's message names).
+  int errorNumber() const { return errorNumber_; }
   void setErrorRecord(CommErrorRecord* record) override { record_ = record; }
 
  private:
   void setCommError(int errorNumber) override {
+    if (!failed_) errorNumber_ = errorNumber;
     failed_ = true;
     if (record_) record_->setCommError(errorNumber);
   }
@@ -104,6 +108,7 @@ class ChangePort : public TtransferPort, private CommErrorRecord {
   CommErrorRecord* previous_;
   CommErrorRecord* record_ = nullptr;
   bool failed_ = false;
+  int errorNumber_ = 0;
 };
 
 // Everything one pass needs, destroyed together on the worker thread (the port's record goes
@@ -125,6 +130,13 @@ class ProgramChangeRadios : public TchangeRadios {
   bool discard(int32_t id) override { return radios_->discard(id); }
   std::map<int32_t, bool> poll(const std::vector<int32_t>& ids) override {
     return radios_->poll(ids);
+  }
+  std::string linkFault() override {
+    std::string fault;
+    pump_.onUi([&] {
+      if (port_->failed()) fault = commErrorText(port_->errorNumber());
+    });
+    return fault;
   }
 
  private:

@@ -97,6 +97,14 @@ std::optional<TchangeResult> TnetworkChange::refusedBy(const TchangeLock& held) 
   return TchangeResult{held.busy() ? TchangeEnd::Busy : TchangeEnd::JournalFailed, held.problem()};
 }
 
+TchangeResult TnetworkChange::stoppedAt(const TjournalRadio& radio) {
+  if (!journalProblem_.empty()) return {TchangeEnd::JournalFailed, journalProblem_};
+  const std::string what = "radio " + std::to_string(radio.radioId) + " " + radio.note;
+  std::string fault = radios_.linkFault();
+  while (!fault.empty() && (fault.back() == '.' || fault.back() == ' ')) fault.pop_back();
+  return {TchangeEnd::Failed, fault.empty() ? what : fault + ": " + what};
+}
+
 TchangeResult TnetworkChange::change(TchangeJournal& journal) {
   const TchangeLock held = TchangeLock::take(journalPath_);
   return change(journal, held);
@@ -119,10 +127,7 @@ TchangeResult TnetworkChange::change(TchangeJournal& journal, const TchangeLock&
     if (radio.state == TchangeState::Applied) continue;
     if (progress_.cancelRequested())
       return {TchangeEnd::Cancelled, "cancelled before radio " + std::to_string(radio.radioId)};
-    if (!move(journal, radio, Tpass::Forward)) {
-      if (!journalProblem_.empty()) return {TchangeEnd::JournalFailed, journalProblem_};
-      return {TchangeEnd::Failed, "radio " + std::to_string(radio.radioId) + " " + radio.note};
-    }
+    if (!move(journal, radio, Tpass::Forward)) return stoppedAt(radio);
   }
   finalPoll(journal);
   journal.phase = TchangePhase::Complete;
@@ -134,10 +139,6 @@ TchangeResult TnetworkChange::rollback(TchangeJournal& journal, const TchangeLoc
   if (auto refused = refusedBy(held)) return *refused;
   if (journal.phase == TchangePhase::RolledBack)
     return {TchangeEnd::NothingToDo, "the change is rolled back already"};
-  auto failed = [&](const TjournalRadio& radio) -> TchangeResult {
-    if (!journalProblem_.empty()) return {TchangeEnd::JournalFailed, journalProblem_};
-    return {TchangeEnd::Failed, "radio " + std::to_string(radio.radioId) + " " + radio.note};
-  };
   if (journal.phase != TchangePhase::Rollback) {
     journal.phase = TchangePhase::Rollback;
     // Written but not stored: while their paths still run with the old values, a restart
@@ -171,7 +172,7 @@ TchangeResult TnetworkChange::rollback(TchangeJournal& journal, const TchangeLoc
     if (progress_.cancelRequested())
       return {TchangeEnd::Cancelled, "cancelled before radio " + std::to_string(radio.radioId)};
     radio.bridge = true;
-    if (!move(journal, radio, Tpass::Forward)) return failed(radio);
+    if (!move(journal, radio, Tpass::Forward)) return stoppedAt(radio);
   }
 
   for (TjournalRadio& radio : journal.radios) {
@@ -179,7 +180,7 @@ TchangeResult TnetworkChange::rollback(TchangeJournal& journal, const TchangeLoc
     if (progress_.cancelRequested())
       return {TchangeEnd::Cancelled, "cancelled before radio " + std::to_string(radio.radioId)};
     if (radio.back == TchangeState::None) radio.back = TchangeState::Planned;
-    if (!move(journal, radio, Tpass::Back)) return failed(radio);
+    if (!move(journal, radio, Tpass::Back)) return stoppedAt(radio);
   }
   finalPoll(journal);
   journal.phase = TchangePhase::RolledBack;

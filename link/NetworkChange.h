@@ -27,6 +27,10 @@ class TchangeRadios {
   virtual bool discard(int32_t radioId) = 0;
   // One poll of each radio; per radio ID whether it answered.
   virtual std::map<int32_t, bool> poll(const std::vector<int32_t>& radioIds) = 0;
+  // Why nothing could reach the radios when the link itself failed (the serial port went
+  // away, say), for the user; empty while the link works. A radio's silence is not blamed on
+  // the radio then.
+  virtual std::string linkFault() { return {}; }
 };
 
 // Told of every step as the journal records it, and asked between steps whether to stop.
@@ -97,6 +101,9 @@ class TnetworkChange {
   // One radio through write, verify, store; false when it failed (noted in the journal).
   bool move(TchangeJournal& journal, TjournalRadio& radio, Tpass pass);
   bool save(const TchangeJournal& journal, int32_t radioId);
+  // The end of a pass that stopped at this radio: the journal's problem, else the link's
+  // fault before what the radio did.
+  TchangeResult stoppedAt(const TjournalRadio& radio);
   void finalPoll(TchangeJournal& journal);
   // Why nothing may be sent under this lock; nullopt when it is this journal's and held.
   std::optional<TchangeResult> refusedBy(const TchangeLock& held) const;

@@ -59,7 +59,10 @@ class SimChangeRadios : public TchangeRadios {
     return answered;
   }
 
+  std::string linkFault() override { return portFault; }
+
   std::vector<int32_t> written, stored, discarded;
+  std::string portFault;          // what linkFault says: the port failed
   int32_t unconfirmedStore = -1;  // this radio's store takes place but reports a failure
   int32_t ignoresWrites = -1;     // this radio acknowledges writes but keeps its values
 

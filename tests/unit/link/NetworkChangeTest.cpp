@@ -168,6 +168,24 @@ TEST_F(NetworkChangeRun, ARadioThatStopsAnsweringStopsTheChangeAndTheJournalSays
   EXPECT_EQ(reg(7, 0), "13");
 }
 
+TEST_F(NetworkChangeRun, AStopNamesTheFailedPortBeforeTheRadioItReached) {
+  // Without a port fault the radio alone is named (the tests above); with one, the port's
+  // message comes first, without its full stop, in a change and in a rollback.
+  radios_.portFault = "The communication port is no longer available.";
+  radios_.unconfirmedStore = 5;
+  TnetworkChange change(radios_, steps_, path_);
+  const TchangeResult r = change.change(journal_);
+  EXPECT_EQ(r.end, TchangeEnd::Failed);
+  EXPECT_EQ(r.message, std::string("The communication port is no longer available: radio 5 ") +
+                           changetext::kNotStored);
+  radios_.unconfirmedStore = -1;
+  radios_.ignoresWrites = 0;  // the rollback's bridge: radio 2 hangs under the master
+  const TchangeResult back = change.rollback(journal_);
+  EXPECT_EQ(back.end, TchangeEnd::Failed);
+  EXPECT_EQ(back.message, "The communication port is no longer available: radio 0 " +
+                              changetext::readBack(pnGroupID, "13", "12"));
+}
+
 TEST_F(NetworkChangeRun, ARadioSilentAfterAnUnconfirmedStoreIsTakenAsAppliedOnResume) {
   radios_.unconfirmedStore = 5;
   TnetworkChange change(radios_, steps_, path_);
